@@ -1,0 +1,10 @@
+#include "commands.h"
+
+namespace mavelo {
+
+void register_commands(CommandRegistry& /*registry*/,
+                       const std::shared_ptr<lan::SharedHostState>& /*sharing*/) {
+  // Each feature registers its commands here as it lands.
+}
+
+}  // namespace mavelo

@@ -1,0 +1,21 @@
+// The platform's main window: a native window hosting a web view that shows the
+// embedded UI and routes the page's command calls to the registry.
+#pragma once
+
+#include "app_context.h"
+#include "command_registry.h"
+#include "worker_pool.h"
+
+namespace mavelo::platform {
+
+struct WindowOptions {
+  // Started by a WebDriver: let the driver control the existing web view, and
+  // answer print requests without opening a dialog.
+  bool automation = false;
+};
+
+// Opens the window and runs the event loop until it is closed. Returns the exit code.
+int run_main_window(const AppContext& context, const CommandRegistry& commands,
+                    WorkerPool& workers, const WindowOptions& options);
+
+}  // namespace mavelo::platform

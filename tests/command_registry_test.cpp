@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "command_registry.h"
+#include "worker_pool.h"
+
+namespace mavelo {
+namespace {
+
+CommandRegistry sample_registry() {
+  CommandRegistry r;
+  r.add("saluer", {{"nom", ArgType::Text}, {"poli", ArgType::Boolean}},
+        [](const CommandArgs& a) {
+          return Json(std::string(a.boolean("poli") ? "Bonjour " : "Salut ") + a.text("nom"));
+        });
+  r.add("port", {{"port", ArgType::Integer, 0, 65535}},
+        [](const CommandArgs& a) { return Json(a.integer("port")); });
+  r.add("echouer", {}, [](const CommandArgs&) -> Json {
+    throw CommandFailure("Écriture fichier impossible : disque plein");
+  });
+  r.add("rien", {}, [](const CommandArgs&) { return Json(nullptr); });
+  return r;
+}
+
+TEST(CommandRegistry, DispatchesToTheNamedCommand) {
+  const auto r = sample_registry();
+  const auto result = r.invoke("saluer", {{"nom", "Awa"}, {"poli", true}});
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(result.value, "Bonjour Awa");
+  EXPECT_TRUE(r.invoke("rien", Json::object()).value.is_null());
+  EXPECT_EQ(r.invoke("port", {{"port", 47820}}).value, 47820);
+}
+
+TEST(CommandRegistry, CommandFailureTextIsTheRejectionReason) {
+  const auto result = sample_registry().invoke("echouer", Json::object());
+  EXPECT_FALSE(result.ok);
+  EXPECT_FALSE(result.shell_error);
+  EXPECT_EQ(result.error, "Écriture fichier impossible : disque plein");
+}
+
+TEST(CommandRegistry, ShellRefusesUnknownNamesAndBadArguments) {
+  const auto r = sample_registry();
+  struct Case {
+    const char* name;
+    Json args;
+    const char* mentions;
+  };
+  const std::vector<Case> cases{
+      {"inconnue", Json::object(), "inconnue"},
+      {"saluer", {{"poli", true}}, "nom"},                      // missing
+      {"saluer", {{"nom", 3}, {"poli", true}}, "nom"},           // mistyped
+      {"saluer", {{"nom", "A"}, {"poli", "oui"}}, "poli"},       // mistyped boolean
+      {"saluer", Json::array(), "object"},                       // not an object
+      {"port", {{"port", 70000}}, "port"},                       // out of range
+      {"port", {{"port", -1}}, "port"},
+      {"port", {{"port", 1.5}}, "port"},
+  };
+  for (const auto& c : cases) {
+    const auto result = r.invoke(c.name, c.args);
+    EXPECT_FALSE(result.ok) << c.name << c.args;
+    EXPECT_TRUE(result.shell_error) << c.name << c.args;
+    EXPECT_NE(result.error.find(c.mentions), std::string::npos) << result.error;
+  }
+}
+
+TEST(CommandRegistry, RegisteringANameTwiceIsRefused) {
+  CommandRegistry r;
+  r.add("a", {}, [](const CommandArgs&) { return Json(); });
+  EXPECT_THROW(r.add("a", {}, [](const CommandArgs&) { return Json(); }), std::logic_error);
+}
+
+TEST(WorkerPool, RunsEveryJobOffTheCallingThread) {
+  std::atomic<int> done{0};
+  std::promise<std::thread::id> where;
+  {
+    WorkerPool pool(2);
+    pool.submit([&] { where.set_value(std::this_thread::get_id()); });
+    for (int i = 0; i < 50; ++i) pool.submit([&] { ++done; });
+  }  // the destructor drains the queue
+  EXPECT_EQ(done.load(), 50);
+  EXPECT_NE(where.get_future().get(), std::this_thread::get_id());
+}
+
+}  // namespace
+}  // namespace mavelo

@@ -1,0 +1,9 @@
+// The application's identity, from the one file the host build reads too.
+import identity from '../../identity.json';
+
+export const NOM_APPLICATION: string = identity.productName;
+export const VERSION_APPLICATION: string = identity.version;
+export const IDENTIFIANT_APPLICATION: string = identity.identifier;
+export const SITE_EDITEUR_HOTE: string = identity.publisherHost;
+export const PREFIXE_WHATSAPP: string = identity.whatsappPrefix;
+export const NUMERO_SUPPORT: string = identity.supportNumber;
