@@ -1,3 +1,5 @@
+#include "asset_table.h"
+
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
@@ -5,8 +7,6 @@
 #include <deque>
 #include <string>
 #include <vector>
-
-#include "asset_table.h"
 
 namespace mavelo {
 namespace {

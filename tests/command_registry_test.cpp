@@ -1,3 +1,5 @@
+#include "command_registry.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -5,7 +7,6 @@
 #include <future>
 #include <thread>
 
-#include "command_registry.h"
 #include "worker_pool.h"
 
 namespace mavelo {
@@ -13,10 +14,9 @@ namespace {
 
 CommandRegistry sample_registry() {
   CommandRegistry r;
-  r.add("saluer", {{"nom", ArgType::Text}, {"poli", ArgType::Boolean}},
-        [](const CommandArgs& a) {
-          return Json(std::string(a.boolean("poli") ? "Bonjour " : "Salut ") + a.text("nom"));
-        });
+  r.add("saluer", {{"nom", ArgType::Text}, {"poli", ArgType::Boolean}}, [](const CommandArgs& a) {
+    return Json(std::string(a.boolean("poli") ? "Bonjour " : "Salut ") + a.text("nom"));
+  });
   r.add("port", {{"port", ArgType::Integer, 0, 65535}},
         [](const CommandArgs& a) { return Json(a.integer("port")); });
   r.add("echouer", {}, [](const CommandArgs&) -> Json {
@@ -51,11 +51,11 @@ TEST(CommandRegistry, ShellRefusesUnknownNamesAndBadArguments) {
   };
   const std::vector<Case> cases{
       {"inconnue", Json::object(), "inconnue"},
-      {"saluer", {{"poli", true}}, "nom"},                      // missing
-      {"saluer", {{"nom", 3}, {"poli", true}}, "nom"},           // mistyped
-      {"saluer", {{"nom", "A"}, {"poli", "oui"}}, "poli"},       // mistyped boolean
-      {"saluer", Json::array(), "object"},                       // not an object
-      {"port", {{"port", 70000}}, "port"},                       // out of range
+      {"saluer", {{"poli", true}}, "nom"},                  // missing
+      {"saluer", {{"nom", 3}, {"poli", true}}, "nom"},      // mistyped
+      {"saluer", {{"nom", "A"}, {"poli", "oui"}}, "poli"},  // mistyped boolean
+      {"saluer", Json::array(), "object"},                  // not an object
+      {"port", {{"port", 70000}}, "port"},                  // out of range
       {"port", {{"port", -1}}, "port"},
       {"port", {{"port", 1.5}}, "port"},
   };

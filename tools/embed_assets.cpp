@@ -42,7 +42,7 @@ std::string compress(const std::string& raw) {
   std::size_t size = out.size();
   const bool ok = BrotliEncoderCompress(
       BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, raw.size(),
-      reinterpret_cast<const std::uint8_t*>(raw.data()),  // NOLINT: byte view
+      reinterpret_cast<const std::uint8_t*>(raw.data()),    // NOLINT: byte view
       &size, reinterpret_cast<std::uint8_t*>(out.data()));  // NOLINT: byte view
   if (!ok) throw std::runtime_error("brotli compression failed");
   out.resize(size);

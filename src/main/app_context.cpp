@@ -12,8 +12,9 @@ std::string content_security_policy() {
   return "default-src 'self' 'unsafe-inline' 'unsafe-eval' data: blob:; "
          "img-src 'self' data: blob:; "
          "font-src 'self' data:; "
-         "connect-src 'self' https://" + publisher + " https://www." + publisher + " " + own +
-         " http://" + identity::kUriHost + ".localhost https://" + identity::kUriHost +
+         "connect-src 'self' https://" +
+         publisher + " https://www." + publisher + " " + own + " http://" + identity::kUriHost +
+         ".localhost https://" + identity::kUriHost +
          ".localhost http://127.0.0.1:* http://localhost:*";
 }
 
@@ -24,9 +25,9 @@ AppContext build_app_context() {
   ctx.identifier = identity::kIdentifier;
   ctx.uri_scheme = identity::kUriScheme;
   ctx.uri_host = identity::kUriHost;
-  ctx.window = WindowDescription{identity::kWindowLabel, identity::kProductName,
-                                 identity::kStartPage,   identity::kWindowWidth,
-                                 identity::kWindowHeight, identity::kWindowMinWidth,
+  ctx.window = WindowDescription{identity::kWindowLabel,    identity::kProductName,
+                                 identity::kStartPage,      identity::kWindowWidth,
+                                 identity::kWindowHeight,   identity::kWindowMinWidth,
                                  identity::kWindowMinHeight};
   ctx.content_security_policy = content_security_policy();
   ctx.assets = &embedded_assets();

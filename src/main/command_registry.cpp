@@ -43,7 +43,9 @@ std::int64_t CommandArgs::integer(const std::string& name) const {
   return args_.at(name).get<std::int64_t>();
 }
 
-bool CommandArgs::boolean(const std::string& name) const { return args_.at(name).get<bool>(); }
+bool CommandArgs::boolean(const std::string& name) const {
+  return args_.at(name).get<bool>();
+}
 
 void CommandRegistry::add(std::string name, std::vector<ArgSpec> args, Handler handler,
                           Execution execution) {
@@ -64,12 +66,12 @@ std::optional<std::string> CommandRegistry::check_args(const Command& command, c
   for (const auto& spec : command.args) {
     const auto it = args.find(spec.name);
     if (it == args.end() || it->is_null()) {
-      return "invalid args `" + spec.name + "` for command `" + command.name +
-             "`: command " + command.name + " missing required key " + spec.name;
+      return "invalid args `" + spec.name + "` for command `" + command.name + "`: command " +
+             command.name + " missing required key " + spec.name;
     }
     if (!has_type(*it, spec)) {
-      return "invalid args `" + spec.name + "` for command `" + command.name +
-             "`: expected " + type_name(spec.type);
+      return "invalid args `" + spec.name + "` for command `" + command.name + "`: expected " +
+             type_name(spec.type);
     }
   }
   return std::nullopt;

@@ -2,11 +2,10 @@
 // Arguments arrive as one JSON object; a result is any JSON value (null for none).
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -49,8 +48,8 @@ class CommandArgs {
 
 struct CommandResult {
   bool ok = false;
-  Json value;          // when ok
-  std::string error;   // when not ok: the rejection reason given to the page
+  Json value;                // when ok
+  std::string error;         // when not ok: the rejection reason given to the page
   bool shell_error = false;  // the failure came from the dispatch layer, not the command
 };
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr std::size_t kContextStack = 8U * 1024U * 1024U;
+constexpr std::size_t kContextStack = std::size_t{8} * 1024 * 1024;
 constexpr std::string_view kStartFailure = "Erreur au démarrage de l'application MAVELO";
 
 bool started_by_webdriver(int argc, char** argv) {

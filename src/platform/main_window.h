@@ -15,7 +15,7 @@ struct WindowOptions {
 };
 
 // Opens the window and runs the event loop until it is closed. Returns the exit code.
-int run_main_window(const AppContext& context, const CommandRegistry& commands,
-                    WorkerPool& workers, const WindowOptions& options);
+int run_main_window(const AppContext& context, const CommandRegistry& commands, WorkerPool& workers,
+                    const WindowOptions& options);
 
 }  // namespace mavelo::platform

@@ -22,7 +22,7 @@ std::filesystem::path documents_base_dir() {
     if (!xdg_docs.empty()) return xdg_docs;
     return std::filesystem::path(home) / "Documents";
   }
-  const auto data = app_data_root();
+  auto data = app_data_root();
   if (!data.empty()) return data;
   std::error_code ec;
   auto cwd = std::filesystem::current_path(ec);

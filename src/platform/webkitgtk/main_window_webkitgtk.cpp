@@ -216,8 +216,8 @@ void on_automation_started(WebKitWebContext* /*ctx*/, WebKitAutomationSession* s
 
 }  // namespace
 
-int run_main_window(const AppContext& context, const CommandRegistry& commands,
-                    WorkerPool& workers, const WindowOptions& options) {
+int run_main_window(const AppContext& context, const CommandRegistry& commands, WorkerPool& workers,
+                    const WindowOptions& options) {
   if (gtk_init_check(nullptr, nullptr) == FALSE) {
     throw std::runtime_error("impossible d'ouvrir l'affichage graphique");
   }
@@ -226,17 +226,15 @@ int run_main_window(const AppContext& context, const CommandRegistry& commands,
   const auto data_dir = app_data_dir() / "webview";
   const auto cache_dir = app_data_dir() / "webview-cache";
   GObjectPtr<WebKitWebsiteDataManager> data_manager(webkit_website_data_manager_new(
-      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(),
-      nullptr));
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
   GObjectPtr<WebKitWebContext> web_context(
       webkit_web_context_new_with_website_data_manager(data_manager.get()));
 
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context.get());
   webkit_security_manager_register_uri_scheme_as_secure(security, context.uri_scheme.c_str());
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
-                                                              context.uri_scheme.c_str());
-  webkit_web_context_register_uri_scheme(web_context.get(), context.uri_scheme.c_str(),
-                                         serve_asset, &state, nullptr);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, context.uri_scheme.c_str());
+  webkit_web_context_register_uri_scheme(web_context.get(), context.uri_scheme.c_str(), serve_asset,
+                                         &state, nullptr);
   if (options.automation) {
     webkit_web_context_set_automation_allowed(web_context.get(), TRUE);
     g_signal_connect(web_context.get(), "automation-started", G_CALLBACK(on_automation_started),
@@ -244,15 +242,15 @@ int run_main_window(const AppContext& context, const CommandRegistry& commands,
   }
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  WebKitUserScript* script = webkit_user_script_new(
-      kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannel,
                                                                          nullptr);
-  g_signal_connect(content, "script-message-with-reply-received::mavelo",
-                   G_CALLBACK(on_command), &state);
+  g_signal_connect(content, "script-message-with-reply-received::mavelo", G_CALLBACK(on_command),
+                   &state);
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(  // NOLINT: GObject cast
       WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(), "user-content-manager", content,
@@ -270,7 +268,7 @@ int run_main_window(const AppContext& context, const CommandRegistry& commands,
   gtk_window_set_title(GTK_WINDOW(window), context.window.title.c_str());  // NOLINT
   gtk_window_set_role(GTK_WINDOW(window), context.window.label.c_str());   // NOLINT
   gtk_widget_set_name(window, context.window.label.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window), context.window.width,   // NOLINT
+  gtk_window_set_default_size(GTK_WINDOW(window), context.window.width,  // NOLINT
                               context.window.height);
   GdkGeometry hints{};
   hints.min_width = context.window.min_width;
