@@ -1,8 +1,10 @@
 // WebKitGTK 4.1 (GTK 3) implementation of the main window.
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <csignal>
 #include <memory>
 #include <string>
 #include <utility>
@@ -214,6 +216,18 @@ void on_automation_started(WebKitWebContext* /*ctx*/, WebKitAutomationSession* s
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), data);
 }
 
+// The page asked to close (window.close()): close the window like its close button.
+void on_view_close(WebKitWebView* /*view*/, gpointer window) {
+  gtk_widget_destroy(GTK_WIDGET(window));  // NOLINT: GObject cast
+}
+
+// A polite termination request from the session (logout, kill -TERM): close the window
+// so the event loop ends normally and the web view's storage is flushed.
+gboolean on_terminate(gpointer window) {
+  gtk_widget_destroy(GTK_WIDGET(window));  // NOLINT: GObject cast
+  return G_SOURCE_REMOVE;
+}
+
 }  // namespace
 
 int run_main_window(const AppContext& context, const CommandRegistry& commands, WorkerPool& workers,
@@ -277,6 +291,9 @@ int run_main_window(const AppContext& context, const CommandRegistry& commands, 
                                 GDK_HINT_MIN_SIZE);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));  // NOLINT
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  g_signal_connect(view, "close", G_CALLBACK(on_view_close), window);
+  g_unix_signal_add(SIGTERM, on_terminate, window);
+  g_unix_signal_add(SIGINT, on_terminate, window);
 
   webkit_web_view_load_uri(view, context.start_url().c_str());
   gtk_widget_show_all(window);
