@@ -1,0 +1,104 @@
+// Credential hashing shared by every PIN and password of the system, plus the random
+// salts and identifiers that go with them. Web Crypto is used when the page has it;
+// a page served over plain http on the local network has no `crypto.subtle`, so the
+// same PBKDF2-HMAC-SHA-256 then runs in pure JavaScript, giving the same hex.
+
+export const ITERATIONS_PAR_DEFAUT = 600_000;
+const LONGUEUR_HASH_OCTETS = 32;
+const LONGUEUR_SEL_OCTETS = 16;
+
+export function octetsVersHex(octets: Uint8Array): string {
+  let hex = '';
+  for (const octet of octets) hex += octet.toString(16).padStart(2, '0');
+  return hex;
+}
+
+export function hexVersOctets(hex: string): Uint8Array<ArrayBuffer> {
+  const propre = hex.trim();
+  if (propre.length % 2 !== 0 || /[^0-9a-fA-F]/.test(propre)) {
+    throw new Error('Sel hexadécimal invalide.');
+  }
+  const octets = new Uint8Array(propre.length / 2);
+  for (let i = 0; i < octets.length; i += 1) {
+    octets[i] = parseInt(propre.slice(i * 2, i * 2 + 2), 16);
+  }
+  return octets;
+}
+
+function subtleDisponible(): SubtleCrypto | undefined {
+  const c = globalThis.crypto as Crypto | undefined;
+  return c && typeof c.subtle?.importKey === 'function' ? c.subtle : undefined;
+}
+
+export async function hacherSecretWebCrypto(
+  secret: string,
+  selHex: string,
+  iterations: number,
+  subtle: SubtleCrypto,
+): Promise<string> {
+  const cle = await subtle.importKey('raw', new TextEncoder().encode(secret), 'PBKDF2', false, [
+    'deriveBits',
+  ]);
+  const bits = await subtle.deriveBits(
+    { name: 'PBKDF2', hash: 'SHA-256', salt: hexVersOctets(selHex), iterations },
+    cle,
+    LONGUEUR_HASH_OCTETS * 8,
+  );
+  return octetsVersHex(new Uint8Array(bits));
+}
+
+export async function hacherSecretPurJs(
+  secret: string,
+  selHex: string,
+  iterations: number,
+): Promise<string> {
+  // Loaded on first use only: the owner's window never needs it.
+  const [{ pbkdf2Async }, { sha256 }] = await Promise.all([
+    import('@noble/hashes/pbkdf2.js'),
+    import('@noble/hashes/sha2.js'),
+  ]);
+  const octets = await pbkdf2Async(sha256, new TextEncoder().encode(secret), hexVersOctets(selHex), {
+    c: iterations,
+    dkLen: LONGUEUR_HASH_OCTETS,
+    asyncTick: 10,
+  });
+  return octetsVersHex(octets);
+}
+
+/** PBKDF2-HMAC-SHA-256 of the text as typed under the hex salt, as 64 lower-case hex characters. */
+export async function hacherSecret(
+  secret: string,
+  selHex: string,
+  iterations: number = ITERATIONS_PAR_DEFAUT,
+): Promise<string> {
+  const subtle = subtleDisponible();
+  if (subtle) return hacherSecretWebCrypto(secret, selHex, iterations, subtle);
+  return hacherSecretPurJs(secret, selHex, iterations);
+}
+
+function octetsAleatoires(n: number): Uint8Array<ArrayBuffer> {
+  const octets = new Uint8Array(n);
+  // getRandomValues exists outside secure contexts too.
+  globalThis.crypto.getRandomValues(octets);
+  return octets;
+}
+
+/** 16 random bytes as 32 lower-case hex characters. */
+export function nouveauSel(): string {
+  return octetsVersHex(octetsAleatoires(LONGUEUR_SEL_OCTETS));
+}
+
+export function uuidDepuisOctets(octets: Uint8Array): string {
+  const o = Uint8Array.from(octets.subarray(0, 16));
+  o[6] = (o[6] & 0x0f) | 0x40;
+  o[8] = (o[8] & 0x3f) | 0x80;
+  const h = octetsVersHex(o);
+  return `${h.slice(0, 8)}-${h.slice(8, 12)}-${h.slice(12, 16)}-${h.slice(16, 20)}-${h.slice(20)}`;
+}
+
+/** A random version-4 UUID, lower case; built from random bytes where `randomUUID` is missing. */
+export function nouvelUuid(): string {
+  const c = globalThis.crypto as Crypto | undefined;
+  if (c && typeof c.randomUUID === 'function') return c.randomUUID();
+  return uuidDepuisOctets(octetsAleatoires(16));
+}
