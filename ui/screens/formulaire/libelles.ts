@@ -1,7 +1,7 @@
 // Form labels, placeholders, hints and tooltips derived from a catalogue field.
 // Documents and the record sheet reuse the same labels, so everything here is pure.
 import type { ChampDecrit } from './typesChamp';
-import { estMontant } from './valeursChamp';
+import { estMontant } from '../../core/nombres';
 
 const MENTION_DEVISE = /\s*\(\s*(?:f\s*cfa|fcfa|xaf|xof|cdf|usd|eur)\s*\)/gi;
 const SEPARATEUR_FINAL = /\s*(?:\/|&|-|,|:|;|\.\.\.|…)\s*$/;

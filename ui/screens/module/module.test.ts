@@ -1,0 +1,75 @@
+import { describe, expect, it } from 'vitest';
+import { moduleParId } from '../../core/catalogue';
+import { colonnesCompactes, libelleCourtColonne } from './colonnesCompactes';
+import { rangeesFiche } from './ficheDisposition';
+import { REFUS, refus } from './droits';
+import { ligneCompteur, referenceFiche } from './textesListe';
+import { permissionsRole } from '../../team/roles';
+
+describe('phone list columns', () => {
+  it.each([
+    ['module1', 'num_registre Réf. left, date_acte Date center, timbre_frais Frais right'],
+    ['module2', 'num_doleance Réf. left, date_depot Date center, statut Statut center'],
+    ['module3', 'code_chantier Code ouvrage left, budget_ouvrage Coût right, statut Statut center'],
+    ['module4', 'code_controle Réf. left, date_visite Date center, frais_intervention Coût right'],
+    ['module5', 'code_piece Réf. left, date_operation Date center, montant_attendu Montant right'],
+  ])('%s shows %s', (id, attendu) => {
+    const colonnes = colonnesCompactes(moduleParId(id)!);
+    expect(colonnes.map((c) => `${c.cle} ${c.libelleCourt} ${c.alignement}`).join(', ')).toBe(attendu);
+  });
+
+  it.each([
+    ['Numéro de dossier', 'Réf.'],
+    ['Reference client', 'Réf.'],
+    ['Total à payer', 'Montant'],
+    ['Valeur vénale', 'Prix'],
+    ['Quartier (zone)', 'Quartier'],
+    ['Responsable hygiène', 'Responsable'],
+    ['Établissement scolaire', 'Établissement scolaire'],
+    ['Au-delà-de-tout-repère', 'Au-delà-de-tout-repère'],
+  ])('shortens "%s" to "%s"', (libelle, court) => {
+    expect(libelleCourtColonne(libelle, false)).toBe(court);
+  });
+});
+
+describe('record sheet rows', () => {
+  const L = { long: true };
+  const C = { long: false };
+  it.each([
+    [[C, C, C, L, C], [[0, 1], [2], [3], [4]]],
+    [[L, C, C], [[0], [1, 2]]],
+    [[C, L, L, C, C, C], [[0], [1], [2], [3, 4], [5]]],
+  ])('pairs short items around long ones', (elements, rangees) => {
+    expect(rangeesFiche(elements)).toEqual(rangees);
+  });
+});
+
+describe('role refusals', () => {
+  it('answers each forbidden action with its message', () => {
+    const lecteur = permissionsRole('lecteur');
+    const operateur = permissionsRole('operateur');
+    expect(['creer', 'modifier', 'enregistrer', 'supprimer', 'importer'].map((a) => refus(a as never, lecteur))).toEqual([
+      REFUS.creer,
+      REFUS.modifier,
+      REFUS.enregistrer,
+      REFUS.supprimer,
+      REFUS.importer,
+    ]);
+    expect(refus('creer', operateur)).toBeNull();
+    expect(refus('supprimer', operateur)).toBe("Votre rôle ne permet pas la suppression d'enregistrements.");
+    expect(refus('supprimer', permissionsRole('gestionnaire'))).toBeNull();
+  });
+});
+
+describe('list texts', () => {
+  it('counts, marks samples and read-only access', () => {
+    expect(ligneCompteur([{ est_exemple: true }], true)).toBe('1 élément (exemples)');
+    expect(ligneCompteur([{ est_exemple: true }, { est_exemple: false }], false)).toBe('2 éléments · Lecture seule');
+    expect(ligneCompteur([], true)).toBe('0 élément');
+  });
+
+  it('names a record by its first reference-like property, else its id', () => {
+    expect(referenceFiche({ id: 'abc', numero: '', designation: 'Pompe' })).toBe('Pompe');
+    expect(referenceFiche({ id: 'abc', num_registre: 'ACT-1' })).toBe('abc');
+  });
+});
