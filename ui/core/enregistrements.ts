@@ -1,0 +1,93 @@
+// Saving and deleting module records: the record, its deletion marker and its audit entry are
+// written in one transaction, or nothing is.
+import { ajouterEntreeJournal } from '../security/journal';
+import { nouvelUuid } from './aleatoire';
+import { base, CLE_TOMBSTONES, verifierTableModule } from './base';
+import { exigerEcriture, exigerSuppression } from './droits';
+import type { Acteur, Fiche, Tombstone, ValeursFiche } from './fiche';
+import { fusionnerListesTombstones, lireListeTombstones, retirerTombstone } from './tombstones';
+
+/** A non-empty text from a caller's value, or undefined. */
+function texteDonne(valeur: unknown): string | undefined {
+  if (valeur === undefined || valeur === null) return undefined;
+  const t = String(valeur);
+  return t === '' ? undefined : t;
+}
+
+function versionStockee(fiche: Fiche | undefined): number {
+  const v = Number(fiche?.version_enregistrement);
+  return Number.isFinite(v) && v > 0 ? Math.trunc(v) : 0;
+}
+
+/**
+ * Creates or updates one record. The new version is the stored record overlaid by the caller's
+ * properties, overlaid by the envelope. A save carrying the `op_uuid` already stored for that
+ * `id` is a replay: the stored record comes back and nothing changes. Outside training mode the
+ * record's deletion marker is dropped and a `CREATION` or `MODIFICATION` entry is appended.
+ * A failing write or append leaves everything as it was and rejects with the error.
+ */
+export async function enregistrerFiche(
+  table: string,
+  partiel: ValeursFiche,
+  acteur: Acteur,
+  formation = false,
+): Promise<Fiche> {
+  verifierTableModule(table);
+  exigerEcriture(acteur);
+  const db = base();
+  const store = db.tableModule(table);
+  const maintenant = new Date().toISOString();
+  const id = texteDonne(partiel.id) ?? nouvelUuid();
+  const opUuid = texteDonne(partiel.op_uuid) ?? nouvelUuid();
+  return db.transaction('rw', [store, db.journal, db.meta], async () => {
+    const stocke = await store.get(id);
+    if (stocke && stocke.op_uuid === opUuid) return stocke;
+    const version = versionStockee(stocke) + 1;
+    const fiche: Fiche = {
+      est_exemple: false,
+      ...stocke,
+      ...partiel,
+      id,
+      op_uuid: opUuid,
+      version_enregistrement: version,
+      cree_le: typeof stocke?.cree_le === 'string' ? stocke.cree_le : maintenant,
+      modifie_le: maintenant,
+      est_formation: formation,
+    };
+    await store.put(fiche);
+    if (!formation) {
+      const liste = lireListeTombstones((await db.meta.get(CLE_TOMBSTONES))?.valeur);
+      const reste = retirerTombstone(liste, table, id);
+      if (reste !== liste) await db.meta.put({ cle: CLE_TOMBSTONES, valeur: reste });
+      await ajouterEntreeJournal(
+        acteur.identifiant,
+        stocke ? 'MODIFICATION' : 'CREATION',
+        `${table}:${id}`,
+        `version=${version}`,
+      );
+    }
+    return fiche;
+  });
+}
+
+/**
+ * Deletes records of one module store (unknown ids are ignored), leaves one deletion marker per
+ * id and one `SUPPRESSION_GROUPEE` entry for the batch. Returns the number of ids given.
+ */
+export async function supprimerFiches(table: string, ids: readonly string[], acteur: Acteur): Promise<number> {
+  verifierTableModule(table);
+  if (ids.length === 0) return 0;
+  exigerSuppression(acteur);
+  const db = base();
+  const store = db.tableModule(table);
+  const liste = ids.map((id) => String(id));
+  return db.transaction('rw', [store, db.journal, db.meta], async () => {
+    const maintenant = new Date().toISOString();
+    await store.bulkDelete(liste);
+    const marques: Tombstone[] = liste.map((id) => ({ table, id, deleted_at: maintenant, deleted_by: acteur.identifiant }));
+    const existants = lireListeTombstones((await db.meta.get(CLE_TOMBSTONES))?.valeur);
+    await db.meta.put({ cle: CLE_TOMBSTONES, valeur: fusionnerListesTombstones(existants, marques) });
+    await ajouterEntreeJournal(acteur.identifiant, 'SUPPRESSION_GROUPEE', table, `nb=${liste.length}`);
+    return liste.length;
+  });
+}

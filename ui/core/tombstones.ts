@@ -1,0 +1,44 @@
+// The list of deletion markers: keyed by table and id, newest last, at most 2000 kept.
+import type { Tombstone } from './fiche';
+
+export const MAX_TOMBSTONES = 2000;
+
+const cleTombstone = (t: Pick<Tombstone, 'table' | 'id'>): string => `${t.table}\u0000${t.id}`;
+
+function estTombstone(v: unknown): v is Tombstone {
+  if (typeof v !== 'object' || v === null) return false;
+  const t = v as Record<string, unknown>;
+  return typeof t.table === 'string' && typeof t.id === 'string';
+}
+
+/** The stored value read as a list: anything that is not a list reads as empty; entries without table and id are skipped. */
+export function lireListeTombstones(valeur: unknown): Tombstone[] {
+  return Array.isArray(valeur) ? valeur.filter(estTombstone) : [];
+}
+
+/**
+ * Existing entries first, then incoming ones; an incoming marker for a table and id already
+ * listed replaces that entry's content in place. Only the last 2000 entries are kept.
+ */
+export function fusionnerListesTombstones(existants: readonly Tombstone[], entrants: readonly Tombstone[]): Tombstone[] {
+  const liste = [...existants];
+  const positions = new Map<string, number>();
+  liste.forEach((t, i) => positions.set(cleTombstone(t), i));
+  for (const t of entrants) {
+    const cle = cleTombstone(t);
+    const position = positions.get(cle);
+    if (position === undefined) {
+      positions.set(cle, liste.length);
+      liste.push({ ...t });
+    } else {
+      liste[position] = { ...t };
+    }
+  }
+  return liste.length > MAX_TOMBSTONES ? liste.slice(liste.length - MAX_TOMBSTONES) : liste;
+}
+
+/** The list without the marker of that record; the same array when there was none. */
+export function retirerTombstone(liste: Tombstone[], table: string, id: string): Tombstone[] {
+  const reste = liste.filter((t) => !(t.table === table && t.id === id));
+  return reste.length === liste.length ? liste : reste;
+}
