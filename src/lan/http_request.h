@@ -1,0 +1,46 @@
+// Reading an HTTP/1.1 request: the header block, the request line, the few headers
+// the server uses, path decoding and the body length rules.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mavelo::lan {
+
+inline constexpr std::size_t kReadChunk = 4096;
+inline constexpr std::size_t kMaxHeaderBlock = 65535;
+inline constexpr std::size_t kMaxBody = 4194304;
+
+struct HttpRequest {
+  std::string method;  // upper-cased
+  std::string path;    // decoded
+  std::string query;   // raw text after the first "?"
+  std::string bearer;  // empty when absent
+  std::size_t content_length = 0;
+  std::string body;
+};
+
+// Offset just past the CR LF CR LF that ends the header block, if present.
+[[nodiscard]] std::optional<std::size_t> header_block_end(std::string_view buffer);
+
+// Parses the header block (request line and headers, up to the empty line). Nullopt
+// when the request line lacks a method or a target.
+[[nodiscard]] std::optional<HttpRequest> parse_head(std::string_view head);
+
+// "+" becomes a space, "%" and two hex digits become that byte, the rest is kept;
+// the result is valid UTF-8 (invalid sequences replaced by U+FFFD).
+[[nodiscard]] std::string decode_component(std::string_view text);
+
+// Decimal digits with an optional leading "+"; anything else or an overflow gives 0;
+// values above the body cap give the cap.
+[[nodiscard]] std::size_t parse_content_length(std::string_view value);
+
+// First parameter of a query text named exactly `name`, decoded; empty when absent.
+[[nodiscard]] std::string query_parameter(std::string_view query, std::string_view name);
+
+// The bytes as UTF-8, each invalid sequence replaced by U+FFFD.
+[[nodiscard]] std::string to_valid_utf8(std::string_view bytes);
+
+}  // namespace mavelo::lan

@@ -1,0 +1,48 @@
+#include "http_response.h"
+
+namespace mavelo::lan {
+
+std::string_view reason_phrase(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 204: return "No Content";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 409: return "Conflict";
+    default: return "Internal Server Error";
+  }
+}
+
+std::string serialize(const HttpResponse& response) {
+  std::string out;
+  out.reserve(160 + response.body.size());
+  out += "HTTP/1.1 ";
+  out += std::to_string(response.status);
+  out += ' ';
+  out += reason_phrase(response.status);
+  out += "\r\nContent-Type: ";
+  out += response.content_type;
+  out += "\r\nContent-Length: ";
+  out += std::to_string(response.body.size());
+  out += "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
+  out += response.body;
+  return out;
+}
+
+HttpResponse json_response(int status, const nlohmann::json& body) {
+  return HttpResponse{status, std::string(kJsonType),
+                      body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
+}
+
+HttpResponse text_response(int status, std::string body) {
+  return HttpResponse{status, std::string(kTextType), std::move(body)};
+}
+
+HttpResponse refusal(int status, std::string_view message) {
+  return json_response(status, nlohmann::json{{"ok", false}, {"erreur", message}});
+}
+
+}  // namespace mavelo::lan

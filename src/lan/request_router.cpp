@@ -1,0 +1,91 @@
+#include "request_router.h"
+
+#include <array>
+#include <utility>
+
+#include "account_routes.h"
+#include "sessions.h"
+#include "snapshot_routes.h"
+#include "static_delivery.h"
+
+namespace mavelo::lan {
+
+namespace {
+
+struct ApiRoute {
+  std::string_view method;
+  std::string_view path;
+};
+
+constexpr std::array<ApiRoute, 7> kApiRoutes{{
+    {"GET", "/api/wifi/info"},
+    {"GET", "/api/wifi/salt"},
+    {"POST", "/api/wifi/rejoindre"},
+    {"POST", "/api/wifi/login"},
+    {"POST", "/api/wifi/logout"},
+    {"GET", "/api/wifi/snapshot"},
+    {"POST", "/api/wifi/mutate"},
+}};
+
+Json parse_body(const std::string& body) {
+  Json parsed = Json::parse(body, nullptr, false);
+  return parsed.is_object() ? parsed : Json::object();
+}
+
+RouteOutcome dispatch(SharingState& state, const SharingServices& services,
+                      const HttpRequest& request, const Json& body) {
+  const std::string_view path = request.path;
+  if (path == "/api/wifi/info") return route_info(state);
+  if (path == "/api/wifi/salt") return route_salt(state, request.query);
+  const std::int64_t now = services.now();
+  if (path == "/api/wifi/rejoindre") return route_rejoindre(state, body, now);
+  if (path == "/api/wifi/login") return route_login(state, body, now, services.new_token);
+  if (path == "/api/wifi/logout") return route_logout(state, request.bearer);
+
+  const SessionCheck check = check_session(state, request.bearer, now);
+  if (const auto* refused = std::get_if<SessionRefusal>(&check)) {
+    return {refusal(401, refused->message)};
+  }
+  const Json& account = *std::get<const Json*>(check);
+  if (path == "/api/wifi/snapshot") return route_snapshot(state, account);
+  return route_mutate(state, account, body, now);
+}
+
+}  // namespace
+
+bool is_api_route(std::string_view method, std::string_view path) {
+  for (const ApiRoute& route : kApiRoutes) {
+    if (route.method == method && route.path == path) return true;
+  }
+  return false;
+}
+
+void serve_request(SharedHostState& shared, const SharingServices& services,
+                   const AssetTable& assets, const HttpRequest& request,
+                   const ResponseWriter& write) {
+  if (request.method == "OPTIONS") {
+    write(text_response(204, ""));
+    return;
+  }
+  if (is_api_route(request.method, request.path)) {
+    const Json body = request.method == "POST" ? parse_body(request.body) : Json::object();
+    const std::lock_guard lock(shared.mutex);
+    SharingState& state = shared.state;
+    services.files.restore_pending_once(state);
+    const RouteOutcome outcome = dispatch(state, services, request, body);
+    // The queue goes to disk before the applied operation ids: a crash between the two
+    // can make a retried change arrive twice (harmless, the owner ignores a replayed
+    // op_uuid) but never lose it.
+    if (outcome.store_pending) services.files.store_pending(state);
+    if (outcome.store_state) services.files.store_state(state);
+    write(outcome.response);
+    return;
+  }
+  if (request.method == "GET" || request.method == "HEAD") {
+    write(deliver_static(assets, request.path));
+    return;
+  }
+  write(text_response(405, "Method Not Allowed"));
+}
+
+}  // namespace mavelo::lan

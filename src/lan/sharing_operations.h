@@ -1,0 +1,30 @@
+// The owner-side operations on the sharing state that do not need the network:
+// status, publishing a snapshot, the pull, revoking a session. Each takes the
+// sharing-state mutex for its whole duration.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "request_router.h"
+#include "sharing_state.h"
+
+namespace mavelo::lan {
+
+// The sharing status: `actif`, `ip`, `port`, `url_base`, `sessions`, `revision`.
+// The caller holds the mutex.
+[[nodiscard]] Json sharing_status(const SharingState& state, bool running, std::int64_t now);
+
+[[nodiscard]] std::string status_text(SharedHostState& shared, const SharingServices& services);
+
+// Applies the snapshot; throws CommandFailure "Snapshot JSON invalide : …" when the
+// text is not JSON. Returns {"ok":true,"revision":n} as text.
+[[nodiscard]] std::string publish_snapshot(SharedHostState& shared, const std::string& snapshot_json);
+
+// The pull result as text; the queue is empty afterwards.
+[[nodiscard]] std::string pull_text(SharedHostState& shared, const SharingServices& services);
+
+void revoke_session(SharedHostState& shared, const SharingServices& services,
+                    std::string_view token);
+
+}  // namespace mavelo::lan

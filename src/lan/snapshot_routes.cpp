@@ -1,0 +1,248 @@
+#include "snapshot_routes.h"
+
+#include <algorithm>
+#include <string>
+
+#include "json_fields.h"
+#include "pending_changes.h"
+#include "sessions.h"
+#include "utc_time.h"
+
+namespace mavelo::lan {
+
+namespace {
+
+constexpr std::string_view kLecteurRefusal = "Rôle Lecteur : accès strictement en lecture seule.";
+constexpr std::string_view kOperateurRefusal =
+    "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.";
+
+std::string dump(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void replace_text(const Json& snapshot, std::string_view key, std::string& target) {
+  const auto it = snapshot.find(key);
+  if (it != snapshot.end() && it->is_string()) target = it->get<std::string>();
+}
+
+void remove_tombstones(SharingState& state, const std::string& table, const std::string& id) {
+  if (!state.tombstones.is_array()) state.tombstones = Json::array();
+  std::erase_if(state.tombstones.get_ref<Json::array_t&>(), [&](const Json& t) {
+    return text_field(t, "table") == table && text_field(t, "id") == id;
+  });
+}
+
+bool already_applied(const SharingState& state, const std::string& op_uuid) {
+  return std::find(state.applied_op_uuids.begin(), state.applied_op_uuids.end(), op_uuid) !=
+         state.applied_op_uuids.end();
+}
+
+RouteOutcome accepted(SharingState& state, Json body) {
+  state.revision += 1;
+  state.copy_changed();
+  body["ok"] = true;
+  body["revision"] = state.revision;
+  return RouteOutcome{json_response(200, body), true, true};
+}
+
+RouteOutcome upsert(SharingState& state, const Json& body, const std::string& table_name,
+                    const std::string& op_uuid, const std::string& utilisateur,
+                    const std::string& now_text) {
+  const auto rec = body.find("record");
+  if (rec == body.end() || !rec->is_object()) return {refusal(400, "Enregistrement manquant.")};
+  const std::string id = text_field(*rec, "id");
+  if (id.empty()) return {refusal(400, "Identifiant d'enregistrement manquant.")};
+  const auto base_version = whole_field(body, "base_version");
+  const bool force = true_field(body, "force");
+
+  Json& table = state.tables[table_name];
+  if (!table.is_array()) table = Json::array();  // owners publish arrays; anything else is reset
+  const auto found = std::find_if(table.begin(), table.end(),
+                                  [&](const Json& r) { return text_field(r, "id") == id; });
+
+  std::uint64_t version = 1;
+  std::string cree_le = now_text;
+  if (found != table.end()) {
+    const std::uint64_t current = whole_field(*found, "version_enregistrement").value_or(1);
+    if (base_version && !force && current > *base_version) {
+      return {json_response(409, Json{{"ok", false},
+                                      {"conflit", true},
+                                      {"erreur", "Conflit de version : cette fiche a été "
+                                                 "modifiée ailleurs."},
+                                      {"current", *found},
+                                      {"revision", state.revision}})};
+    }
+    version = std::max(current, base_version.value_or(0)) + 1;
+    const auto stored_cree = found->find("cree_le");
+    if (stored_cree != found->end() && stored_cree->is_string()) cree_le = stored_cree->get<std::string>();
+  }
+
+  Json record = *rec;
+  record["version_enregistrement"] = version;
+  record["op_uuid"] = op_uuid;
+  record["cree_le"] = cree_le;
+  record["modifie_le"] = now_text;
+  record["est_formation"] = false;
+  if (found == table.end()) {
+    table.push_back(record);
+  } else {
+    *found = record;
+  }
+  remove_tombstones(state, table_name, id);
+
+  state.applied_op_uuids.push_back(op_uuid);
+  while (state.applied_op_uuids.size() > kAppliedOpsKept) state.applied_op_uuids.pop_front();
+  state.mutations.push_back(Json{{"op_uuid", op_uuid},
+                                 {"type", "upsert"},
+                                 {"table", table_name},
+                                 {"record", record},
+                                 {"utilisateur", utilisateur}});
+  return accepted(state, Json{{"record", std::move(record)}});
+}
+
+RouteOutcome erase(SharingState& state, const Json& body, const std::string& table_name,
+                   const std::string& op_uuid, const std::string& utilisateur,
+                   const std::string& now_text) {
+  const std::string id = text_field(body, "id");
+  if (id.empty()) return {refusal(400, "Identifiant à supprimer manquant.")};
+  if (const auto table = state.tables.find(table_name);
+      table != state.tables.end() && table->is_array()) {
+    std::erase_if(table->get_ref<Json::array_t&>(),
+                  [&](const Json& r) { return text_field(r, "id") == id; });
+  }
+  remove_tombstones(state, table_name, id);
+  state.tombstones.push_back(
+      Json{{"table", table_name}, {"id", id}, {"deleted_at", now_text}, {"deleted_by", utilisateur}});
+  state.applied_op_uuids.push_back(op_uuid);
+  state.mutations.push_back(Json{{"op_uuid", op_uuid},
+                                 {"type", "delete"},
+                                 {"table", table_name},
+                                 {"id", id},
+                                 {"utilisateur", utilisateur}});
+  return accepted(state, Json::object());
+}
+
+}  // namespace
+
+bool role_may_write(std::string_view role) {
+  return role == "proprietaire" || role == "gestionnaire" || role == "operateur";
+}
+
+bool role_may_delete(std::string_view role) {
+  return role == "proprietaire" || role == "gestionnaire";
+}
+
+void apply_snapshot(SharingState& state, const Json& snapshot) {
+  if (snapshot.is_object()) {
+    replace_text(snapshot, "app_nom", state.app_nom);
+    replace_text(snapshot, "app_version", state.app_version);
+    replace_text(snapshot, "identifiant_paquet", state.identifiant_paquet);
+    if (const auto it = snapshot.find("structure"); it != snapshot.end() && it->is_object()) {
+      state.structure = *it;
+    }
+    if (const auto it = snapshot.find("comptes");
+        !state.comptes_modifies && it != snapshot.end() && it->is_array()) {
+      state.comptes = *it;
+      lay_pending_over(state);
+      for (Json& session : state.sessions) {
+        const std::string compte_id = text_field(session, "compte_id");
+        const auto account =
+            std::find_if(state.comptes.begin(), state.comptes.end(),
+                         [&](const Json& a) { return text_field(a, "id") == compte_id; });
+        if (account == state.comptes.end() || !true_field(*account, "actif")) {
+          session["revoquee"] = true;
+        }
+      }
+    }
+    if (const auto it = snapshot.find("invitations");
+        !state.invitations_modifiees && it != snapshot.end() && it->is_array()) {
+      state.invitations = *it;
+      lay_pending_over(state);
+    }
+    if (const auto it = snapshot.find("tables"); it != snapshot.end() && it->is_object()) {
+      state.tables = *it;
+      replay_queue(state);
+    }
+    if (const auto it = snapshot.find("tombstones"); it != snapshot.end() && it->is_array()) {
+      state.tombstones = *it;
+    }
+  }
+  state.copy_changed();
+  state.revision += 1;
+}
+
+RouteOutcome route_snapshot(SharingState& state, const Json& account) {
+  // The tables can be large: their text is kept between reads and rebuilt only after
+  // a change, so a read under the lock costs a copy, not a serialisation.
+  if (!state.tables_text) state.tables_text = dump(state.tables);
+  if (!state.tombstones_text) state.tombstones_text = dump(state.tombstones);
+  const std::string compte = dump(public_account(account));
+  const std::string structure = dump(state.structure);
+  std::string body;
+  body.reserve(state.tables_text->size() + state.tombstones_text->size() + compte.size() +
+               structure.size() + 96);
+  body += R"({"ok":true,"revision":)";
+  body += std::to_string(state.revision);
+  body += R"(,"structure":)";
+  body += structure;
+  body += R"(,"compte":)";
+  body += compte;
+  body += R"(,"tables":)";
+  body += *state.tables_text;
+  body += R"(,"tombstones":)";
+  body += *state.tombstones_text;
+  body += '}';
+  return {HttpResponse{200, std::string(kJsonType), std::move(body)}};
+}
+
+RouteOutcome route_mutate(SharingState& state, const Json& account, const Json& body,
+                          std::int64_t now) {
+  const auto role_it = account.find("role");
+  const std::string role =
+      role_it != account.end() && role_it->is_string() ? role_it->get<std::string>() : "lecteur";
+  const auto id_it = account.find("identifiant");
+  const std::string utilisateur =
+      id_it != account.end() && id_it->is_string() ? id_it->get<std::string>() : "collab";
+  const std::string type = text_field(body, "type");
+
+  // Any role code other than those of the owner and the three collaborator roles
+  // gets the read-only rights, as everywhere else in the application.
+  if (!role_may_write(role)) return {refusal(403, kLecteurRefusal)};
+  if (type == "delete" && !role_may_delete(role)) return {refusal(403, kOperateurRefusal)};
+
+  const std::string table_name = text_field(body, "table");
+  const std::string op_uuid = text_field(body, "op_uuid");
+  if (table_name.empty() || op_uuid.empty()) {
+    return {refusal(400, "Paramètres de mutation incomplets (table/op_uuid).")};
+  }
+  if (already_applied(state, op_uuid)) {
+    return {json_response(200,
+                          Json{{"ok", true}, {"idempotent", true}, {"revision", state.revision}})};
+  }
+  const std::string now_text = iso_utc(now);
+  if (type == "upsert") return upsert(state, body, table_name, op_uuid, utilisateur, now_text);
+  if (type == "delete") return erase(state, body, table_name, op_uuid, utilisateur, now_text);
+  return {refusal(400, "Type de mutation inconnu.")};
+}
+
+Json pull_changes(SharingState& state, std::int64_t now) {
+  Json result = Json::object();
+  result["mutations"] = std::exchange(state.mutations, Json::array());
+  result["comptes_maj"] = nullptr;
+  result["invitations_maj"] = nullptr;
+  if (state.comptes_modifies) {
+    result["comptes_maj"] = state.comptes;
+    state.comptes_modifies = false;
+    state.comptes_en_attente.clear();
+  }
+  if (state.invitations_modifiees) {
+    result["invitations_maj"] = state.invitations;
+    state.invitations_modifiees = false;
+    state.invitations_en_attente.clear();
+  }
+  result["sessions"] = active_sessions(state, now);
+  result["revision"] = state.revision;
+  return result;
+}
+
+}  // namespace mavelo::lan

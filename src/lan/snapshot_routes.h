@@ -1,0 +1,34 @@
+// The owner's published copy and the collaborators' changes: applying a snapshot,
+// reading the copy, submitting a change, and the owner's pull.
+#pragma once
+
+#include <cstdint>
+
+#include "route_outcome.h"
+#include "sharing_state.h"
+
+namespace mavelo::lan {
+
+// Applied operation identifiers kept after an accepted upsert.
+inline constexpr std::size_t kAppliedOpsKept = 1000;
+
+// Applies a parsed snapshot; every key is optional and a key of the wrong type is
+// ignored. The revision grows by one.
+void apply_snapshot(SharingState& state, const Json& snapshot);
+
+// GET /api/wifi/snapshot once the session check yielded `account`.
+[[nodiscard]] RouteOutcome route_snapshot(SharingState& state, const Json& account);
+
+// POST /api/wifi/mutate once the session check yielded `account`.
+[[nodiscard]] RouteOutcome route_mutate(SharingState& state, const Json& account, const Json& body,
+                                        std::int64_t now);
+
+// Hands the queued changes over (and empties the queue), with the accounts and
+// invitations the server changed since the last pull.
+[[nodiscard]] Json pull_changes(SharingState& state, std::int64_t now);
+
+// Role rules the server applies to a change (the permission flags of the roles).
+[[nodiscard]] bool role_may_write(std::string_view role);
+[[nodiscard]] bool role_may_delete(std::string_view role);
+
+}  // namespace mavelo::lan

@@ -1,0 +1,107 @@
+#include "state_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "json_fields.h"
+#include "pending_changes.h"
+
+namespace mavelo::lan {
+
+namespace {
+
+Json read_json(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return nullptr;
+  std::stringstream text;
+  text << in.rdbuf();
+  return Json::parse(text.str(), nullptr, false);  // discarded value when not JSON
+}
+
+std::string dump(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+bool write_file_atomically(const std::filesystem::path& path, std::string_view text) {
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  if (ec) return false;
+  const std::filesystem::path temp = path.string() + ".tmp";
+  // Owner-only: the files hold session tokens and credential hashes.
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  bool ok = true;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (ok) {
+    std::filesystem::rename(temp, path, ec);
+    ok = !ec;
+  }
+  if (!ok) std::filesystem::remove(temp, ec);
+  return ok;
+}
+
+void StateFiles::store_state(const SharingState& state) const {
+  if (folder_.empty()) return;
+  Json applied = Json::array();
+  for (const auto& op : state.applied_op_uuids) applied.push_back(op);
+  const Json content{
+      {"applied_op_uuids", std::move(applied)},
+      {"revision", state.revision},
+      {"sessions", state.sessions},
+  };
+  write_file_atomically(folder_ / kStateFileName, dump(content));
+}
+
+void StateFiles::store_pending(const SharingState& state) const {
+  if (folder_.empty()) return;
+  write_file_atomically(folder_ / kPendingFileName, dump(pending_to_json(state)));
+}
+
+void StateFiles::load_state(SharingState& state, std::int64_t now) const {
+  if (folder_.empty()) return;
+  const Json saved = read_json(folder_ / kStateFileName);
+  if (!saved.is_object()) return;
+  if (const auto it = saved.find("sessions"); it != saved.end() && it->is_array()) {
+    Json sessions = Json::array();
+    for (const Json& session : *it) {
+      if (!session.is_object() || true_field(session, "revoquee")) continue;
+      if (millis_field(session, "expire_le_ms").value_or(0) > now) sessions.push_back(session);
+    }
+    state.sessions = std::move(sessions);
+  }
+  if (const auto it = saved.find("applied_op_uuids"); it != saved.end() && it->is_array()) {
+    state.applied_op_uuids.clear();
+    for (const Json& op : *it) {
+      if (op.is_string()) state.applied_op_uuids.push_back(op.get<std::string>());
+    }
+  }
+  if (const auto revision = whole_field(saved, "revision")) {
+    state.revision = std::max(state.revision, *revision);
+  }
+}
+
+void StateFiles::restore_pending_once(SharingState& state) const {
+  if (state.pending_restored) return;
+  state.pending_restored = true;
+  if (folder_.empty()) return;
+  restore_pending(state, read_json(folder_ / kPendingFileName));
+}
+
+}  // namespace mavelo::lan
