@@ -1,0 +1,696 @@
+// The module screen: list, form and record sheet of one module, with their dialogs.
+import './module.css';
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { calculerIndicateurs, champStatut, valeursParDefaut, appliquerCalculs } from '../../core/catalogue';
+import type { Fiche, ValeursFiche } from '../../core/fiche';
+import { FILTRE_TOUS, basculerTri } from '../../core/liste';
+import { formaterMontant } from '../../core/nombres';
+import { basculerSelection, basculerToutSelectionner, retirerDeSelection } from '../../core/selection';
+import {
+  ID_ENTETE,
+  appliquerChoixAlignement,
+  enregistrerReglagesTableau,
+  lireReglagesTableau,
+  nombrePersonnalisations,
+  reinitialiserReglagesTableau,
+  type ReglagesTableau,
+} from '../../documents/reglagesTableau';
+import { Icone } from '../composants/Icone';
+import type { ProprietesEcranModule, SousVueModule } from '../shell/contrat';
+import { EVENEMENT_RETOUR_MODULE } from '../shell/navigation';
+import { actionsDocuments, type ContexteDocument } from './actionsDocuments';
+import { BarreAlignement, type CibleAlignement } from './BarreAlignement';
+import { ecrireBrouillon, effacerBrouillon, lireBrouillon, valeursNouveauFormulaire } from './brouillons';
+import { DialogueNonEnregistre, DialogueSuppression, FeuilleActionsLigne, type ActionLigne } from './Dialogues';
+import { refus } from './droits';
+import { FicheDetail, type BoutonFiche } from './FicheDetail';
+import { Formulaire, LARGEUR_TELEPHONE } from './Formulaire';
+import { ListeLarge } from './ListeLarge';
+import { ListeTelephone } from './ListeTelephone';
+import type { OperationsModule } from './operations';
+import { operationsLocales } from './operationsLocales';
+import { MESSAGE_WHATSAPP, resumeWhatsApp } from './resumeWhatsApp';
+import { sauvegarderFormulaire } from './sauvegarde';
+import { ligneCompteur, referenceFiche } from './textesListe';
+
+export interface ProprietesEcranModuleComplet extends ProprietesEcranModule {
+  /** Replaces the record operations (tests and measurements). */
+  operations?: OperationsModule;
+}
+
+type Tri = { colonne: string; sens: 'asc' | 'desc' };
+
+interface DemandeSuppression {
+  ids: string[];
+  libelle: string;
+}
+
+const largeurFenetre = (): number => (typeof window === 'undefined' ? 1024 : window.innerWidth || 1024);
+
+export function EcranModule(props: ProprietesEcranModuleComplet) {
+  const { module, devise, memoireVues } = props;
+  const droits = props.session.permissions;
+  const formation = props.modeFormation;
+  const collaborateurDistant = Boolean(props.tablesDistantes) && !formation;
+
+  const operations = useMemo<OperationsModule>(
+    () =>
+      props.operations ??
+      operationsLocales({
+        acteur: { identifiant: props.identifiant, role: props.role },
+        formation,
+        tablesTirees: collaborateurDistant ? props.tablesDistantes : undefined,
+      }),
+    [props.operations, props.identifiant, props.role, formation, collaborateurDistant, props.tablesDistantes],
+  );
+
+  const [sousVue, setSousVue] = useState<SousVueModule>('liste');
+  const [fiches, setFiches] = useState<Fiche[]>([]);
+  const [chargement, setChargement] = useState(true);
+  const [recherche, setRecherche] = useState('');
+  const [filtre, setFiltre] = useState(FILTRE_TOUS);
+  const [tri, setTri] = useState<Tri | null>(null);
+  const [selection, setSelection] = useState<Set<string>>(new Set());
+  const [ficheOuverte, setFicheOuverte] = useState<Fiche | null>(null);
+  const [edition, setEdition] = useState<{ id: string; version: number } | null>(null);
+  const [valeurs, setValeurs] = useState<ValeursFiche>({});
+  const [erreurs, setErreurs] = useState<Record<string, string>>({});
+  const [nonEnregistre, setNonEnregistre] = useState(false);
+  const [message, setMessage] = useState('');
+  const [suppression, setSuppression] = useState<DemandeSuppression | null>(null);
+  const [dialogueNonEnregistre, setDialogueNonEnregistre] = useState(false);
+  const [actionsLigne, setActionsLigne] = useState<Fiche | null>(null);
+  const [outils, setOutils] = useState(false);
+  const [reglages, setReglages] = useState<ReglagesTableau>(() => lireReglagesTableau(module.id));
+  const [modeAlignement, setModeAlignement] = useState(false);
+  const [cible, setCible] = useState<CibleAlignement | null>(null);
+  const [largeur, setLargeur] = useState(largeurFenetre);
+  const scrollAttendu = useRef<number | null>(null);
+  const fichierCsv = useRef<HTMLInputElement>(null);
+
+  const etroit = largeur < LARGEUR_TELEPHONE;
+  const statut = champStatut(module);
+  const docs = actionsDocuments();
+  const ctxDoc: ContexteDocument = { module, structure: props.structure, devise, message: setMessage };
+
+  useEffect(() => {
+    const suivre = () => setLargeur(largeurFenetre());
+    window.addEventListener('resize', suivre);
+    return () => window.removeEventListener('resize', suivre);
+  }, []);
+
+  const vueParDefaut = () => ({
+    recherche: '',
+    filtreStatut: FILTRE_TOUS,
+    triColonne: module.triDefaut.colonne,
+    triSens: module.triDefaut.sens,
+    scrollY: 0,
+  });
+  const memoriser = (m: Parameters<typeof memoireVues.modifier>[1]) => memoireVues.modifier(module.id, m, vueParDefaut());
+
+  const charger = async (): Promise<Fiche[]> => {
+    try {
+      const liste = await operations.charger(module);
+      setFiches(liste);
+      return liste;
+    } catch (e) {
+      setMessage(e instanceof Error ? e.message : String(e));
+      return [];
+    } finally {
+      setChargement(false);
+    }
+  };
+
+  // Showing a module (also when training mode flips): back to its list as it was left.
+  useEffect(() => {
+    const vue = memoireVues.lire(module.id) ?? vueParDefaut();
+    setSousVue('liste');
+    setFicheOuverte(null);
+    setSelection(new Set());
+    setEdition(null);
+    setValeurs({});
+    setErreurs({});
+    setNonEnregistre(false);
+    setMessage('');
+    setSuppression(null);
+    setDialogueNonEnregistre(false);
+    setActionsLigne(null);
+    setOutils(false);
+    setModeAlignement(false);
+    setCible(null);
+    setRecherche(vue.recherche);
+    setFiltre(vue.filtreStatut);
+    setTri(vue.triColonne ? { colonne: vue.triColonne, sens: vue.triSens } : null);
+    setReglages(lireReglagesTableau(module.id));
+    setChargement(true);
+    setFiches([]);
+    scrollAttendu.current = vue.scrollY;
+    void charger();
+  }, [module.id, formation, operations]);
+
+  // Pulled tables changed on a collaborator's browser: reload, and refresh an open sheet.
+  useEffect(() => {
+    if (!collaborateurDistant) return;
+    void charger().then((liste) => {
+      setFicheOuverte((f) => (f ? liste.find((x) => x.id === f.id) ?? f : f));
+    });
+  }, [props.tablesDistantes]);
+
+  useEffect(() => {
+    if (chargement || sousVue !== 'liste' || scrollAttendu.current === null) return;
+    const y = scrollAttendu.current;
+    scrollAttendu.current = null;
+    requestAnimationFrame(() => window.scrollTo({ top: y, behavior: 'instant' as ScrollBehavior }));
+  }, [chargement, sousVue]);
+
+  useEffect(() => props.signalerSousVue(sousVue), [sousVue]);
+  useEffect(() => props.signalerSaisieNonEnregistree(sousVue === 'formulaire' && nonEnregistre), [sousVue, nonEnregistre]);
+
+  // Sorting does not depend on the search: sort once, then filter the sorted list at each keystroke.
+  const triees = useMemo(
+    () => operations.lister(module, fiches, { recherche: '', filtreStatut: FILTRE_TOUS, tri }),
+    [operations, module, fiches, tri],
+  );
+  const listees = useMemo(
+    () => operations.lister(module, triees, { recherche, filtreStatut: filtre, tri: null }),
+    [operations, module, triees, recherche, filtre],
+  );
+  const indicateurs = useMemo(
+    () => calculerIndicateurs(module, operations.baseIndicateurs(listees)),
+    [operations, module, listees],
+  );
+
+  const retenirScroll = () => memoriser({ scrollY: window.scrollY });
+
+  const revenirALaListe = () => {
+    setSousVue('liste');
+    setEdition(null);
+    setValeurs({});
+    setErreurs({});
+    setNonEnregistre(false);
+    setDialogueNonEnregistre(false);
+    scrollAttendu.current = memoireVues.lire(module.id)?.scrollY ?? 0;
+  };
+
+  const quitterSousVue = (force = false) => {
+    if (sousVue === 'formulaire' && nonEnregistre && !force) {
+      setDialogueNonEnregistre(true);
+      return;
+    }
+    revenirALaListe();
+  };
+
+  const ouvrirNouveau = () => {
+    const r = refus('creer', droits);
+    if (r) {
+      setMessage(r);
+      return;
+    }
+    retenirScroll();
+    setValeurs(valeursNouveauFormulaire(valeursParDefaut(module), lireBrouillon(module.id, formation)));
+    setEdition(null);
+    setErreurs({});
+    setNonEnregistre(false);
+    setMessage('');
+    setSousVue('formulaire');
+    window.scrollTo(0, 0);
+  };
+
+  const ouvrirEdition = (f: Fiche) => {
+    const r = refus('modifier', droits);
+    if (r) {
+      setMessage(r);
+      return;
+    }
+    if (sousVue === 'liste') retenirScroll();
+    const v: ValeursFiche = { id: f.id };
+    for (const c of module.champs) v[c.cle] = f[c.cle] ?? '';
+    setValeurs(appliquerCalculs(module, v));
+    const version = Number(f.version_enregistrement);
+    setEdition({ id: f.id, version: Number.isFinite(version) && version > 0 ? version : 1 });
+    setErreurs({});
+    setNonEnregistre(false);
+    setMessage('');
+    setActionsLigne(null);
+    setSousVue('formulaire');
+    window.scrollTo(0, 0);
+  };
+
+  const ouvrirFiche = (f: Fiche) => {
+    retenirScroll();
+    setFicheOuverte(f);
+    setActionsLigne(null);
+    setSousVue('fiche');
+    window.scrollTo(0, 0);
+  };
+
+  const changerChamp = (cle: string, valeur: unknown) => {
+    setValeurs((avant) => {
+      const suivant = appliquerCalculs(module, { ...avant, [cle]: valeur });
+      if (!edition) ecrireBrouillon(module.id, formation, suivant);
+      return suivant;
+    });
+    setNonEnregistre(true);
+  };
+
+  const enregistrer = async () => {
+    const issue = await sauvegarderFormulaire({ module, valeurs, edition, peutEcrire: droits.peutEcrire, operations });
+    setDialogueNonEnregistre(false);
+    switch (issue.genre) {
+      case 'refus':
+        setMessage(issue.message);
+        return;
+      case 'erreurs':
+        setErreurs(issue.erreurs);
+        return;
+      case 'echec':
+        setMessage(issue.message);
+        if (issue.conflit) revenirALaListe();
+        return;
+      case 'succes':
+        if (!edition) effacerBrouillon(module.id, formation);
+        revenirALaListe();
+        if (issue.fiche) setFicheOuverte(issue.fiche);
+        setMessage(issue.message);
+        await charger();
+        props.signalerDonneesModifiees();
+    }
+  };
+
+  const demanderSuppression = (ids: string[], libelle: string) => {
+    const r = refus('supprimer', droits);
+    if (r) {
+      setMessage(r);
+      return;
+    }
+    setActionsLigne(null);
+    setSuppression({ ids, libelle });
+  };
+
+  const confirmerSuppression = async () => {
+    const demande = suppression;
+    if (!demande) return;
+    const r = refus('supprimer', droits);
+    setSuppression(null);
+    if (r) {
+      setMessage(r);
+      return;
+    }
+    const resultat = await operations.supprimer(module, demande.ids);
+    if (!resultat.ok) {
+      setMessage(resultat.message || 'Suppression refusée par l\u2019appareil maître.');
+      await charger();
+      return;
+    }
+    setSelection((s) => retirerDeSelection(s, demande.ids));
+    if (ficheOuverte && demande.ids.includes(ficheOuverte.id)) {
+      setFicheOuverte(null);
+      if (sousVue === 'fiche') revenirALaListe();
+    }
+    await charger();
+    props.signalerDonneesModifiees();
+    setMessage(resultat.message || `${demande.ids.length} élément(s) supprimé(s) définitivement.`);
+  };
+
+  // Back: close what is open, one thing at a time; on a bare list the shell takes over.
+  const etatRetour = useRef<() => boolean>(() => false);
+  etatRetour.current = () => {
+    if (actionsLigne) setActionsLigne(null);
+    else if (dialogueNonEnregistre) setDialogueNonEnregistre(false);
+    else if (outils) setOutils(false);
+    else if (suppression) setSuppression(null);
+    else if (sousVue !== 'liste') quitterSousVue();
+    else return false;
+    return true;
+  };
+  useEffect(() => {
+    const surRetour = (e: Event) => {
+      if (etatRetour.current()) e.preventDefault();
+    };
+    window.addEventListener(EVENEMENT_RETOUR_MODULE, surRetour);
+    return () => window.removeEventListener(EVENEMENT_RETOUR_MODULE, surRetour);
+  }, []);
+
+  const changerRecherche = (t: string) => {
+    setRecherche(t);
+    memoriser({ recherche: t });
+  };
+  const changerFiltre = (f: string) => {
+    setFiltre(f);
+    memoriser({ filtreStatut: f });
+  };
+  const trierPar = (cle: string) => {
+    const t = basculerTri(tri ?? undefined, cle);
+    setTri(t);
+    memoriser({ triColonne: t.colonne, triSens: t.sens });
+  };
+
+  const stockerReglages = (r: ReglagesTableau) => setReglages(enregistrerReglagesTableau(module.id, r));
+  const viserCellule = (c: CibleAlignement, activer: boolean) => {
+    setCible(c);
+    if (activer) setModeAlignement(true);
+  };
+  const basculerAlignement = () => {
+    setOutils(false);
+    if (!modeAlignement && !cible && listees.length > 0) {
+      const cle = module.colonnes[0];
+      const champ = module.champs.find((c) => c.cle === cle);
+      setCible({ idFiche: listees[0].id, cle, rang: 1, libelle: champ?.libelle ?? cle, portee: 'cellule' });
+    }
+    setModeAlignement(!modeAlignement);
+  };
+
+  const choisirFichierCsv = async (e: Event) => {
+    const input = e.currentTarget as HTMLInputElement;
+    const fichier = input.files?.[0];
+    input.value = '';
+    const r = refus('importer', droits);
+    if (r) {
+      setMessage(r);
+      return;
+    }
+    if (!fichier || !docs?.importerCsv) return;
+    await docs.importerCsv(ctxDoc, fichier);
+    await charger();
+    props.signalerDonneesModifiees();
+  };
+
+  const selectionnees = listees.filter((f) => selection.has(f.id));
+  const videTotal = !chargement && fiches.length === 0;
+  const aucunResultat = !chargement && fiches.length > 0 && listees.length === 0;
+
+  const panneauMessage = message && (
+    <div class="mavelo-message" role="status">
+      <span>{message}</span>
+      <button type="button" class="mavelo-btn mavelo-btn-petit" aria-label="Fermer le message" onClick={() => setMessage('')}>
+        Fermer
+      </button>
+    </div>
+  );
+
+  const dialogues = (
+    <>
+      {suppression && (
+        <DialogueSuppression libelle={suppression.libelle} surAnnuler={() => setSuppression(null)} surConfirmer={() => void confirmerSuppression()} />
+      )}
+      {dialogueNonEnregistre && (
+        <DialogueNonEnregistre
+          surContinuer={() => setDialogueNonEnregistre(false)}
+          surAbandonner={() => revenirALaListe()}
+          surEnregistrer={() => void enregistrer()}
+        />
+      )}
+      {actionsLigne && (
+        <FeuilleActionsLigne
+          reference={referenceFiche(actionsLigne)}
+          surFermer={() => setActionsLigne(null)}
+          actions={[
+            { texte: 'Ouvrir la fiche détaillée', icone: 'apercu', action: () => ouvrirFiche(actionsLigne) },
+            ...(droits.peutEcrire ? [{ texte: "Modifier l'enregistrement", icone: 'crayon', action: () => ouvrirEdition(actionsLigne) }] : []),
+            ...(docs
+              ? [
+                  { texte: 'Aperçu & PDF A4', icone: 'exporter', action: () => docs.apercu(ctxDoc, 'fiche', [actionsLigne], module.objetCentral) },
+                  { texte: 'Imprimer A4', icone: 'imprimer', action: () => docs.imprimer(ctxDoc, 'fiche', [actionsLigne], module.objetCentral) },
+                ]
+              : []),
+            ...(droits.peutSupprimer
+              ? [{ texte: 'Supprimer', icone: 'corbeille', danger: true, action: () => demanderSuppression([actionsLigne.id], referenceFiche(actionsLigne)) }]
+              : []),
+          ] as ActionLigne[]}
+        />
+      )}
+    </>
+  );
+
+  if (sousVue !== 'liste') {
+    const titre = sousVue === 'fiche' ? 'Fiche · ' : edition ? 'Modifier · ' : 'Nouveau · ';
+    const actionsFiche: BoutonFiche[] = [];
+    if (sousVue === 'fiche' && ficheOuverte) {
+      const f = ficheOuverte;
+      if (droits.peutSupprimer)
+        actionsFiche.push({
+          texte: 'Supprimer',
+          icone: 'corbeille',
+          genre: 'danger',
+          action: () => demanderSuppression([f.id], `cette fiche (${module.objetCentral})`),
+        });
+      if (droits.peutEcrire) actionsFiche.push({ texte: 'Modifier', icone: 'crayon', action: () => ouvrirEdition(f) });
+      if (docs?.partagerWhatsApp) {
+        const partager = docs.partagerWhatsApp;
+        actionsFiche.push({
+          texte: 'WhatsApp',
+          icone: 'partage',
+          action: () => {
+            partager(ctxDoc, resumeWhatsApp(module, f, props.structure.nomOrganisme, devise));
+            setMessage(MESSAGE_WHATSAPP);
+          },
+        });
+      }
+      if (docs) {
+        actionsFiche.push({ texte: 'Imprimer', icone: 'imprimer', action: () => docs.imprimer(ctxDoc, 'fiche', [f], module.objetCentral) });
+        actionsFiche.push({
+          texte: 'Aperçu & PDF A4',
+          icone: 'apercu',
+          genre: 'primaire',
+          action: () => docs.apercu(ctxDoc, 'fiche', [f], module.objetCentral),
+        });
+      }
+    }
+    return (
+      <div class="mavelo-ecran-module">
+        <div class="mavelo-barre-contexte">
+          <button type="button" class="mavelo-btn mavelo-btn-petit" onClick={() => quitterSousVue()}>
+            <Icone nom="chevron-gauche" /> Retour
+          </button>
+          <span class="mavelo-barre-titre">
+            {titre}
+            {module.objetCentral}
+          </span>
+          <button type="button" class="mavelo-btn mavelo-btn-petit" onClick={() => quitterSousVue()}>
+            {sousVue === 'fiche' ? 'Fermer' : 'Annuler'}
+          </button>
+        </div>
+        {panneauMessage}
+        {sousVue === 'formulaire' ? (
+          <Formulaire
+            module={module}
+            valeurs={valeurs}
+            erreurs={erreurs}
+            edition={edition !== null}
+            devise={devise}
+            largeurFenetre={largeur}
+            surEntrainement={!edition && !formation ? props.pratiquerFormulaire : undefined}
+            surChangement={changerChamp}
+            surAnnuler={() => quitterSousVue()}
+            surSoumettre={() => void enregistrer()}
+          />
+        ) : (
+          ficheOuverte && <FicheDetail module={module} fiche={ficheOuverte} devise={devise} actions={actionsFiche} />
+        )}
+        {dialogues}
+      </div>
+    );
+  }
+
+  const typeCible = cible ? module.champs.find((c) => c.cle === cible.cle)?.type ?? 'texte' : 'texte';
+  const personnalisations = nombrePersonnalisations(reglages);
+
+  return (
+    <div class="mavelo-ecran-module">
+      <header class="mavelo-module-entete">
+        <div class="mavelo-module-titres">
+          <h1>{module.nom}</h1>
+          <p class="mavelo-compteur">{ligneCompteur(listees, droits.peutEcrire)}</p>
+        </div>
+        <div class="mavelo-module-outils">
+          {etroit && docs && (
+            <button
+              type="button"
+              class="mavelo-btn mavelo-btn-petit"
+              title="PDF / Imprimer la liste"
+              disabled={listees.length === 0}
+              onClick={() => docs.apercu(ctxDoc, 'liste', listees, `État — ${module.nom}`)}
+            >
+              <Icone nom="imprimer" /> PDF
+            </button>
+          )}
+          <button type="button" class="mavelo-btn mavelo-btn-petit" aria-expanded={outils} onClick={() => setOutils(!outils)}>
+            <Icone nom="parametres" /> Outils {outils ? '▴' : '▾'}
+          </button>
+        </div>
+      </header>
+      {outils && (
+        <div class="mavelo-tiroir-outils">
+          {droits.peutEcrire && docs?.importerCsv && (
+            <button type="button" class="mavelo-btn" onClick={() => (setOutils(false), fichierCsv.current?.click())}>
+              <Icone nom="importer" /> Importer CSV
+            </button>
+          )}
+          {docs?.exporterCsv && (
+            <button
+              type="button"
+              class="mavelo-btn"
+              disabled={listees.length === 0}
+              onClick={() => (setOutils(false), docs.exporterCsv?.(ctxDoc, listees))}
+            >
+              <Icone nom="exporter" /> CSV
+            </button>
+          )}
+          <button
+            type="button"
+            class={`mavelo-btn${modeAlignement ? ' mavelo-actif' : ''}`}
+            title="Ajuster l'alignement horizontal, vertical et les marges de chaque cellule du tableau"
+            aria-pressed={modeAlignement}
+            onClick={basculerAlignement}
+          >
+            Alignement{personnalisations > 0 ? ` (${personnalisations})` : ''}
+          </button>
+          {docs && (
+            <>
+              <button
+                type="button"
+                class="mavelo-btn mavelo-btn-primaire"
+                disabled={listees.length === 0}
+                onClick={() => (setOutils(false), docs.apercu(ctxDoc, 'liste', listees, `État — ${module.nom}`))}
+              >
+                <Icone nom="apercu" /> PDF / Imprimer la liste
+              </button>
+              <button
+                type="button"
+                class="mavelo-btn"
+                onClick={() => (setOutils(false), docs.apercu(ctxDoc, 'vierge', [], `Fiche de saisie vierge — ${module.nom}`))}
+              >
+                <Icone nom="document" /> Fiche vierge papier
+              </button>
+            </>
+          )}
+        </div>
+      )}
+      <input ref={fichierCsv} type="file" accept=".csv,text/csv" hidden onChange={(e) => void choisirFichierCsv(e)} />
+      {panneauMessage}
+      <div class="mavelo-indicateurs">
+        {indicateurs.map((i) => (
+          <div class="mavelo-tuile">
+            <div class="mavelo-tuile-libelle">{i.libelle}</div>
+            <div class="mavelo-tuile-valeur">{i.estMontant ? formaterMontant(i.valeur, devise) : String(i.valeur)}</div>
+          </div>
+        ))}
+      </div>
+      <div class="mavelo-barre-liste">
+        <input
+          type="search"
+          class="mavelo-recherche"
+          placeholder="Rechercher…"
+          aria-label={`Rechercher dans ${module.nom}`}
+          value={recherche}
+          onInput={(e) => changerRecherche((e.currentTarget as HTMLInputElement).value)}
+        />
+        <select aria-label="Filtrer par statut" value={filtre} onChange={(e) => changerFiltre((e.currentTarget as HTMLSelectElement).value)}>
+          <option value={FILTRE_TOUS}>Tous</option>
+          {(statut?.options ?? []).map((o) => (
+            <option value={o}>{o}</option>
+          ))}
+        </select>
+        {droits.peutEcrire && (
+          <button type="button" class="mavelo-btn mavelo-btn-primaire mavelo-btn-ajout" aria-label={`Ajouter ${module.objetCentral}`} onClick={ouvrirNouveau}>
+            +
+          </button>
+        )}
+      </div>
+      {selection.size > 0 && (
+        <div class="mavelo-barre-selection">
+          {droits.peutSupprimer && (
+            <button
+              type="button"
+              class="mavelo-btn mavelo-btn-danger"
+              onClick={() => demanderSuppression([...selection], `${selection.size} élément(s) sélectionné(s)`)}
+            >
+              <Icone nom="corbeille" /> Supprimer ({selection.size})
+            </button>
+          )}
+          {docs && (
+            <>
+              <button
+                type="button"
+                class="mavelo-btn"
+                onClick={() => docs.apercu(ctxDoc, 'liste', selectionnees, `${module.nom} — Sélection (${selection.size})`)}
+              >
+                <Icone nom="apercu" /> PDF / Imprimer la sélection ({selection.size})
+              </button>
+              <button
+                type="button"
+                class="mavelo-btn"
+                onClick={() => docs.imprimer(ctxDoc, 'liste', selectionnees, `${module.nom} — Sélection (${selection.size})`)}
+              >
+                <Icone nom="imprimer" /> Imprimer
+              </button>
+            </>
+          )}
+        </div>
+      )}
+      {modeAlignement && listees.length > 0 && (
+        <BarreAlignement
+          reglages={reglages}
+          cible={cible}
+          typeCible={typeCible}
+          surPortee={(portee) => cible && setCible({ ...cible, portee })}
+          surChoix={(choix) =>
+            stockerReglages(appliquerChoixAlignement(reglages, cible ? { idFiche: cible.portee === 'colonne' ? ID_ENTETE : cible.idFiche, cle: cible.cle } : null, cible?.portee ?? 'cellule', choix))
+          }
+          surReinitialiser={() => setReglages(reinitialiserReglagesTableau(module.id))}
+        />
+      )}
+      {chargement ? (
+        <p class="mavelo-etat-liste">Chargement des données locales...</p>
+      ) : videTotal ? (
+        <div class="mavelo-etat-liste">
+          <p>Aucun élément enregistré dans {module.nom}.</p>
+          {droits.peutEcrire && (
+            <button type="button" class="mavelo-btn mavelo-btn-primaire" onClick={ouvrirNouveau}>
+              <Icone nom="ajouter" /> Créer le premier élément
+            </button>
+          )}
+        </div>
+      ) : aucunResultat ? (
+        <div class="mavelo-etat-liste">
+          <p>Aucun résultat ne correspond à votre recherche ou à vos filtres.</p>
+          <button type="button" class="mavelo-btn" onClick={() => (changerRecherche(''), changerFiltre(FILTRE_TOUS))}>
+            Effacer les filtres
+          </button>
+        </div>
+      ) : etroit && !modeAlignement ? (
+        <ListeTelephone
+          module={module}
+          fiches={listees}
+          devise={devise}
+          selection={selection}
+          tri={tri}
+          surTri={trierPar}
+          surSelection={(id) => setSelection((s) => basculerSelection(s, id))}
+          surToutSelectionner={() => setSelection((s) => basculerToutSelectionner(s, listees))}
+          surOuvrir={ouvrirFiche}
+          surActions={setActionsLigne}
+        />
+      ) : (
+        <ListeLarge
+          module={module}
+          fiches={listees}
+          devise={devise}
+          selection={selection}
+          tri={tri}
+          reglages={reglages}
+          modeAlignement={modeAlignement}
+          cible={cible}
+          peutEcrire={droits.peutEcrire}
+          surTri={trierPar}
+          surSelection={(id) => setSelection((s) => basculerSelection(s, id))}
+          surToutSelectionner={() => setSelection((s) => basculerToutSelectionner(s, listees))}
+          surCible={viserCellule}
+          surOuvrir={ouvrirFiche}
+          surModifier={ouvrirEdition}
+        />
+      )}
+      {dialogues}
+    </div>
+  );
+}
