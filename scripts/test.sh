@@ -46,7 +46,7 @@ if [ "${failures[*]:-}" = "build" ]; then
   exit 1
 fi
 step "typescript" npx tsc --noEmit -p tsconfig.json
-step "eslint" npx eslint ui e2e bench
+step "eslint" npx eslint --no-error-on-unmatched-pattern ui e2e bench
 step "clang-format" clang_format
 step "clang-tidy" clang_tidy
 step "c++ tests" ctest_run
