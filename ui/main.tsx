@@ -1,7 +1,11 @@
+import './styles/theme.css';
 import './styles/base.css';
+import './styles/shell.css';
+import './styles/acces.css';
+import './styles/accueil.css';
 import { render } from 'preact';
-import { Chargement } from './screens/Chargement';
+import { Application } from './screens/shell/Application';
 
-// First step of start-up: the loading text, until the shell has decided what to show.
+// The loading text stays on screen until the shell has decided what to show.
 const racine = document.getElementById('app');
-if (racine) render(<Chargement />, racine);
+if (racine) render(<Application />, racine);

@@ -6,7 +6,6 @@ import {
   hexVersOctets,
   nouveauSel,
   nouvelUuid,
-  uuidDepuisOctets,
 } from './identifiants';
 
 const SEL_SALT = '73616c74'; // "salt"
@@ -58,7 +57,6 @@ describe('random values', () => {
   it('forms version-4 UUIDs with and without randomUUID', () => {
     const forme = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
     expect(nouvelUuid()).toMatch(forme);
-    expect(uuidDepuisOctets(new Uint8Array(16).fill(0xff))).toBe('ffffffff-ffff-4fff-bfff-ffffffffffff');
     const vraiCrypto = globalThis.crypto;
     vi.stubGlobal('crypto', { getRandomValues: vraiCrypto.getRandomValues.bind(vraiCrypto) });
     expect(nouvelUuid()).toMatch(forme);

@@ -88,17 +88,5 @@ export function nouveauSel(): string {
   return octetsVersHex(octetsAleatoires(LONGUEUR_SEL_OCTETS));
 }
 
-export function uuidDepuisOctets(octets: Uint8Array): string {
-  const o = Uint8Array.from(octets.subarray(0, 16));
-  o[6] = (o[6] & 0x0f) | 0x40;
-  o[8] = (o[8] & 0x3f) | 0x80;
-  const h = octetsVersHex(o);
-  return `${h.slice(0, 8)}-${h.slice(8, 12)}-${h.slice(12, 16)}-${h.slice(16, 20)}-${h.slice(20)}`;
-}
-
-/** A random version-4 UUID, lower case; built from random bytes where `randomUUID` is missing. */
-export function nouvelUuid(): string {
-  const c = globalThis.crypto as Crypto | undefined;
-  if (c && typeof c.randomUUID === 'function') return c.randomUUID();
-  return uuidDepuisOctets(octetsAleatoires(16));
-}
+/** Random version-4 UUIDs, built from random bytes where `randomUUID` is missing. */
+export { nouvelUuid } from '../core/aleatoire';

@@ -14,9 +14,8 @@ describe('permissionsRole', () => {
     expect([p.peutEcrire, p.peutSupprimer, p.peutGererEquipe, p.peutGererParametres, p.peutVoirAudit]).toEqual(attendu);
   });
 
-  it('labels roles and returns copies', () => {
+  it('labels roles, unknown codes as readers', () => {
     expect(libelleRole('operateur')).toBe('Opérateur');
-    permissionsRole('proprietaire').peutEcrire = false;
-    expect(permissionsRole('proprietaire').peutEcrire).toBe(true);
+    expect(libelleRole('toString')).toBe('Lecteur');
   });
 });

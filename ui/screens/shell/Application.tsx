@@ -1,0 +1,235 @@
+// Top of the UI: start-up, then the set-up, PIN or join screen, or the full shell.
+import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { lireStructure } from '../../core/base';
+import { NOM_APPLICATION, VERSION_APPLICATION } from '../../core/identity';
+import { structureParDefaut, type Structure } from '../../core/structure';
+import type { Compte } from '../../security/compte';
+import { compteDeSession } from '../../security/compte';
+import { fermerSession, lireComptes, lireSession, ouvrirSession } from '../../security/comptesLocaux';
+import {
+  brancherFenetre,
+  LIMITE_PROPRIETAIRE_MS,
+  MinuterieVerrou,
+  RAISON_ARRIERE_PLAN,
+  RAISON_DEMARRAGE,
+  RAISON_INACTIVITE,
+  RAISON_MANUELLE,
+} from '../../security/verrouillage';
+import { detecterModeCollaborateur, lireEntreesDetection, type ResultatDetection } from '../../team/detection';
+import { permissionsRole } from '../../team/roles';
+import { ConnexionPin } from '../acces/ConnexionPin';
+import { Initialisation } from '../acces/Initialisation';
+import { detecterMiseAJourAuDemarrage } from '../accueil/postMiseAJour';
+import { Chargement } from '../Chargement';
+import { useFenetre } from './affichageFenetre';
+import { compterFichesLocales, type Comptages } from './comptages';
+import type { ContexteSession } from './contrat';
+import { EnTeteReduit } from './EnTete';
+import { appliquerReglagesFormulaire, lireReglagesFormulaire } from './formAffichage';
+import { installerGardeHistorique } from './gardeHistorique';
+import { dansHoteNatif } from './hote';
+import { MemoireVues } from './memoireVues';
+import { COMPOSANTS_ECRANS } from './registre';
+import { Shell } from './Shell';
+import { appliquerTheme, lireTheme, themeInverse, type Theme } from './theme';
+
+type Phase = 'chargement' | 'collaborateur' | 'local' | 'erreur';
+
+export function Application() {
+  const fenetre = useFenetre();
+  const [phase, setPhase] = useState<Phase>('chargement');
+  const [detection, setDetection] = useState<ResultatDetection | null>(null);
+  const [erreur, setErreur] = useState('');
+  const [comptes, setComptes] = useState<Compte[]>([]);
+  const [compte, setCompte] = useState<Compte | null>(null);
+  const [verrouille, setVerrouille] = useState(false);
+  const [raison, setRaison] = useState('');
+  const [structure, setStructure] = useState<Structure>(structureParDefaut);
+  const [comptages, setComptages] = useState<Comptages>({});
+  const [theme, setTheme] = useState<Theme>(() => lireTheme(null));
+  const [modeFormation, setModeFormation] = useState(false);
+  const [ouverture, setOuverture] = useState(0);
+  const memoireVues = useMemo(() => new MemoireVues(), []);
+  const compteId = compte?.id ?? null;
+
+  // Theme: at start, for each account change and on every lock.
+  useEffect(() => {
+    const t = lireTheme(compteId);
+    appliquerTheme(t, compteId);
+    setTheme(t);
+  }, [compteId, verrouille]);
+
+  // Form display settings: at start, for each account change and when the class flips.
+  useEffect(() => {
+    appliquerReglagesFormulaire(lireReglagesFormulaire(fenetre.telephone, compteId), fenetre.telephone, compteId);
+  }, [compteId, fenetre.telephone]);
+
+  const recompter = useCallback(async () => {
+    try {
+      setComptages(await compterFichesLocales());
+    } catch {
+      // counts stay as they were; the dashboard shows 0 for unknown
+    }
+  }, []);
+
+  useEffect(() => {
+    const desinstaller = installerGardeHistorique();
+    let actif = true;
+    void (async () => {
+      detecterMiseAJourAuDemarrage(VERSION_APPLICATION);
+      const d = await detecterModeCollaborateur(lireEntreesDetection(window.location, document, dansHoteNatif()));
+      if (!actif) return;
+      if (d.collaborateur) {
+        setDetection(d);
+        setPhase('collaborateur');
+        return;
+      }
+      // The dashboard is the next screen in every case: fetch it while the database opens.
+      void COMPOSANTS_ECRANS.accueil?.();
+      try {
+        const liste = await lireComptes();
+        const enSession = compteDeSession(liste, lireSession());
+        setComptes(liste);
+        if (liste.length > 0) {
+          if (enSession) {
+            setCompte(enSession);
+            setVerrouille(false);
+          } else {
+            setCompte(liste[0]);
+            setRaison(RAISON_DEMARRAGE);
+            setVerrouille(true);
+          }
+        }
+        setStructure(await lireStructure());
+        setComptages(await compterFichesLocales());
+        if (actif) setPhase('local');
+      } catch (e) {
+        setErreur(e instanceof Error ? e.message : String(e));
+        setPhase('erreur');
+      }
+    })();
+    return () => {
+      actif = false;
+      desinstaller();
+    };
+  }, []);
+
+  const verrouiller = useCallback((motif: string) => {
+    fermerSession();
+    setRaison(motif);
+    setVerrouille(true);
+  }, []);
+
+  // Inactivity and background locks, only while someone is signed in and unlocked.
+  const minuterie = useRef<MinuterieVerrou | null>(null);
+  useEffect(() => {
+    if (phase !== 'local' || !compte || verrouille) return;
+    const m = new MinuterieVerrou({
+      limiteMs: LIMITE_PROPRIETAIRE_MS,
+      raisonInactivite: RAISON_INACTIVITE,
+      raisonArrierePlan: RAISON_ARRIERE_PLAN,
+      surExpiration: verrouiller,
+    });
+    minuterie.current = m;
+    m.demarrer();
+    const debrancher = brancherFenetre(m, window);
+    return () => {
+      debrancher();
+      m.arreter();
+    };
+  }, [phase, compte, verrouille, verrouiller]);
+
+  const entrer = (c: Compte) => {
+    ouvrirSession(c.id);
+    setCompte(c);
+    setRaison('');
+    setVerrouille(false);
+    setOuverture((n) => n + 1);
+    void recompter();
+  };
+
+  if (phase === 'chargement') return <Chargement />;
+  if (phase === 'erreur') {
+    return (
+      <div class="mavelo-chargement" role="alert">
+        {erreur}
+      </div>
+    );
+  }
+  if (phase === 'collaborateur') {
+    return (
+      <div class="mavelo-page-acces">
+        <EnTeteReduit disposition={fenetre.disposition} telephone={fenetre.telephone} />
+        <main class="mavelo-acces">
+          <div class="mavelo-carte mavelo-acces-carte">
+            <h1 class="mavelo-acces-titre">Rejoindre l'équipe</h1>
+            <p class="mavelo-acces-sous-titre">
+              {NOM_APPLICATION} · {detection?.info?.structure_nom || "Réseau Wi-Fi local de l'équipe"}
+            </p>
+          </div>
+        </main>
+      </div>
+    );
+  }
+  if (comptes.length === 0) {
+    return (
+      <div class="mavelo-page-acces">
+        <EnTeteReduit disposition={fenetre.disposition} telephone={fenetre.telephone} />
+        <Initialisation
+          surCree={(c, s) => {
+            setComptes([c]);
+            setStructure(s);
+            entrer(c);
+          }}
+        />
+      </div>
+    );
+  }
+  if (verrouille || !compte) {
+    return (
+      <div class="mavelo-page-acces">
+        <EnTeteReduit disposition={fenetre.disposition} telephone={fenetre.telephone} />
+        <ConnexionPin
+          raison={raison}
+          compteCourant={compte}
+          relireComptes={async () => {
+            const liste = await lireComptes();
+            setComptes(liste);
+            return liste;
+          }}
+          comptes={comptes}
+          surDeverrouille={entrer}
+        />
+      </div>
+    );
+  }
+
+  const session: ContexteSession = {
+    compte,
+    permissions: permissionsRole(compte.role),
+    collaborateur: false,
+    connecte: true,
+    structure,
+    modeFormation,
+    comptages,
+    disposition: fenetre.disposition,
+    telephone: fenetre.telephone,
+    theme,
+  };
+  return (
+    <Shell
+      key={ouverture}
+      session={session}
+      memoireVues={memoireVues}
+      rappelMiseAJour={false}
+      surVerrou={() => verrouiller(RAISON_MANUELLE)}
+      surTheme={() => {
+        const t = themeInverse(theme);
+        appliquerTheme(t, compte.id);
+        setTheme(t);
+      }}
+      recompter={recompter}
+      definirModeFormation={setModeFormation}
+    />
+  );
+}

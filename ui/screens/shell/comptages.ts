@@ -1,0 +1,23 @@
+// Records per module, training records never counted.
+import { CATALOGUE } from '../../core/catalogue';
+import { base } from '../../core/base';
+import type { Fiche } from '../../core/fiche';
+
+export type Comptages = Record<string, number>;
+
+export async function compterFichesLocales(): Promise<Comptages> {
+  const db = base();
+  const nombres = await Promise.all(
+    CATALOGUE.map((m) => db.tableModule(m.table).filter((f) => f.est_formation !== true).count()),
+  );
+  return Object.fromEntries(CATALOGUE.map((m, i) => [m.id, nombres[i]]));
+}
+
+export function compterFichesDistantes(tables: Readonly<Record<string, readonly Fiche[] | undefined>>): Comptages {
+  return Object.fromEntries(
+    CATALOGUE.map((m) => [m.id, (tables[m.table] ?? []).filter((f) => f.est_formation !== true).length]),
+  );
+}
+
+export const totalComptages = (c: Readonly<Comptages>): number =>
+  CATALOGUE.reduce((s, m) => s + (c[m.id] ?? 0), 0);

@@ -1,0 +1,78 @@
+// What the shell gives to the screens it shows, and what the module screen reports back.
+import type { DescripteurModule } from '../../core/catalogue';
+import type { Fiche } from '../../core/fiche';
+import type { Structure } from '../../core/structure';
+import type { Compte } from '../../security/compte';
+import type { PermissionsRole } from '../../team/roles';
+import type { Disposition } from './classeAppareil';
+import type { MemoireVues } from './memoireVues';
+import type { CleEcran } from './navigation';
+import type { Theme } from './theme';
+
+export type SousVueModule = 'liste' | 'formulaire' | 'fiche';
+
+/** Operations every screen may call. */
+export interface OperationsShell {
+  /** Goes to a screen through the refusal rules and the unsaved-input guard. */
+  allerA(ecran: CleEcran, reinitialiser?: boolean): void;
+  ouvrirModule(moduleId: string): void;
+  /** Raises `mavelo-back`, like the header and context bar back buttons. */
+  retour(): void;
+  /** Locks (owner device) or disconnects (collaborator). */
+  verrouiller(): void;
+  recompter(): Promise<void>;
+  /** Training mode on or off; with a module id the module is selected too. */
+  definirModeFormation(actif: boolean, moduleId?: string): void;
+  /** Whether a screen is part of this build and allowed to the signed-in account. */
+  ecranAccessible(ecran: CleEcran): boolean;
+}
+
+export interface ContexteSession {
+  compte: Compte;
+  permissions: PermissionsRole;
+  collaborateur: boolean;
+  /** Collaborator mode: connected to the owner's device (false: offline). */
+  connecte: boolean;
+  structure: Structure;
+  modeFormation: boolean;
+  /** Records per module id, training records left out. */
+  comptages: Readonly<Record<string, number>>;
+  /** Collaborator mode: the tables pulled from the owner's device, by store name. */
+  tablesDistantes?: Readonly<Record<string, readonly Fiche[]>>;
+  disposition: Disposition;
+  telephone: boolean;
+  theme: Theme;
+}
+
+export interface ProprietesEcran {
+  shell: OperationsShell;
+  session: ContexteSession;
+}
+
+/** A change sent to the owner's device instead of the local database (collaborator mode). */
+export type EnvoiMutation = (mutation: Record<string, unknown>) => Promise<unknown>;
+
+export interface ProprietesEcranModule extends ProprietesEcran {
+  module: DescripteurModule;
+  identifiant: string;
+  role: string;
+  devise: string;
+  structure: Structure;
+  modeFormation: boolean;
+  tablesDistantes?: Readonly<Record<string, readonly Fiche[]>>;
+  envoyerMutation?: EnvoiMutation;
+  memoireVues: MemoireVues;
+  signalerSaisieNonEnregistree(nonEnregistree: boolean): void;
+  signalerSousVue(sousVue: SousVueModule): void;
+  signalerDonneesModifiees(): void;
+  /** "S'entraîner sur ce formulaire": training mode on this module. */
+  pratiquerFormulaire(): void;
+}
+
+/**
+ * Markers the back resolution looks for: a document viewer on screen carries
+ * `data-mavelo-visionneuse` (it then receives the cancelable `mavelo-back-viewer`), an
+ * open calendar popover carries `data-mavelo-calendrier-ouvert` (it receives `mavelo-back-cal`).
+ */
+export const ATTRIBUT_VISIONNEUSE = 'data-mavelo-visionneuse';
+export const ATTRIBUT_CALENDRIER_OUVERT = 'data-mavelo-calendrier-ouvert';

@@ -1,0 +1,39 @@
+// Accounts stored on this device and the window's session key.
+import { base } from '../core/base';
+import { ecrireStructure } from '../core/base';
+import { ecrireCle, effacerCle, lireCle } from '../screens/shell/stockage';
+import { ajouterEntreeJournal } from './journal';
+import { compteProprietaire, structureInitiale, type Compte, type SaisieInitialisation } from './compte';
+import { hacherSecret, nouveauSel, nouvelUuid } from './identifiants';
+import type { Structure } from '../core/structure';
+
+export const CLE_SESSION = 'mavelo-session-uid';
+
+export async function lireComptes(): Promise<Compte[]> {
+  return (await base().comptes.toArray()) as unknown as Compte[];
+}
+
+export const lireSession = (): string | null => lireCle('session', CLE_SESSION);
+export const ouvrirSession = (compteId: string): void => void ecrireCle('session', CLE_SESSION, compteId);
+export const fermerSession = (): void => effacerCle('session', CLE_SESSION);
+
+/**
+ * Creates the owner account with the organisation identity and the first audit entry, all
+ * in one transaction, then opens the session. The caller has checked the form.
+ */
+export async function creerCompteProprietaire(
+  saisie: SaisieInitialisation,
+): Promise<{ compte: Compte; structure: Structure }> {
+  const sel = nouveauSel();
+  const pinHash = await hacherSecret(saisie.pin, sel);
+  const compte = compteProprietaire(saisie, nouvelUuid(), sel, pinHash, new Date());
+  const structure = structureInitiale(saisie);
+  const db = base();
+  await db.transaction('rw', [db.comptes, db.parametres, db.journal], async () => {
+    await db.comptes.put(compte as unknown as { id: string } & Record<string, unknown>);
+    await ecrireStructure(structure);
+    await ajouterEntreeJournal(compte.identifiant, 'INITIALISATION', 'appareil_maitre', structure.nomOrganisme);
+  });
+  ouvrirSession(compte.id);
+  return { compte, structure };
+}
