@@ -76,7 +76,7 @@ export function FeuilleActionsLigne(p: { reference: string; actions: ActionLigne
       </div>
       <div class="mavelo-liste-actions">
         {p.actions.map((a) => (
-          <button type="button" class={`mavelo-btn mavelo-btn-large${a.danger ? ' mavelo-btn-danger' : ''}`} onClick={a.action}>
+          <button type="button" class={`mavelo-btn mavelo-btn-action-ligne${a.danger ? ' mavelo-btn-danger' : ''}`} onClick={a.action}>
             <Icone nom={a.icone} /> {a.texte}
           </button>
         ))}

@@ -5,6 +5,7 @@ import { calculerIndicateurs, champStatut, valeursParDefaut, appliquerCalculs } 
 import type { Fiche, ValeursFiche } from '../../core/fiche';
 import { FILTRE_TOUS, basculerTri } from '../../core/liste';
 import { formaterMontant } from '../../core/nombres';
+import { MESSAGE_SUPPRESSION_REFUS_MAITRE, type EnvoyerMutation } from '../../core/mutations';
 import { basculerSelection, basculerToutSelectionner, retirerDeSelection } from '../../core/selection';
 import {
   ID_ENTETE,
@@ -60,8 +61,9 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
         acteur: { identifiant: props.identifiant, role: props.role },
         formation,
         tablesTirees: collaborateurDistant ? props.tablesDistantes : undefined,
+        envoyerMutation: props.envoyerMutation as EnvoyerMutation | undefined,
       }),
-    [props.operations, props.identifiant, props.role, formation, collaborateurDistant, props.tablesDistantes],
+    [props.operations, props.identifiant, props.role, formation, collaborateurDistant, props.tablesDistantes, props.envoyerMutation],
   );
 
   const [sousVue, setSousVue] = useState<SousVueModule>('liste');
@@ -72,7 +74,7 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
   const [tri, setTri] = useState<Tri | null>(null);
   const [selection, setSelection] = useState<Set<string>>(new Set());
   const [ficheOuverte, setFicheOuverte] = useState<Fiche | null>(null);
-  const [edition, setEdition] = useState<{ id: string; version: number } | null>(null);
+  const [edition, setEdition] = useState<Fiche | null>(null);
   const [valeurs, setValeurs] = useState<ValeursFiche>({});
   const [erreurs, setErreurs] = useState<Record<string, string>>({});
   const [nonEnregistre, setNonEnregistre] = useState(false);
@@ -226,8 +228,7 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
     const v: ValeursFiche = { id: f.id };
     for (const c of module.champs) v[c.cle] = f[c.cle] ?? '';
     setValeurs(appliquerCalculs(module, v));
-    const version = Number(f.version_enregistrement);
-    setEdition({ id: f.id, version: Number.isFinite(version) && version > 0 ? version : 1 });
+    setEdition(f);
     setErreurs({});
     setNonEnregistre(false);
     setMessage('');
@@ -254,7 +255,7 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
   };
 
   const enregistrer = async () => {
-    const issue = await sauvegarderFormulaire({ module, valeurs, edition, peutEcrire: droits.peutEcrire, operations });
+    const issue = await sauvegarderFormulaire({ module, valeurs, ficheEditee: edition, peutEcrire: droits.peutEcrire, operations });
     setDialogueNonEnregistre(false);
     switch (issue.genre) {
       case 'refus':
@@ -298,7 +299,8 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
     }
     const resultat = await operations.supprimer(module, demande.ids);
     if (!resultat.ok) {
-      setMessage(resultat.message || 'Suppression refusée par l\u2019appareil maître.');
+      const erreur = resultat.erreur instanceof Error ? resultat.erreur.message : resultat.erreur ? String(resultat.erreur) : '';
+      setMessage(resultat.message || erreur || MESSAGE_SUPPRESSION_REFUS_MAITRE);
       await charger();
       return;
     }
@@ -500,7 +502,7 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
       <header class="mavelo-module-entete">
         <div class="mavelo-module-titres">
           <h1>{module.nom}</h1>
-          <p class="mavelo-compteur">{ligneCompteur(listees, droits.peutEcrire)}</p>
+          <p class="mavelo-module-compteur">{ligneCompteur(listees, droits.peutEcrire)}</p>
         </div>
         <div class="mavelo-module-outils">
           {etroit && docs && (

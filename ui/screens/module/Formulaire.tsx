@@ -159,7 +159,7 @@ export function Formulaire(p: ProprietesFormulaire) {
 
   return (
     <form
-      class="mavelo-carte mavelo-formulaire"
+      class="mavelo-module-carte mavelo-formulaire"
       noValidate
       onSubmit={(e) => {
         e.preventDefault();

@@ -1,4 +1,5 @@
 // What a role may do on the module screen, and the refusal each attempt gets.
+import { MESSAGE_ECRITURE_REFUSEE, MESSAGE_SUPPRESSION_REFUSEE } from '../../core/droits';
 import type { PermissionsRole } from '../../team/roles';
 
 export type ActionModule = 'creer' | 'modifier' | 'enregistrer' | 'supprimer' | 'importer';
@@ -6,8 +7,8 @@ export type ActionModule = 'creer' | 'modifier' | 'enregistrer' | 'supprimer' | 
 export const REFUS: Readonly<Record<ActionModule, string>> = {
   creer: "Rôle Lecteur : la création d'enregistrements n'est pas autorisée.",
   modifier: "Rôle Lecteur : la modification n'est pas autorisée.",
-  enregistrer: 'Rôle Lecteur : enregistrement refusé (lecture seule).',
-  supprimer: "Votre rôle ne permet pas la suppression d'enregistrements.",
+  enregistrer: MESSAGE_ECRITURE_REFUSEE,
+  supprimer: MESSAGE_SUPPRESSION_REFUSEE,
   importer: 'Rôle Lecteur : import CSV refusé.',
 };
 

@@ -2,19 +2,9 @@
 // local database; a collaborator's browser sends each change to the owner's device.
 import type { DescripteurModule, SensTri } from '../../core/catalogue';
 import type { Fiche, ValeursFiche } from '../../core/fiche';
+import type { ResultatEnregistrement, ResultatSuppression } from '../../core/mutations';
 
-export interface ResultatEnregistrement {
-  ok: boolean;
-  fiche?: Fiche;
-  message?: string;
-  conflit?: boolean;
-  horsLigne?: boolean;
-}
-
-export interface ResultatSuppression {
-  ok: boolean;
-  message?: string;
-}
+export type { ResultatEnregistrement, ResultatSuppression };
 
 export interface CriteresListe {
   recherche: string;
@@ -24,12 +14,11 @@ export interface CriteresListe {
 
 export interface OperationsModule {
   charger(module: DescripteurModule): Promise<Fiche[]>;
-  enregistrer(module: DescripteurModule, valeurs: ValeursFiche, versionBase: number | null): Promise<ResultatEnregistrement>;
+  /** The form save: role, field checks, then the save itself. */
+  enregistrerFormulaire(module: DescripteurModule, valeurs: ValeursFiche, ficheEditee: Fiche | null): Promise<ResultatEnregistrement>;
   supprimer(module: DescripteurModule, ids: string[]): Promise<ResultatSuppression>;
-  /** Search, status filter and sort, in that order, over a loaded list. */
+  /** Status filter, search and sort over a loaded list. */
   lister(module: DescripteurModule, fiches: readonly Fiche[], criteres: CriteresListe): Fiche[];
-  /** Field messages of a form about to be saved (empty when it may be saved). */
-  verifierFormulaire(module: DescripteurModule, valeurs: ValeursFiche): Record<string, string>;
   /** The records the indicators are computed over. */
   baseIndicateurs(fiches: readonly Fiche[]): Fiche[];
 }

@@ -1,9 +1,9 @@
-// The form save sequence: role, checks, save, and what the screen does with the answer.
+// What the screen makes of a form save's answer.
 import type { DescripteurModule } from '../../core/catalogue';
-import { appliquerCalculs } from '../../core/catalogue';
 import type { Fiche, ValeursFiche } from '../../core/fiche';
+import { MESSAGE_NON_APPLIQUE } from '../../core/mutations';
 import type { OperationsModule } from './operations';
-import { REFUS } from './droits';
+import { refus } from './droits';
 
 export type IssueSauvegarde =
   | { genre: 'refus'; message: string }
@@ -14,28 +14,16 @@ export type IssueSauvegarde =
 export interface DemandeSauvegarde {
   module: DescripteurModule;
   valeurs: ValeursFiche;
-  /** Edited record's id and version, or null for a new record. */
-  edition: { id: string; version: number } | null;
+  ficheEditee: Fiche | null;
   peutEcrire: boolean;
   operations: OperationsModule;
 }
 
 export async function sauvegarderFormulaire(d: DemandeSauvegarde): Promise<IssueSauvegarde> {
-  if (!d.peutEcrire) return { genre: 'refus', message: REFUS.enregistrer };
-  const valeurs = appliquerCalculs(d.module, d.valeurs);
-  const erreurs = d.operations.verifierFormulaire(d.module, valeurs);
-  if (Object.keys(erreurs).length > 0) return { genre: 'erreurs', erreurs };
-  const fiche: ValeursFiche = { ...valeurs, est_exemple: false };
-  if (d.edition) fiche.id = d.edition.id;
-  else delete fiche.id;
-  try {
-    const r = await d.operations.enregistrer(d.module, fiche, d.edition ? d.edition.version : null);
-    if (!r.ok) return { genre: 'echec', message: r.message || 'Enregistrement non appliqué.', conflit: Boolean(r.conflit) };
-    const parDefaut = d.edition ? 'Modifications enregistrées.' : 'Enregistrement créé avec succès.';
-    return { genre: 'succes', message: r.message || parDefaut, fiche: r.fiche };
-  } catch (e) {
-    // The database refused the write (quota, storage switched off): nothing was saved.
-    const detail = e instanceof Error ? e.message : String(e);
-    return { genre: 'echec', message: `Enregistrement non appliqué. ${detail}`.trim(), conflit: false };
-  }
+  const r0 = refus('enregistrer', { peutEcrire: d.peutEcrire, peutSupprimer: false });
+  if (r0) return { genre: 'refus', message: r0 };
+  const r = await d.operations.enregistrerFormulaire(d.module, d.valeurs, d.ficheEditee);
+  if (r.erreurs && Object.keys(r.erreurs).length > 0) return { genre: 'erreurs', erreurs: r.erreurs };
+  if (!r.ok) return { genre: 'echec', message: r.message || MESSAGE_NON_APPLIQUE, conflit: Boolean(r.conflit) };
+  return { genre: 'succes', message: r.message ?? '', fiche: r.fiche };
 }
