@@ -1,0 +1,592 @@
+// The sharing routes driven through the router without sockets: sessions, join,
+// sign-in, changes, snapshots, the pull and the state files.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <string>
+
+#include "command_registry.h"
+#include "request_router.h"
+#include "sessions.h"
+#include "sharing_operations.h"
+#include "snapshot_routes.h"
+
+namespace mavelo::lan {
+namespace {
+
+constexpr std::int64_t kStart = 1'769'846'709'042;  // 2026-01-31T08:05:09.042Z
+
+struct Reply {
+  int status = 0;
+  Json body;
+};
+
+Json owner_snapshot() {
+  return Json::parse(R"({
+    "app_nom": "MAVELO Civora Pro", "app_version": "2.1.0",
+    "structure": {"nomOrganisme": "Quartier Nord"},
+    "comptes": [
+      {"id": "c1", "identifiant": "awa", "nom_complet": "Awa D.", "role": "gestionnaire", "actif": true,
+       "sel_hex": "s1", "pin_hash_hex": "p1", "mot_de_passe_hash_hex": "m1", "premier_acces": false},
+      {"id": "c2", "identifiant": "bob", "nom_complet": "Bob", "role": "operateur", "actif": true,
+       "sel_hex": "s2", "pin_hash_hex": "p2"},
+      {"id": "c3", "identifiant": "lea", "role": "lecteur", "actif": true, "pin_hash_hex": "p3"},
+      {"id": "c4", "identifiant": "zoe", "actif": true, "pin_hash_hex": "p4"},
+      {"id": "c5", "identifiant": "old", "actif": false, "pin_hash_hex": "p5"},
+      {"id": "c6", "identifiant": "neo", "role": "operateur", "actif": true, "premier_acces": true,
+       "sel_hex": "s6", "pin_hash_hex": "p6", "mot_de_passe_hash_hex": "m6"},
+      {"id": "c7", "identifiant": "sup", "role": "superviseur", "actif": true, "pin_hash_hex": "p7"},
+      {"id": "c8", "identifiant": "  pad", "role": "gestionnaire", "actif": true, "pin_hash_hex": "p8"},
+      {"id": "c9", "identifiant": "nopin", "role": "gestionnaire", "actif": true}
+    ],
+    "invitations": [
+      {"code": "123456", "statut": "active", "expire_le_ms": 1769847609042, "collaborateur_id": "c6"},
+      {"code": "111111", "statut": "consommee", "collaborateur_id": "c6"},
+      {"code": "222222", "statut": "annulee", "collaborateur_id": "c6"},
+      {"code": "333333", "statut": "active", "expire_le_ms": 1769846709041, "collaborateur_id": "c6"},
+      {"code": "444444", "statut": "active", "expire_le_ms": 0, "identifiant": "BOB"},
+      {"code": "555555", "statut": "active", "collaborateur_id": "c5"},
+      {"code": "666666", "statut": "active", "collaborateur_id": "nobody"}
+    ],
+    "tables": {"actes": [{"id": "r4", "version_enregistrement": 4, "cree_le": "2025-01-01T00:00:00.000Z"}]},
+    "tombstones": []
+  })");
+}
+
+class SharingRules : public ::testing::Test {
+ protected:
+  SharingRules() {
+    services_.now = [this] { return now_; };
+    services_.new_token = [this] {
+      std::string t = std::to_string(++tokens_);
+      return std::string(64 - t.size(), 'a') + t;
+    };
+    std::ignore = publish_snapshot(shared_, owner_snapshot().dump());
+  }
+
+  Reply call(const std::string& method, const std::string& path, const Json& body = nullptr,
+             const std::string& bearer = "", const std::string& query = "") {
+    HttpRequest request;
+    request.method = method;
+    request.path = path;
+    request.query = query;
+    request.bearer = bearer;
+    request.body = body.is_null() ? "" : body.dump();
+    Reply reply;
+    serve_request(shared_, services_, assets_, request, [&](const HttpResponse& response) {
+      reply.status = response.status;
+      reply.body = Json::parse(response.body, nullptr, false);
+    });
+    return reply;
+  }
+
+  std::string sign_in(const std::string& identifiant, const std::string& pin,
+                      const std::string& mdp = "") {
+    const Reply r = call("POST", "/api/wifi/login",
+                         {{"identifiant", identifiant}, {"pin_hash_hex", pin},
+                          {"mot_de_passe_hash_hex", mdp}});
+    EXPECT_EQ(r.status, 200) << r.body.dump();
+    return r.body.value("token", "");
+  }
+
+  Reply mutate(const std::string& token, const Json& change) {
+    return call("POST", "/api/wifi/mutate", change, token);
+  }
+
+  Json pull() { return Json::parse(pull_text(shared_, services_)); }
+
+  std::int64_t now_ = kStart;
+  int tokens_ = 0;
+  SharedHostState shared_;
+  SharingServices services_;
+  AssetTable assets_{std::span<const AssetEntry>{}};
+};
+
+TEST_F(SharingRules, InfoAndSaltLookup) {
+  const Reply info = call("GET", "/api/wifi/info");
+  EXPECT_EQ(info.status, 200);
+  EXPECT_EQ(info.body["structure_nom"], "Quartier Nord");
+  EXPECT_EQ(info.body["mode_principal"], true);
+  EXPECT_EQ(info.body["app_nom"], "MAVELO Civora Pro");
+
+  struct Case {
+    const char* query;
+    int status;
+    const char* erreur;
+  };
+  const std::array<Case, 5> cases{{
+      {"identifiant=%20AWA+", 200, ""},
+      {"x=1&identifiant=awa&identifiant=bob", 200, ""},
+      {"identifiant=pad", 404, "Identifiant collaborateur introuvable sur l'appareil maître."},
+      {"identifiant=old", 403, "Ce compte a été révoqué par le Propriétaire."},
+      {"", 404, "Identifiant collaborateur introuvable sur l'appareil maître."},
+  }};
+  for (const auto& c : cases) {
+    const Reply r = call("GET", "/api/wifi/salt", nullptr, "", c.query);
+    EXPECT_EQ(r.status, c.status) << c.query;
+    if (c.status == 200) {
+      EXPECT_EQ(r.body, Json::parse(R"({"ok":true,"sel_hex":"s1","a_mot_de_passe":true,"premier_acces":false})"));
+    } else {
+      EXPECT_EQ(r.body["erreur"], c.erreur) << c.query;
+      EXPECT_EQ(r.body["ok"], false);
+    }
+  }
+}
+
+TEST_F(SharingRules, JoiningWithAnInvitationCode) {
+  struct Case {
+    const char* code;
+    int status;
+    const char* erreur;
+  };
+  const std::array<Case, 7> refusals{{
+      {"999999", 404, "Code d'invitation introuvable sur l'appareil maître."},
+      {"111111", 400, "Cette invitation a déjà été utilisée."},
+      {"222222", 400, "Cette invitation a été annulée."},
+      {"333333", 400,
+       "Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire."},
+      {"555555", 403, "Ce compte collaborateur a été révoqué."},
+      {"666666", 404, "Compte collaborateur associé introuvable."},
+      {"", 404, "Code d'invitation introuvable sur l'appareil maître."},
+  }};
+  for (const auto& c : refusals) {
+    const Reply r = call("POST", "/api/wifi/rejoindre", {{"code", c.code}});
+    EXPECT_EQ(r.status, c.status) << c.code;
+    EXPECT_EQ(r.body["erreur"], c.erreur) << c.code;
+  }
+
+  const Reply ok = call("POST", "/api/wifi/rejoindre", {{"code", " 123456 "}});
+  ASSERT_EQ(ok.status, 200);
+  EXPECT_EQ(ok.body, Json::parse(R"({"ok":true,"identifiant":"neo","nom_complet":"","role":"operateur",
+      "premier_acces":true,"a_mot_de_passe":true,"sel_hex":"s6"})"));
+  // No expiry on the server when expire_le_ms is 0; the invitation is matched by identifier.
+  const Reply by_name = call("POST", "/api/wifi/rejoindre", {{"code", "444444"}});
+  EXPECT_EQ(by_name.body["identifiant"], "bob");
+
+  const Json pulled = pull();
+  const Json& invitations = pulled["invitations_maj"];
+  ASSERT_TRUE(invitations.is_array());
+  EXPECT_EQ(invitations[0]["statut"], "reservee");
+  EXPECT_EQ(invitations[3]["statut"], "expiree");
+  EXPECT_EQ(invitations[4]["statut"], "reservee");
+  EXPECT_TRUE(pulled["comptes_maj"].is_null());
+  EXPECT_TRUE(pull()["invitations_maj"].is_null());
+}
+
+TEST_F(SharingRules, SignInRefusals) {
+  struct Case {
+    Json body;
+    int status;
+    const char* erreur;
+  };
+  const std::array<Case, 8> cases{{
+      {{{"identifiant", "nobody"}, {"pin_hash_hex", "p1"}}, 401,
+       "Identifiant introuvable sur l'appareil maître."},
+      {{{"identifiant", "pad"}, {"pin_hash_hex", "p8"}}, 401,
+       "Identifiant introuvable sur l'appareil maître."},
+      {{{"identifiant", "old"}, {"pin_hash_hex", "p5"}}, 403,
+       "Ce compte collaborateur a été révoqué par le Propriétaire."},
+      {{{"identifiant", "awa"}, {"pin_hash_hex", "p2"}, {"mot_de_passe_hash_hex", "m1"}}, 401,
+       "Code PIN incorrect."},
+      {{{"identifiant", "nopin"}, {"pin_hash_hex", ""}}, 401, "Code PIN incorrect."},
+      {{{"identifiant", "awa"}, {"pin_hash_hex", "p1"}, {"mot_de_passe_hash_hex", "m2"}}, 401,
+       "Mot de passe incorrect."},
+      {{{"identifiant", "awa"}, {"pin_hash_hex", "p1"}}, 401, "Mot de passe incorrect."},
+      {{{"identifiant", "neo"}, {"pin_hash_hex", "p6"}, {"mot_de_passe_hash_hex", "m6"},
+        {"nouveau_sel_hex", "s"}, {"nouveau_pin_hash_hex", "p"}},
+       400,
+       "Premier accès : vous devez définir votre nouveau mot de passe personnel (6+ caractères) "
+       "et votre nouveau PIN à 6 chiffres."},
+  }};
+  for (const auto& c : cases) {
+    const Reply r = call("POST", "/api/wifi/login", c.body);
+    EXPECT_EQ(r.status, c.status) << c.body.dump();
+    EXPECT_EQ(r.body["erreur"], c.erreur) << c.body.dump();
+  }
+  // The refused first access changed nothing.
+  EXPECT_TRUE(pull()["comptes_maj"].is_null());
+}
+
+TEST_F(SharingRules, SignInCreatesSessionsAndFirstAccessPersonalises) {
+  // Identifier in another case with spaces; account without password takes any.
+  const Reply bob = call("POST", "/api/wifi/login",
+                         {{"identifiant", "  BoB "}, {"pin_hash_hex", "p2"},
+                          {"mot_de_passe_hash_hex", "anything"}, {"device_label", std::string(90, 'x')}});
+  ASSERT_EQ(bob.status, 200);
+  EXPECT_EQ(bob.body["compte"]["id"], "c2");
+  EXPECT_FALSE(bob.body["compte"].contains("pin_hash_hex"));
+  EXPECT_FALSE(bob.body["compte"].contains("sel_hex"));
+  EXPECT_EQ(bob.body["structure"]["nomOrganisme"], "Quartier Nord");
+  const std::string second = sign_in("bob", "p2");
+  EXPECT_NE(bob.body["token"], second);
+
+  const Reply neo = call("POST", "/api/wifi/login",
+                         {{"identifiant", "neo"}, {"pin_hash_hex", "p6"},
+                          {"mot_de_passe_hash_hex", "m6"}, {"nouveau_sel_hex", "ns"},
+                          {"nouveau_pin_hash_hex", "np"}, {"nouveau_mdp_hash_hex", "nm"},
+                          {"code_invite", "123456"}});
+  ASSERT_EQ(neo.status, 200);
+  EXPECT_EQ(neo.body["compte"]["premier_acces"], false);
+
+  const Json status = Json::parse(status_text(shared_, services_));
+  ASSERT_EQ(status["sessions"].size(), 3U);
+  EXPECT_EQ(status["sessions"][0]["device_label"], std::string(80, 'x'));
+  EXPECT_EQ(status["sessions"][1]["device_label"], "Appareil collaborateur");
+  EXPECT_EQ(status["sessions"][0]["expire_le_ms"], kStart + 86'400'000);
+
+  // A published snapshot does not overwrite the personalised account before the pull.
+  std::ignore = publish_snapshot(shared_, owner_snapshot().dump());
+  const Json pulled = pull();
+  ASSERT_TRUE(pulled["comptes_maj"].is_array());
+  EXPECT_EQ(pulled["comptes_maj"][5]["pin_hash_hex"], "np");
+  EXPECT_EQ(pulled["comptes_maj"][5]["sel_hex"], "ns");
+  EXPECT_EQ(pulled["invitations_maj"][0]["statut"], "consommee");
+  EXPECT_TRUE(pull()["comptes_maj"].is_null());
+  // Both of bob's tokens work.
+  EXPECT_EQ(call("GET", "/api/wifi/snapshot", nullptr, second).status, 200);
+  EXPECT_EQ(call("GET", "/api/wifi/snapshot", nullptr, bob.body["token"]).status, 200);
+}
+
+TEST_F(SharingRules, RepeatedSignInFailuresAreHeldBack) {
+  for (int i = 0; i < kFreeSignInFailures; ++i) {
+    EXPECT_EQ(call("POST", "/api/wifi/login", {{"identifiant", "bob"}, {"pin_hash_hex", "000000"}})
+                  .body["erreur"],
+              "Code PIN incorrect.");
+  }
+  // Even the right PIN is refused while held back, with a clear message.
+  Reply held = call("POST", "/api/wifi/login", {{"identifiant", "bob"}, {"pin_hash_hex", "p2"}});
+  EXPECT_EQ(held.status, 401);
+  EXPECT_EQ(held.body["erreur"],
+            "Trop de tentatives de connexion échouées. Réessayez dans 30 secondes.");
+  // Another identifier is not affected.
+  sign_in("awa", "p1", "m1");
+
+  now_ += kFirstSignInDelayMs;
+  EXPECT_EQ(call("POST", "/api/wifi/login", {{"identifiant", "bob"}, {"pin_hash_hex", "1"}})
+                .body["erreur"],
+            "Code PIN incorrect.");
+  held = call("POST", "/api/wifi/login", {{"identifiant", "bob"}, {"pin_hash_hex", "p2"}});
+  EXPECT_EQ(held.body["erreur"],
+            "Trop de tentatives de connexion échouées. Réessayez dans 60 secondes.");
+  now_ += 2 * kFirstSignInDelayMs;
+  sign_in("bob", "p2");  // success clears the count
+  EXPECT_EQ(call("POST", "/api/wifi/login", {{"identifiant", "bob"}, {"pin_hash_hex", "1"}})
+                .body["erreur"],
+            "Code PIN incorrect.");
+}
+
+TEST_F(SharingRules, SessionCheckRefusals) {
+  const std::string bob = sign_in("bob", "p2");
+  EXPECT_EQ(call("GET", "/api/wifi/snapshot").body["erreur"], "Jeton de session manquant.");
+  EXPECT_EQ(call("GET", "/api/wifi/snapshot", nullptr, std::string(64, 'f')).body["erreur"],
+            "Session inconnue ou expirée.");
+
+  now_ += kSessionIdleMs;  // exactly 5 minutes idle is still fine
+  EXPECT_EQ(call("GET", "/api/wifi/snapshot", nullptr, bob).status, 200);
+  now_ += kSessionIdleMs + 1;
+  Reply r = call("GET", "/api/wifi/snapshot", nullptr, bob);
+  EXPECT_EQ(r.status, 401);
+  EXPECT_EQ(r.body["erreur"], "Session expirée après 5 minutes d'inactivité.");
+  EXPECT_EQ(call("GET", "/api/wifi/snapshot", nullptr, bob).body["erreur"],
+            "Session révoquée par le Propriétaire.");
+
+  // 24 hours, kept busy.
+  const std::string awa = sign_in("awa", "p1", "m1");
+  for (int i = 0; i < 288; ++i) {
+    now_ += 299'000;
+    ASSERT_EQ(call("GET", "/api/wifi/snapshot", nullptr, awa).status, 200) << i;
+  }
+  now_ += 299'000;
+  EXPECT_EQ(call("GET", "/api/wifi/snapshot", nullptr, awa).body["erreur"],
+            "Session expirée (durée maximale de 24 heures atteinte).");
+
+  // Sign-out and owner revocation.
+  const std::string b2 = sign_in("bob", "p2");
+  EXPECT_EQ(call("POST", "/api/wifi/logout", nullptr, b2).body, Json::parse(R"({"ok":true})"));
+  EXPECT_EQ(call("GET", "/api/wifi/snapshot", nullptr, b2).body["erreur"],
+            "Session révoquée par le Propriétaire.");
+  const std::string b3 = sign_in("bob", "p2");
+  revoke_session(shared_, services_, b3);
+  revoke_session(shared_, services_, "");  // matches nothing, still fine
+  EXPECT_EQ(call("GET", "/api/wifi/snapshot", nullptr, b3).status, 401);
+
+  // An account deactivated by the owner's snapshot: sessions revoked and no longer listed.
+  const std::string b4 = sign_in("bob", "p2");
+  Json snapshot = owner_snapshot();
+  snapshot["comptes"][1]["actif"] = false;
+  std::ignore = publish_snapshot(shared_, snapshot.dump());
+  EXPECT_TRUE(Json::parse(status_text(shared_, services_))["sessions"].empty());
+  EXPECT_EQ(call("GET", "/api/wifi/snapshot", nullptr, b4).body["erreur"],
+            "Session révoquée par le Propriétaire.");
+}
+
+TEST_F(SharingRules, ChangeRefusalsInOrder) {
+  const std::string lea = sign_in("lea", "p3");
+  const std::string zoe = sign_in("zoe", "p4");
+  const std::string sup = sign_in("sup", "p7");
+  const std::string bob = sign_in("bob", "p2");
+  const std::string awa = sign_in("awa", "p1", "m1");
+  const Json upsert{{"type", "upsert"}, {"table", "actes"}, {"op_uuid", "o1"},
+                    {"record", {{"id", "n1"}}}};
+  const std::string lecteur = "Rôle Lecteur : accès strictement en lecture seule.";
+  struct Case {
+    std::string token;
+    Json change;
+    int status;
+    std::string erreur;
+  };
+  const std::array<Case, 10> cases{{
+      {lea, upsert, 403, lecteur},
+      {zoe, upsert, 403, lecteur},  // no role: read only
+      {sup, upsert, 403, lecteur},  // unknown role code: read only
+      {bob, {{"type", "delete"}, {"table", "actes"}, {"op_uuid", "o2"}, {"id", "r4"}}, 403,
+       "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire."},
+      {bob, {{"type", "upsert"}, {"op_uuid", "o3"}, {"record", {{"id", "x"}}}}, 400,
+       "Paramètres de mutation incomplets (table/op_uuid)."},
+      {bob, {{"type", "upsert"}, {"table", "actes"}, {"record", {{"id", "x"}}}}, 400,
+       "Paramètres de mutation incomplets (table/op_uuid)."},
+      {bob, {{"type", "move"}, {"table", "actes"}, {"op_uuid", "o4"}}, 400,
+       "Type de mutation inconnu."},
+      {bob, {{"type", "upsert"}, {"table", "actes"}, {"op_uuid", "o5"}, {"record", "x"}}, 400,
+       "Enregistrement manquant."},
+      {bob, {{"type", "upsert"}, {"table", "actes"}, {"op_uuid", "o6"}, {"record", {{"id", 7}}}},
+       400, "Identifiant d'enregistrement manquant."},
+      {awa, {{"type", "delete"}, {"table", "actes"}, {"op_uuid", "o7"}}, 400,
+       "Identifiant à supprimer manquant."},
+  }};
+  const Json before = shared_.state.tables;
+  for (const auto& c : cases) {
+    const Reply r = mutate(c.token, c.change);
+    EXPECT_EQ(r.status, c.status) << c.change.dump();
+    EXPECT_EQ(r.body["erreur"], c.erreur) << c.change.dump();
+  }
+  EXPECT_EQ(shared_.state.tables, before);
+  EXPECT_TRUE(pull()["mutations"].empty());
+}
+
+TEST_F(SharingRules, UpsertStampsVersionsAndConflicts) {
+  const std::string awa = sign_in("awa", "p1", "m1");
+  const auto upsert = [&](const std::string& op, const std::string& id, const Json& extra) {
+    Json change{{"type", "upsert"}, {"table", "actes"}, {"op_uuid", op},
+                {"record", {{"id", id}, {"cree_le", "1999-01-01T00:00:00.000Z"},
+                            {"version_enregistrement", 99}, {"est_formation", true}}}};
+    change.update(extra);
+    return mutate(awa, change);
+  };
+
+  // A new record is stamped by the server.
+  Reply r = upsert("o1", "n1", Json::object());
+  ASSERT_EQ(r.status, 200);
+  EXPECT_EQ(r.body["record"]["version_enregistrement"], 1);
+  EXPECT_EQ(r.body["record"]["cree_le"], "2026-01-31T08:05:09.042Z");
+  EXPECT_EQ(r.body["record"]["modifie_le"], "2026-01-31T08:05:09.042Z");
+  EXPECT_EQ(r.body["record"]["est_formation"], false);
+  EXPECT_EQ(r.body["record"]["op_uuid"], "o1");
+  const std::uint64_t rev = r.body["revision"];
+
+  // Same op_uuid again: nothing applied twice.
+  r = upsert("o1", "n1", Json::object());
+  EXPECT_EQ(r.body, (Json{{"ok", true}, {"idempotent", true}, {"revision", rev}}));
+
+  // base_version 3 onto 4: conflict with the stored record; force overwrites.
+  r = upsert("o2", "r4", {{"base_version", 3}});
+  EXPECT_EQ(r.status, 409);
+  EXPECT_EQ(r.body["conflit"], true);
+  EXPECT_EQ(r.body["erreur"], "Conflit de version : cette fiche a été modifiée ailleurs.");
+  EXPECT_EQ(r.body["current"]["version_enregistrement"], 4);
+  r = upsert("o3", "r4", {{"base_version", 3}, {"force", true}});
+  EXPECT_EQ(r.body["record"]["version_enregistrement"], 5);
+  EXPECT_EQ(r.body["record"]["cree_le"], "2025-01-01T00:00:00.000Z");
+  // base_version 7 onto 5 stores 8.
+  r = upsert("o4", "r4", {{"base_version", 7}});
+  EXPECT_EQ(r.body["record"]["version_enregistrement"], 8);
+  // base_version onto a record that does not exist creates it at 1.
+  r = upsert("o5", "n2", {{"base_version", 6}});
+  EXPECT_EQ(r.body["record"]["version_enregistrement"], 1);
+  // A table that is not an array is replaced.
+  shared_.state.tables["bizarre"] = "x";
+  EXPECT_EQ(mutate(awa, {{"type", "upsert"}, {"table", "bizarre"}, {"op_uuid", "o6"},
+                         {"record", {{"id", "b"}}}})
+                .status,
+            200);
+
+  const Json mutations = pull()["mutations"];
+  ASSERT_EQ(mutations.size(), 5U);
+  EXPECT_EQ(mutations[0]["utilisateur"], "awa");
+  EXPECT_EQ(mutations[1]["record"]["version_enregistrement"], 5);
+}
+
+TEST_F(SharingRules, DeleteTombstonesAndQueuedChangesOutliveSnapshots) {
+  const std::string awa = sign_in("awa", "p1", "m1");
+  // A delete of an unknown record still queues and leaves a tombstone.
+  Reply r = mutate(awa, {{"type", "delete"}, {"table", "autre"}, {"op_uuid", "d1"}, {"id", "zz"}});
+  ASSERT_EQ(r.status, 200);
+  EXPECT_FALSE(shared_.state.tables.contains("autre"));
+  r = mutate(awa, {{"type", "delete"}, {"table", "actes"}, {"op_uuid", "d2"}, {"id", "r4"}});
+  ASSERT_EQ(r.status, 200);
+  Json copy = call("GET", "/api/wifi/snapshot", nullptr, awa).body;
+  EXPECT_TRUE(copy["tables"]["actes"].empty());
+  ASSERT_EQ(copy["tombstones"].size(), 2U);
+  EXPECT_EQ(copy["tombstones"][1],
+            (Json{{"table", "actes"}, {"id", "r4"}, {"deleted_at", "2026-01-31T08:05:09.042Z"},
+                  {"deleted_by", "awa"}}));
+  EXPECT_FALSE(copy["compte"].contains("mot_de_passe_hash_hex"));
+
+  // Upsert after delete removes the tombstone.
+  r = mutate(awa, {{"type", "upsert"}, {"table", "actes"}, {"op_uuid", "u1"},
+                   {"record", {{"id", "r4"}}}});
+  ASSERT_EQ(r.status, 200);
+  copy = call("GET", "/api/wifi/snapshot", nullptr, awa).body;
+  EXPECT_EQ(copy["tombstones"].size(), 1U);
+
+  // The owner publishes before pulling: the queued changes stay visible.
+  r = mutate(awa, {{"type", "upsert"}, {"table", "actes"}, {"op_uuid", "u2"},
+                   {"record", {{"id", "n9"}, {"titre", "neuf"}}}});
+  std::ignore = publish_snapshot(shared_, owner_snapshot().dump());
+  copy = call("GET", "/api/wifi/snapshot", nullptr, awa).body;
+  ASSERT_EQ(copy["tables"]["actes"].size(), 2U);
+  EXPECT_EQ(copy["tables"]["actes"][0]["version_enregistrement"], 1);  // r4 deleted, then re-created
+  EXPECT_EQ(copy["tables"]["actes"][1]["titre"], "neuf");
+  EXPECT_TRUE(copy["tables"]["autre"].empty());
+
+  const Json pulled = pull();
+  EXPECT_EQ(pulled["mutations"].size(), 4U);
+  EXPECT_TRUE(pulled["comptes_maj"].is_null());
+  EXPECT_TRUE(pulled["invitations_maj"].is_null());
+  EXPECT_TRUE(pull()["mutations"].empty());
+}
+
+TEST_F(SharingRules, AppliedOperationsKeepTheLastThousandAfterUpserts) {
+  const std::string awa = sign_in("awa", "p1", "m1");
+  for (int i = 0; i < 1001; ++i) {
+    ASSERT_EQ(mutate(awa, {{"type", "upsert"}, {"table", "t"}, {"op_uuid", "op" + std::to_string(i)},
+                           {"record", {{"id", "x"}}}})
+                  .status,
+              200);
+  }
+  EXPECT_EQ(shared_.state.applied_op_uuids.size(), kAppliedOpsKept);
+  EXPECT_EQ(shared_.state.applied_op_uuids.front(), "op1");
+  // The forgotten one is applied again.
+  EXPECT_FALSE(mutate(awa, {{"type", "upsert"}, {"table", "t"}, {"op_uuid", "op0"},
+                            {"record", {{"id", "x"}}}})
+                   .body.contains("idempotent"));
+}
+
+TEST_F(SharingRules, SnapshotTextAndRevision) {
+  const std::uint64_t rev = shared_.state.revision;
+  try {
+    std::ignore = publish_snapshot(shared_, "{pas du json");
+    FAIL() << "expected a failure";
+  } catch (const CommandFailure& e) {
+    EXPECT_TRUE(std::string(e.what()).starts_with("Snapshot JSON invalide : ")) << e.what();
+  }
+  EXPECT_EQ(shared_.state.revision, rev);
+  // Keys of the wrong type are ignored; the revision still grows.
+  const Json result = Json::parse(
+      publish_snapshot(shared_, R"({"comptes": {}, "tables": [], "structure": "x", "app_nom": 3})"));
+  EXPECT_EQ(result["revision"], rev + 1);
+  EXPECT_EQ(shared_.state.comptes.size(), 9U);
+  EXPECT_EQ(shared_.state.app_nom, "MAVELO Civora Pro");
+}
+
+// ---- state files ----
+
+class SharingFiles : public SharingRules {
+ protected:
+  SharingFiles() {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("mavelo-lan-rules-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder_);
+    services_.files = StateFiles(folder_);
+    shared_.state.pending_restored = true;  // this "process" started with no files
+  }
+  ~SharingFiles() override { std::filesystem::remove_all(folder_); }
+
+  std::filesystem::path folder_;
+};
+
+TEST_F(SharingFiles, StateFileKeepsItsKeysAndReloads) {
+  const std::string bob = sign_in("bob", "p2");
+  const std::string awa = sign_in("awa", "p1", "m1");
+  ASSERT_EQ(call("POST", "/api/wifi/logout", nullptr, awa).status, 200);
+  ASSERT_EQ(mutate(bob, {{"type", "upsert"}, {"table", "actes"}, {"op_uuid", "k1"},
+                         {"record", {{"id", "a"}}}})
+                .status,
+            200);
+
+  std::ifstream in(folder_ / "wifi_state.json");
+  const Json saved = Json::parse(in);
+  std::vector<std::string> keys;
+  for (const auto& item : saved.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"applied_op_uuids", "revision", "sessions"}));
+  EXPECT_EQ(saved["applied_op_uuids"], Json::array({"k1"}));
+  EXPECT_EQ((std::filesystem::status(folder_ / "wifi_state.json").permissions() &
+             std::filesystem::perms::others_read),
+            std::filesystem::perms::none);
+
+  // A new process: revoked sessions are dropped, the revision never goes back.
+  SharingState fresh;
+  fresh.revision = 1;
+  services_.files.load_state(fresh, now_);
+  ASSERT_EQ(fresh.sessions.size(), 1U);
+  EXPECT_EQ(fresh.sessions[0]["token"], bob);
+  EXPECT_EQ(fresh.revision, shared_.state.revision);
+  EXPECT_EQ(fresh.applied_op_uuids.size(), 1U);
+  // Expired sessions are dropped too.
+  SharingState later;
+  services_.files.load_state(later, now_ + kSessionLifetimeMs);
+  EXPECT_TRUE(later.sessions.empty());
+}
+
+TEST_F(SharingFiles, UnpulledChangesSurviveARestart) {
+  const std::string neo = [&] {
+    const Reply r = call("POST", "/api/wifi/login",
+                         {{"identifiant", "neo"}, {"pin_hash_hex", "p6"},
+                          {"mot_de_passe_hash_hex", "m6"}, {"nouveau_sel_hex", "ns"},
+                          {"nouveau_pin_hash_hex", "np"}, {"nouveau_mdp_hash_hex", "nm"},
+                          {"code_invite", "123456"}});
+    return r.body.value("token", "");
+  }();
+  ASSERT_EQ(mutate(neo, {{"type", "upsert"}, {"table", "actes"}, {"op_uuid", "p1"},
+                         {"record", {{"id", "a"}}}})
+                .status,
+            200);
+
+  // Restart: a fresh state, the owner's start snapshot (which still has the provisional
+  // credentials and no new record), then the files.
+  SharedHostState restarted;
+  std::ignore = publish_snapshot(restarted, owner_snapshot().dump());
+  {
+    const std::lock_guard lock(restarted.mutex);
+    services_.files.load_state(restarted.state, now_);
+    services_.files.restore_pending_once(restarted.state);
+  }
+  const std::string copy = restarted.state.tables.dump();
+  EXPECT_NE(copy.find(R"("id":"a")"), std::string::npos);
+
+  const Json pulled = Json::parse(pull_text(restarted, services_));
+  ASSERT_EQ(pulled["mutations"].size(), 1U);
+  EXPECT_EQ(pulled["mutations"][0]["op_uuid"], "p1");
+  ASSERT_TRUE(pulled["comptes_maj"].is_array());
+  EXPECT_EQ(pulled["comptes_maj"][5]["pin_hash_hex"], "np");
+  EXPECT_EQ(pulled["comptes_maj"][5]["premier_acces"], false);
+  EXPECT_EQ(pulled["invitations_maj"][0]["statut"], "consommee");
+
+  // Pulled once: a further restart hands nothing again.
+  SharedHostState again;
+  {
+    const std::lock_guard lock(again.mutex);
+    services_.files.restore_pending_once(again.state);
+  }
+  const Json second = Json::parse(pull_text(again, services_));
+  EXPECT_TRUE(second["mutations"].empty());
+  EXPECT_TRUE(second["comptes_maj"].is_null());
+}
+
+}  // namespace
+}  // namespace mavelo::lan
