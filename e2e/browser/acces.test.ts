@@ -1,0 +1,128 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { join } from 'node:path';
+import type { Browser, Page } from 'playwright-core';
+import { startStaticServer, type StaticServer } from '../support/static-server';
+import { DESKTOP, PHONE, launchChromium, newPage, screenshot } from '../support/chromium';
+import { violationsGraves } from './axe';
+
+let server: StaticServer;
+let browser: Browser;
+
+beforeAll(async () => {
+  server = await startStaticServer(join(process.cwd(), 'dist'));
+  browser = await launchChromium();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+async function basculerTheme(page: Page, theme: 'clair' | 'sombre'): Promise<void> {
+  await page.evaluate((t) => document.documentElement.setAttribute('data-theme', t), theme);
+}
+
+async function verifierAccessibilite(page: Page, nom: string): Promise<void> {
+  for (const theme of ['clair', 'sombre'] as const) {
+    await basculerTheme(page, theme);
+    expect(await violationsGraves(page), `${nom} (${theme})`).toEqual([]);
+  }
+  await basculerTheme(page, 'clair');
+}
+
+const PIN_SAISI = '#mavelo-connexion-pin';
+
+async function taperPinAuClavier(page: Page, pin: string): Promise<void> {
+  const clavier = page.getByRole('group', { name: 'Clavier numérique PIN' });
+  for (const c of pin) await clavier.getByRole('button', { name: c, exact: true }).click();
+}
+
+describe.each([
+  ['telephone', PHONE],
+  ['bureau', DESKTOP],
+])('owner device from first start (%s)', (nom, viewport) => {
+  it('sets up, loads the samples, locks, unlocks and keeps the session across a reload', async () => {
+    const { context, page } = await newPage(browser, viewport);
+    const erreurs: string[] = [];
+    page.on('pageerror', (e) => erreurs.push(e.message));
+    await page.goto(`${server.url}/`);
+
+    // Set-up, step 1 then step 2 and back, with the checks in their order.
+    await expect(page.getByText("Initialisation de l'appareil maître")).toBeTruthy();
+    await page.getByText("Initialisation de l'appareil maître").waitFor();
+    expect(await page.getByLabel('Identifiant du Propriétaire *').inputValue()).toBe('proprietaire');
+    await verifierAccessibilite(page, 'initialisation');
+    await screenshot(page, `acces-initialisation-${nom}`);
+    await page.getByLabel('Identifiant du Propriétaire *').fill('  Delegue ');
+    await page.getByLabel('Code PIN personnel (6 chiffres) *').fill('12a34');
+    expect(await page.getByLabel('Code PIN personnel (6 chiffres) *').inputValue()).toBe('1234');
+    await page.getByRole('button', { name: 'Créer le compte et démarrer' }).click();
+    await page.getByText('Le code PIN doit comporter exactement 6 chiffres.').waitFor();
+    await page.getByLabel('Code PIN personnel (6 chiffres) *').fill('2468135');
+    expect(await page.getByLabel('Code PIN personnel (6 chiffres) *').inputValue()).toBe('246813');
+    await page.getByLabel('Pays et devise (CFA / RDC hors ligne) *').selectOption('CD');
+    await page.getByRole('button', { name: 'Configurer ma structure' }).click();
+    await page.getByLabel('Nom de votre structure').fill('Comité de quartier Bacongo');
+    await page.getByLabel('Nom complet du signataire').fill('Awa Ndinga');
+    expect(await page.getByLabel('Fonction du signataire').inputValue()).toBe('Le Directeur');
+    await screenshot(page, `acces-initialisation-etape2-${nom}`);
+    await page.getByRole('button', { name: 'Créer le compte et démarrer' }).click();
+
+    // Dashboard of an empty device.
+    await page.getByRole('heading', { name: 'Tableau de bord — Comité de quartier Bacongo' }).waitFor();
+    expect(await page.getByTestId('total-enregistrements').textContent()).toBe('0');
+    await verifierAccessibilite(page, 'tableau de bord');
+    await screenshot(page, `accueil-vide-${nom}`);
+
+    // Samples: 15 records, 3 per module, and the button goes away.
+    await page.getByRole('button', { name: 'Charger des exemples (5 modules)' }).click();
+    await page.waitForFunction(() => document.querySelector('[data-testid="total-enregistrements"]')?.textContent === '15');
+    const compteurs = await page.$$eval('.mavelo-compteur', (els) => els.map((e) => e.textContent));
+    expect(compteurs).toEqual(['3', '3', '3', '3', '3']);
+    expect(await page.getByRole('button', { name: 'Charger des exemples (5 modules)' }).count()).toBe(0);
+    await screenshot(page, `accueil-exemples-${nom}`);
+    await basculerTheme(page, 'sombre');
+    await screenshot(page, `accueil-exemples-sombre-${nom}`);
+    await basculerTheme(page, 'clair');
+
+    // A reload keeps the session.
+    await page.reload();
+    await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor();
+
+    // Manual lock, then a wrong PIN and the right one on the keypad.
+    if (nom === 'telephone') {
+      await page.getByRole('button', { name: 'Menu principal' }).click();
+      await page.getByRole('button', { name: 'Verrouiller la session' }).last().click();
+    } else {
+      await page.getByRole('button', { name: 'Verrouiller la session' }).click();
+    }
+    await page.getByText('Session verrouillée manuellement.').waitFor();
+    expect(await page.getByLabel('Compte *').inputValue()).toBe('Delegue');
+    await verifierAccessibilite(page, 'connexion PIN');
+    await screenshot(page, `acces-pin-${nom}`);
+    await page.getByLabel('Compte *').fill('  DELEGUE ');
+    await taperPinAuClavier(page, '111111');
+    await page.getByText('6 / 6 chiffres saisis — prêt à déverrouiller').waitFor();
+    await page.getByRole('button', { name: 'OK', exact: true }).click();
+    await page.getByText('Code PIN incorrect. Veuillez réessayer.').waitFor();
+    await page.getByText('Code PIN erroné — saisissez vos 6 chiffres').waitFor();
+    expect(await page.locator(PIN_SAISI).inputValue()).toBe('');
+    await screenshot(page, `acces-pin-erreur-${nom}`);
+    await taperPinAuClavier(page, '24681');
+    await page.getByText('Saisie en cours : 5 / 6 chiffres').waitFor();
+    expect(await page.getByText('Code PIN incorrect. Veuillez réessayer.').count()).toBe(0);
+    await taperPinAuClavier(page, '3');
+    await page.getByRole('button', { name: "Déverrouiller l'application" }).click();
+    await page.getByRole('heading', { name: 'Tableau de bord — Comité de quartier Bacongo' }).waitFor();
+    expect(await page.getByTestId('total-enregistrements').textContent()).toBe('15');
+
+    // A new browsing session (a restart) asks for the PIN with the start-up reason.
+    const autre = await context.newPage();
+    await autre.goto(`${server.url}/`);
+    await autre.getByText('Saisissez votre code PIN à 6 chiffres pour accéder à vos données locales.').waitFor();
+    await autre.close();
+
+    expect(erreurs).toEqual([]);
+    await context.close();
+  });
+});
