@@ -1,0 +1,449 @@
+// The sharing server over real sockets on 127.0.0.1: start and stop, raw requests and
+// the exact responses, reading limits, several clients at once, and a restart.
+#include <arpa/inet.h>
+#include <brotli/encode.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "command_registry.h"
+#include "lan_server.h"
+#include "sharing_operations.h"
+
+namespace mavelo::lan {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::int64_t kStart = 1'769'846'709'042;
+
+class TableFixture {
+ public:
+  void add(std::string path, const std::string& body) {
+    std::string packed(BrotliEncoderMaxCompressedSize(body.size()) + 16, '\0');
+    std::size_t size = packed.size();
+    BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, body.size(),
+                          reinterpret_cast<const std::uint8_t*>(body.data()), &size,
+                          reinterpret_cast<std::uint8_t*>(packed.data()));
+    packed.resize(size);
+    paths_.push_back(std::move(path));
+    blobs_.push_back(std::move(packed));
+    entries_.push_back(AssetEntry{paths_.back(),
+                                  reinterpret_cast<const std::uint8_t*>(blobs_.back().data()),
+                                  blobs_.back().size(), body.size()});
+  }
+  [[nodiscard]] AssetTable table() const { return AssetTable(entries_); }
+
+ private:
+  std::deque<std::string> paths_;
+  std::deque<std::string> blobs_;
+  std::vector<AssetEntry> entries_;
+};
+
+constexpr const char* kPage = "<html><head><title>M</title></head><body>x</body></html>";
+
+// A socket connected to 127.0.0.1:port.
+int connect_to(std::uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+std::string read_all(int fd) {
+  timeval tv{5, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  std::string out;
+  char buf[8192];
+  while (true) {
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  return out;
+}
+
+void send_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// Sends raw bytes and returns everything the server answered before closing.
+std::string round_trip(std::uint16_t port, std::string_view raw) {
+  const int fd = connect_to(port);
+  if (fd < 0) return "<refused>";
+  send_all(fd, raw);
+  std::string out = read_all(fd);
+  ::close(fd);
+  return out;
+}
+
+struct Parsed {
+  int status = 0;
+  std::string head;
+  std::string body;
+  [[nodiscard]] Json json() const { return Json::parse(body, nullptr, false); }
+};
+
+Parsed parse(const std::string& raw) {
+  Parsed p;
+  const auto end = raw.find("\r\n\r\n");
+  if (raw.size() < 12 || end == std::string::npos) return p;
+  p.status = std::stoi(raw.substr(9, 3));
+  p.head = raw.substr(0, end);
+  p.body = raw.substr(end + 4);
+  return p;
+}
+
+std::uint16_t free_port() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  ::close(fd);
+  return ntohs(addr.sin_port);
+}
+
+int listen_blocker(std::uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 1) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+const char* kSnapshot = R"({
+  "structure": {"nomOrganisme": "Quartier Nord"},
+  "comptes": [{"id": "c1", "identifiant": "awa", "role": "gestionnaire", "actif": true,
+               "sel_hex": "s1", "pin_hash_hex": "p1"}],
+  "tables": {"actes": []}
+})";
+
+std::string post(std::string_view path, const std::string& body, std::string_view auth = "") {
+  std::string raw = "POST " + std::string(path) + " HTTP/1.1\r\nHost: x\r\n";
+  if (!auth.empty()) raw += "Authorization: " + std::string(auth) + "\r\n";
+  raw += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  return raw;
+}
+
+class LanServerTest : public ::testing::Test {
+ protected:
+  LanServerTest() {
+    pages_.add("/index.html", kPage);
+    pages_.add("/assets/app.js", "console.log(1)");
+    assets_ = std::make_unique<AssetTable>(pages_.table());
+    services_.now = [this] { return now_.load(); };
+    limits_.read.io_timeout = 300ms;
+    limits_.read.deadline = 800ms;
+  }
+
+  std::unique_ptr<LanServer> make_server(std::shared_ptr<SharedHostState> shared) {
+    return std::make_unique<LanServer>(std::move(shared), *assets_, services_, limits_);
+  }
+
+  std::uint16_t start(LanServer& server, std::int64_t port, const char* snapshot = kSnapshot) {
+    return static_cast<std::uint16_t>(Json::parse(server.start(port, snapshot))["port"].get<int>());
+  }
+
+  std::string sign_in(std::uint16_t port) {
+    const Parsed r = parse(
+        round_trip(port, post("/api/wifi/login", R"({"identifiant":"AWA","pin_hash_hex":"p1"})")));
+    EXPECT_EQ(r.status, 200) << r.body;
+    return r.json().value("token", "");
+  }
+
+  std::atomic<std::int64_t> now_{kStart};
+  TableFixture pages_;
+  std::unique_ptr<AssetTable> assets_;
+  SharingServices services_;
+  ServerLimits limits_;
+};
+
+TEST_F(LanServerTest, StartsStopsAndMovesToTheNextFreePort) {
+  auto shared = std::make_shared<SharedHostState>();
+  auto server = make_server(shared);
+  std::uint16_t wanted = free_port();
+  int blocker = listen_blocker(wanted);
+  while (blocker < 0 || wanted > 65000) {
+    wanted = free_port();
+    blocker = listen_blocker(wanted);
+  }
+  const Json status = Json::parse(server->start(wanted, kSnapshot));
+  ::close(blocker);
+  EXPECT_EQ(status["actif"], true);
+  EXPECT_EQ(status["port"], wanted + 1);
+  EXPECT_EQ(status["url_base"],
+            "http://" + status["ip"].get<std::string>() + ":" + std::to_string(wanted + 1));
+  const std::uint16_t port = status["port"];
+
+  // A second start binds nothing new but applies the snapshot.
+  const std::uint64_t revision = status["revision"];
+  const Json again = Json::parse(server->start(0, R"({"app_nom":"Autre"})"));
+  EXPECT_EQ(again["port"], port);
+  EXPECT_EQ(again["revision"], revision + 1);
+  EXPECT_EQ(parse(round_trip(port, "GET /api/wifi/info HTTP/1.1\r\n\r\n")).json()["app_nom"],
+            "Autre");
+
+  server->stop();
+  std::this_thread::sleep_for(150ms);
+  EXPECT_EQ(round_trip(port, "GET / HTTP/1.1\r\n\r\n"), "<refused>");
+  const Json stopped = Json::parse(status_text(*shared, services_));
+  EXPECT_EQ(stopped["actif"], false);
+  EXPECT_EQ(stopped["url_base"], "");
+
+  // A later start works again and the state is kept.
+  const std::uint16_t restarted = start(*server, port);
+  EXPECT_EQ(parse(round_trip(restarted, "GET /api/wifi/info HTTP/1.1\r\n\r\n")).json()["app_nom"],
+            "Autre");
+}
+
+TEST_F(LanServerTest, DefaultPortWhenZero) {
+  const int probe = listen_blocker(kDefaultPort);
+  if (probe < 0) GTEST_SKIP() << "port 47820 is in use on this machine";
+  ::close(probe);
+  auto server = make_server(std::make_shared<SharedHostState>());
+  EXPECT_EQ(start(*server, 0), kDefaultPort);
+}
+
+TEST_F(LanServerTest, StaticDeliveryAndResponseFormat) {
+  auto server = make_server(std::make_shared<SharedHostState>());
+  const std::uint16_t port = start(*server, free_port());
+  const std::string marked =
+      R"(<html><head><title>M</title><meta name="mavelo-wifi-host" content="1" /></head><body>x</body></html>)";
+
+  const std::string raw = round_trip(port, "GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(raw, "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                     std::to_string(marked.size()) +
+                     "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + marked);
+
+  struct Case {
+    const char* request;
+    int status;
+    const char* type;
+    std::string body;
+  };
+  const std::vector<Case> cases{
+      {"GET /rejoindre-equipe?code=123456 HTTP/1.1", 200, "text/html; charset=utf-8", marked},
+      {"GET /rejoindre-equipe/etape HTTP/1.1", 200, "text/html; charset=utf-8", marked},
+      {"get /api/wifi/login HTTP/1.1", 200, "text/html; charset=utf-8", marked},
+      {"GET /assets/app.js HTTP/1.1", 200, "application/javascript; charset=utf-8",
+       "console.log(1)"},
+      {"HEAD /assets/app.js HTTP/1.1", 200, "application/javascript; charset=utf-8",
+       "console.log(1)"},
+      {"GET /assets/%2E%2E/index.html HTTP/1.1", 404, "text/plain", "Not Found"},
+      {"GET /../index.html HTTP/1.1", 404, "text/plain", "Not Found"},
+      {"GET /medias/absent.png HTTP/1.1", 200, "text/html; charset=utf-8", kPage},
+      {"OPTIONS /api/wifi/mutate HTTP/1.1", 204, "text/plain", ""},
+      {"POST / HTTP/1.1", 405, "text/plain", "Method Not Allowed"},
+      {"DELETE /api/wifi/info HTTP/1.1", 405, "text/plain", "Method Not Allowed"},
+  };
+  for (const auto& c : cases) {
+    const Parsed r = parse(round_trip(port, std::string(c.request) + "\r\n\r\n"));
+    EXPECT_EQ(r.status, c.status) << c.request;
+    EXPECT_NE(r.head.find(std::string("Content-Type: ") + c.type + "\r\n"), std::string::npos)
+        << c.request;
+    EXPECT_EQ(r.body, c.body) << c.request;
+  }
+  EXPECT_EQ(parse(round_trip(port, "OPTIONS / HTTP/1.1\r\n\r\n")).head,
+            "HTTP/1.1 204 No Content\r\nContent-Type: text/plain\r\nContent-Length: 0\r\n"
+            "Cache-Control: no-store\r\nConnection: close");
+
+  // Malformed requests are dropped without an answer.
+  EXPECT_EQ(round_trip(port, "GET\r\n\r\n"), "");
+  EXPECT_EQ(round_trip(port, "GET /" + std::string(70'000, 'a') + " HTTP/1.1\r\n\r\n"), "");
+}
+
+TEST_F(LanServerTest, ApiOverTheWireWithBearerTokens) {
+  auto server = make_server(std::make_shared<SharedHostState>());
+  const std::uint16_t port = start(*server, free_port());
+  const std::string token = sign_in(port);
+  ASSERT_EQ(token.size(), 64U);
+  EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos);
+
+  const std::string change =
+      R"({"type":"upsert","table":"actes","op_uuid":"u1","record":{"id":"r1"}})";
+  Parsed r = parse(round_trip(port, post("/api/wifi/mutate", change, "bearer " + token)));
+  EXPECT_EQ(r.status, 200) << r.body;
+  EXPECT_NE(r.head.find("Content-Type: application/json; charset=utf-8"), std::string::npos);
+  r = parse(round_trip(port, post("/api/wifi/mutate", change, "Basic " + token)));
+  EXPECT_EQ(r.status, 401);
+  EXPECT_EQ(r.json()["erreur"], "Jeton de session manquant.");
+  // A body that is not JSON counts as an empty object.
+  r = parse(round_trip(port, post("/api/wifi/mutate", "{oops", "Bearer " + token)));
+  EXPECT_EQ(r.json()["erreur"], "Paramètres de mutation incomplets (table/op_uuid).");
+  r = parse(round_trip(port, "GET /api/wifi/snapshot HTTP/1.1\r\nAuthorization: Bearer " + token +
+                               "\r\n\r\n"));
+  EXPECT_EQ(r.json()["tables"]["actes"][0]["id"], "r1");
+}
+
+TEST(LanRequestReading, BodyLengthRulesAndLimits) {
+  const auto read_with = [](const std::string& bytes, std::size_t extra) {
+    int fds[2];
+    ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
+    std::thread writer([&] {
+      send_all(fds[1], bytes);
+      send_all(fds[1], std::string(extra, 'b'));
+      ::shutdown(fds[1], SHUT_WR);
+    });
+    auto read = read_request(fds[0], ReadLimits{300ms, 2000ms});
+    ::close(fds[0]);
+    writer.join();
+    ::close(fds[1]);
+    return read;
+  };
+  auto r = read_with("POST /a HTTP/1.1\r\nContent-Length: 12abc\r\n\r\nhello", 0);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->request.body, "");
+  r = read_with("POST /a HTTP/1.1\r\nContent-Length: +5\r\n\r\nhello world", 0);
+  EXPECT_EQ(r->request.body, "hello");
+  r = read_with("POST /a HTTP/1.1\r\ncontent-length: 10000000\r\n\r\n", kMaxBody + 1000);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->request.body.size(), kMaxBody);
+  EXPECT_TRUE(r->input_left);
+  // The peer closes early: what arrived is served.
+  r = read_with("POST /a HTTP/1.1\r\nContent-Length: 100\r\n\r\nabc", 0);
+  EXPECT_EQ(r->request.body, "abc");
+}
+
+TEST_F(LanServerTest, TricklingClientIsCutAtTheDeadline) {
+  auto server = make_server(std::make_shared<SharedHostState>());
+  const std::uint16_t port = start(*server, free_port());
+  const int fd = connect_to(port);
+  const auto began = std::chrono::steady_clock::now();
+  std::string answer;
+  const std::string request = "GET /api/wifi/info HTTP/1.1\r\nX-Slow: aaaaaaaaaaaaaaaaaaaaaaaaa\r\n\r\n";
+  for (const char c : request) {
+    if (::send(fd, &c, 1, MSG_NOSIGNAL) != 1) break;
+    std::this_thread::sleep_for(100ms);  // each byte well within the silence limit
+    if (std::chrono::steady_clock::now() - began > 3s) break;
+  }
+  answer = read_all(fd);
+  ::close(fd);
+  EXPECT_EQ(answer, "");
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 3s);
+}
+
+TEST_F(LanServerTest, ConnectionThreadsAreBounded) {
+  limits_.max_connections = 2;
+  auto server = make_server(std::make_shared<SharedHostState>());
+  const std::uint16_t port = start(*server, free_port());
+  std::vector<int> idle;
+  for (int i = 0; i < 4; ++i) idle.push_back(connect_to(port));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(server->active_connections(), 2U);
+  // Idle clients time out, and waiting connections are then served.
+  const Parsed r = parse(round_trip(port, "GET /api/wifi/info HTTP/1.1\r\n\r\n"));
+  EXPECT_EQ(r.status, 200);
+  for (const int fd : idle) ::close(fd);
+}
+
+TEST_F(LanServerTest, ConcurrentClientsEveryChangePulledOnce) {
+  auto shared = std::make_shared<SharedHostState>();
+  auto server = make_server(shared);
+  const std::uint16_t port = start(*server, free_port());
+  constexpr int kClients = 6;
+  constexpr int kChanges = 15;
+
+  std::atomic<bool> done{false};
+  std::vector<std::string> pulled;
+  std::uint64_t last_revision = 0;
+  bool revision_went_back = false;
+  std::thread owner([&] {
+    while (true) {
+      const bool finished = done.load();
+      const Json result = Json::parse(pull_text(*shared, services_));
+      const std::uint64_t revision = result["revision"];
+      if (revision < last_revision) revision_went_back = true;
+      last_revision = revision;
+      for (const Json& m : result["mutations"]) pulled.push_back(m["op_uuid"]);
+      std::ignore = publish_snapshot(*shared, kSnapshot);
+      if (finished) break;
+      std::this_thread::sleep_for(5ms);
+    }
+  });
+  std::vector<std::thread> clients;
+  std::atomic<int> accepted{0};
+  for (int c = 0; c < kClients; ++c) {
+    clients.emplace_back([&, c] {
+      const std::string token = sign_in(port);
+      for (int i = 0; i < kChanges; ++i) {
+        const std::string op = "op-" + std::to_string(c) + "-" + std::to_string(i);
+        const std::string change = R"({"type":"upsert","table":"actes","op_uuid":")" + op +
+                                   R"(","record":{"id":")" + op + R"("}})";
+        const Parsed r = parse(round_trip(port, post("/api/wifi/mutate", change, "Bearer " + token)));
+        if (r.status == 200) ++accepted;
+        // A retry of the same change is never queued twice.
+        const Parsed again = parse(round_trip(port, post("/api/wifi/mutate", change, "Bearer " + token)));
+        EXPECT_EQ(again.json()["idempotent"], true);
+      }
+    });
+  }
+  for (auto& t : clients) t.join();
+  done = true;
+  owner.join();
+
+  EXPECT_EQ(accepted.load(), kClients * kChanges);
+  EXPECT_EQ(pulled.size(), static_cast<std::size_t>(kClients * kChanges));
+  EXPECT_EQ(std::set<std::string>(pulled.begin(), pulled.end()).size(), pulled.size());
+  EXPECT_FALSE(revision_went_back);
+}
+
+TEST_F(LanServerTest, AcceptedChangesSurviveAProcessRestart) {
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("mavelo-lan-restart-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  services_.files = StateFiles(folder);
+  std::string token;
+  {
+    auto server = make_server(std::make_shared<SharedHostState>());
+    const std::uint16_t port = start(*server, free_port());
+    token = sign_in(port);
+    const Parsed r = parse(round_trip(
+        port, post("/api/wifi/mutate",
+                   R"({"type":"upsert","table":"actes","op_uuid":"keep-1","record":{"id":"k"}})",
+                   "Bearer " + token)));
+    ASSERT_EQ(r.status, 200);
+  }  // the process ends without a pull
+
+  auto shared = std::make_shared<SharedHostState>();
+  auto server = make_server(shared);
+  const std::uint16_t port = start(*server, free_port());
+  // The session and the accepted change are back; the change is handed over once.
+  const Parsed copy = parse(round_trip(
+      port, "GET /api/wifi/snapshot HTTP/1.1\r\nAuthorization: Bearer " + token + "\r\n\r\n"));
+  EXPECT_EQ(copy.json()["tables"]["actes"][0]["id"], "k");
+  const Json pulled = Json::parse(pull_text(*shared, services_));
+  ASSERT_EQ(pulled["mutations"].size(), 1U);
+  EXPECT_EQ(pulled["mutations"][0]["op_uuid"], "keep-1");
+  EXPECT_TRUE(Json::parse(pull_text(*shared, services_))["mutations"].empty());
+  server.reset();
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace mavelo::lan
