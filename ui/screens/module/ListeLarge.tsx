@@ -101,7 +101,7 @@ export function ListeLarge(p: ProprietesListeLarge) {
                     <td
                       class={`${champ && estMontant(cle, champ.type) ? 'mavelo-montant' : ''}${estCible(f.id, cle) ? ' mavelo-cible' : ''}`}
                       style={style(f.id, cle, champ?.type ?? 'texte')}
-                      title={texte.length > 24 ? texte : undefined}
+                      title={texte || undefined}
                       onClick={p.modeAlignement ? () => p.surCible(cible, false) : undefined}
                       onDblClick={() => p.surCible(cible, true)}
                     >

@@ -1,0 +1,251 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { join } from 'node:path';
+import type { Browser, Page } from 'playwright-core';
+import { startStaticServer, type StaticServer } from '../support/static-server';
+import { DESKTOP, PHONE, launchChromium, screenshot } from '../support/chromium';
+import { CATALOGUE, type DescripteurModule } from '../../ui/core/catalogue';
+import { ouvrirConnecte } from './module-session';
+
+let server: StaticServer;
+let browser: Browser;
+
+beforeAll(async () => {
+  server = await startStaticServer(join(process.cwd(), 'dist'));
+  browser = await launchChromium();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const MONTANT = '150000';
+const MONTANT_AFFICHE = '150 000 FCFA';
+
+async function ouvrirModule(page: Page, m: DescripteurModule): Promise<void> {
+  await page.locator('.mavelo-shell').getByRole('button', { name: m.nom, exact: true }).first().click();
+  await page.getByRole('heading', { name: m.nom }).waitFor();
+  await page.locator('.mavelo-etat-liste', { hasText: 'Chargement' }).waitFor({ state: 'detached' });
+}
+
+async function chargerExemples(page: Page): Promise<void> {
+  await page.getByRole('button', { name: /Charger des exemples/ }).click();
+  await page.locator('.mavelo-compteur[data-module="module1"]', { hasText: '3' }).waitFor();
+}
+
+/** Fills every field of the new-record form; texts carry accents for the search. */
+async function remplirFormulaire(page: Page, m: DescripteurModule, texte: string): Promise<void> {
+  for (const c of m.champs) {
+    const champ = page.locator(`#champ-${c.cle}`);
+    switch (c.type) {
+      case 'texte':
+        await champ.fill(`${texte} ${c.cle}`);
+        break;
+      case 'textarea':
+        await champ.fill('Notes de contrôle');
+        break;
+      case 'entier':
+        await champ.fill('12');
+        break;
+      case 'montant':
+        await champ.fill(c.cle === 'montant_verse' ? '50000' : MONTANT);
+        break;
+      case 'select':
+      case 'statut':
+        await champ.selectOption(c.options![1]);
+        break;
+      case 'date':
+        await champ.fill('');
+        await champ.pressSequentially('15032026');
+        expect(await champ.inputValue()).toBe('15/03/2026');
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+const ligne = (page: Page, texte: string) => page.locator('.mavelo-tableau tbody tr', { hasText: texte });
+
+describe('module screen on a desktop window', () => {
+  it('creates, edits, finds, sorts and deletes records in each module', async () => {
+    const { context, page, erreurs } = await ouvrirConnecte(browser, server.url, DESKTOP);
+    await chargerExemples(page);
+    for (const m of CATALOGUE) {
+      await ouvrirModule(page, m);
+      const texte = `Rénovation école ${m.id}`;
+      await page.getByRole('button', { name: `Ajouter ${m.objetCentral}` }).click();
+      await remplirFormulaire(page, m, texte);
+      if (m.id === 'module1') await screenshot(page, 'module-formulaire-bureau');
+      await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
+      await page.getByRole('status').filter({ hasText: 'Enregistrement créé avec succès.' }).waitFor();
+      const premiere = m.colonnes[0];
+      const cree = ligne(page, `${texte} ${premiere}`);
+      await expect(cree.count()).resolves.toBe(1);
+      const colonnesVisibles = m.colonnes.slice(0, 6);
+      const montantVisible = colonnesVisibles.some((k) => m.champs.find((c) => c.cle === k)?.type === 'montant');
+      if (montantVisible) await expect(cree.textContent()).resolves.toContain(MONTANT_AFFICHE);
+      if (colonnesVisibles.includes('statut')) {
+        const statut = m.champs.find((c) => c.cle === 'statut')!.options![1];
+        await expect(cree.locator('.mavelo-badge', { hasText: statut }).count()).resolves.toBe(1);
+      }
+
+      // Edit: the date comes from the calendar this time.
+      await cree.getByRole('button', { name: 'Modifier' }).click();
+      const date = m.champs.find((c) => c.type === 'date')!;
+      await page.getByRole('button', { name: `Ouvrir le calendrier pour ${date.libelle}` }).click();
+      const calendrier = page.getByRole('dialog', { name: `Calendrier ${date.libelle}` });
+      await calendrier.getByRole('button', { name: '+10a' }).click();
+      await calendrier.getByRole('button', { name: '+10a' }).click();
+      await calendrier.getByRole('button', { name: '+10a' }).click();
+      await expect(calendrier.getByLabel('Année').inputValue()).resolves.toBe('2050');
+      await calendrier.getByRole('button', { name: '-10a' }).click();
+      await calendrier.getByRole('button', { name: '22', exact: true }).click();
+      await expect(page.locator(`#champ-${date.cle}`).inputValue()).resolves.toBe('22/03/2040');
+      await page.getByRole('button', { name: 'Mettre à jour' }).click();
+      await page.getByRole('status').filter({ hasText: 'Modifications enregistrées.' }).waitFor();
+      await cree.getByRole('button', { name: 'Ouvrir' }).click();
+      await page.getByText('Version 2').waitFor();
+      if (m.id === 'module1') await screenshot(page, 'module-fiche-bureau');
+      await page.getByRole('button', { name: 'Fermer', exact: true }).click();
+
+      // Search without accents.
+      const recherche = page.getByRole('searchbox', { name: `Rechercher dans ${m.nom}` });
+      await recherche.fill(`renovation ecole ${m.id}`);
+      await expect(page.locator('.mavelo-tableau tbody tr').count()).resolves.toBe(1);
+      await recherche.fill('');
+
+      // Sort by an amount column when the list shows one.
+      const cleMontant = colonnesVisibles.find((k) => m.champs.find((c) => c.cle === k)?.type === 'montant');
+      if (cleMontant) {
+        const libelle = m.champs.find((c) => c.cle === cleMontant)!.libelle;
+        const entete = page.locator('.mavelo-tableau th', { hasText: libelle });
+        await entete.click();
+        await page.locator('.mavelo-tableau th', { hasText: `${libelle} [A-Z]` }).waitFor();
+        await entete.click();
+        await page.locator('.mavelo-tableau th', { hasText: `${libelle} [Z-A]` }).waitFor();
+        const index = colonnesVisibles.indexOf(cleMontant) + 2;
+        const valeurs = await page.locator(`.mavelo-tableau tbody tr td:nth-child(${index})`).allTextContents();
+        const nombres = valeurs.map((v) => Number(v.replace(/\D/g, '')));
+        expect(nombres).toEqual([...nombres].sort((a, b) => b - a));
+      }
+      if (m.id === 'module1') await screenshot(page, 'module-liste-bureau');
+
+      // Select three and delete them.
+      const cases = page.locator('.mavelo-tableau tbody input[type="checkbox"]');
+      for (let i = 0; i < 3; i++) await cases.nth(i).check();
+      await page.getByRole('button', { name: 'Supprimer (3)' }).click();
+      await page.getByRole('dialog', { name: 'Confirmer la suppression' }).getByText('3 élément(s) sélectionné(s)').waitFor();
+      await page.getByRole('button', { name: 'Confirmer la suppression' }).click();
+      await page.getByRole('status').filter({ hasText: '3 élément(s) supprimé(s) définitivement.' }).waitFor();
+      await expect(page.locator('.mavelo-tableau tbody tr').count()).resolves.toBe(1);
+    }
+    expect(erreurs).toEqual([]);
+    await context.close();
+  });
+
+  it('shows field messages and saves nothing for an empty required field or 30/02/2026', async () => {
+    const { context, page } = await ouvrirConnecte(browser, server.url, DESKTOP);
+    const m = CATALOGUE[0];
+    await ouvrirModule(page, m);
+    await page.getByRole('button', { name: `Ajouter ${m.objetCentral}` }).click();
+    await remplirFormulaire(page, m, 'Essai');
+    await page.locator('#champ-nom_administre').fill('');
+    const date = page.locator('#champ-date_acte');
+    await date.fill('');
+    await date.pressSequentially('30022026');
+    await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
+    await page.getByText('Le champ « Habitant ou Chef de zone » est obligatoire.').waitFor();
+    await page.getByText("La date 30/02/2026 n'existe pas dans le calendrier.").waitFor();
+    await page.getByRole('button', { name: 'Annuler' }).first().click();
+    await page.getByRole('button', { name: 'Abandonner' }).click();
+    await page.getByText(`Aucun élément enregistré dans ${m.nom}.`).waitFor();
+    await context.close();
+  });
+
+  it('restores the draft of an interrupted new form', async () => {
+    const { context, page } = await ouvrirConnecte(browser, server.url, DESKTOP);
+    const m = CATALOGUE[1];
+    await ouvrirModule(page, m);
+    await page.getByRole('button', { name: `Ajouter ${m.objetCentral}` }).click();
+    await page.locator('#champ-objet_requete').fill('Caniveau bouché près du marché');
+    await page.locator('#champ-cout_estime').fill('75000');
+    await page.reload();
+    await page.waitForSelector('.mavelo-shell');
+    await ouvrirModule(page, m);
+    await page.getByRole('button', { name: `Ajouter ${m.objetCentral}` }).click();
+    await expect(page.locator('#champ-objet_requete').inputValue()).resolves.toBe('Caniveau bouché près du marché');
+    await expect(page.locator('#champ-cout_estime').inputValue()).resolves.toBe('75 000');
+    await context.close();
+  });
+
+  it.each([
+    ['lecteur', false, false],
+    ['operateur', true, false],
+  ] as const)('gives a %s only the controls its role allows', async (role, ecrit, supprime) => {
+    const { context, page } = await ouvrirConnecte(browser, server.url, DESKTOP, role);
+    const m = CATALOGUE[2];
+    if (role === 'operateur') {
+      // The samples come from the dashboard, which offers them to writers only.
+      await chargerExemples(page);
+    } else {
+      await expect(page.getByRole('button', { name: /Charger des exemples/ }).count()).resolves.toBe(0);
+    }
+    await ouvrirModule(page, m);
+    await expect(page.getByRole('button', { name: `Ajouter ${m.objetCentral}` }).count()).resolves.toBe(ecrit ? 1 : 0);
+    await expect(page.locator('.mavelo-module-compteur').textContent()).resolves.toContain(ecrit ? 'élément' : ' · Lecture seule');
+    if (!ecrit) {
+      await page.getByText(`Aucun élément enregistré dans ${m.nom}.`).waitFor();
+      await expect(page.getByRole('button', { name: 'Créer le premier élément' }).count()).resolves.toBe(0);
+    } else {
+      await expect(page.getByRole('button', { name: 'Modifier' }).count()).resolves.toBe(3);
+      await page.locator('.mavelo-tableau tbody input[type="checkbox"]').first().check();
+      await expect(page.getByRole('button', { name: /^Supprimer/ }).count()).resolves.toBe(supprime ? 1 : 0);
+      await ligne(page, 'INF-CVR-01').getByRole('button', { name: 'Ouvrir' }).click();
+      await page.getByText('Version 1').waitFor();
+      await expect(page.getByRole('button', { name: 'Modifier' }).count()).resolves.toBe(1);
+      await expect(page.getByRole('button', { name: 'Supprimer' }).count()).resolves.toBe(0);
+    }
+    await context.close();
+  });
+});
+
+describe('module screen on a phone', () => {
+  it('shows the compact list, the sheet and the form', async () => {
+    const { context, page, erreurs } = await ouvrirConnecte(browser, server.url, PHONE);
+    await chargerExemples(page);
+    const m = CATALOGUE[1];
+    await page.locator('.mavelo-shell').getByRole('button', { name: m.nomCourt }).first().click();
+    await page.getByRole('heading', { name: m.nom }).waitFor();
+    const entetes = await page.locator('.mavelo-tableau thead th').allTextContents();
+    expect(entetes.slice(1, 4).map((t) => t.trim())).toEqual(['Réf.', 'Date ▼', 'Statut']);
+    await expect(page.locator('.mavelo-ligne-total').count()).resolves.toBe(0);
+    await page.locator('.mavelo-tableau tbody .mavelo-tag-exemple').first().waitFor();
+    await screenshot(page, 'module-liste-telephone');
+
+    await page.getByRole('button', { name: 'Actions' }).first().click();
+    const actions = page.getByRole('dialog', { name: /^Actions — / });
+    await actions.getByRole('button', { name: 'Ouvrir la fiche détaillée' }).click();
+    await page.getByText('Version 1').waitFor();
+    await screenshot(page, 'module-fiche-telephone');
+    await page.getByRole('button', { name: 'Retour' }).first().click();
+
+    // Module 5 has amount columns: the phone list adds a totals row.
+    const m5 = CATALOGUE[4];
+    await page.locator('.mavelo-shell').getByRole('button', { name: 'Plus' }).click();
+    await page.getByRole('button', { name: m5.nom }).first().click();
+    await page.getByRole('heading', { name: m5.nom }).waitFor();
+    await expect(page.locator('.mavelo-ligne-total').textContent()).resolves.toContain('Total (3)');
+    await expect(page.locator('.mavelo-ligne-total').textContent()).resolves.toContain('4 350 000 FCFA');
+
+    await page.getByRole('button', { name: `Ajouter ${m5.objetCentral}` }).click();
+    await remplirFormulaire(page, m5, 'Cotisation');
+    await expect(page.locator('#champ-reste_a_payer').inputValue()).resolves.toBe('100 000 FCFA');
+    await screenshot(page, 'module-formulaire-telephone');
+    await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
+    await page.getByRole('status').filter({ hasText: 'Enregistrement créé avec succès.' }).waitFor();
+    await expect(page.locator('.mavelo-ligne-total').textContent()).resolves.toContain('Total (4)');
+    expect(erreurs).toEqual([]);
+    await context.close();
+  });
+});
