@@ -1,0 +1,16 @@
+// Steps shared by the browser end-to-end tests of the owner's device.
+import type { Page } from 'playwright-core';
+
+/** Runs the owner set-up from step 1 and waits for the dashboard. */
+export async function initialiserAppareil(page: Page, pin = '246813', structure = 'Comité de quartier Bacongo'): Promise<void> {
+  await page.getByLabel('Identifiant du Propriétaire *').waitFor();
+  await page.getByLabel('Code PIN personnel (6 chiffres) *').fill(pin);
+  await page.getByRole('button', { name: 'Configurer ma structure' }).click();
+  await page.getByLabel('Nom de votre structure').fill(structure);
+  await page.getByRole('button', { name: 'Créer le compte et démarrer' }).click();
+  await page.getByRole('heading', { name: `Tableau de bord — ${structure}` }).waitFor();
+}
+
+export async function surTableauDeBord(page: Page): Promise<boolean> {
+  return (await page.getByRole('heading', { name: /^Tableau de bord — / }).count()) === 1;
+}

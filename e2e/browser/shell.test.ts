@@ -1,0 +1,131 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { join } from 'node:path';
+import type { Browser, Page } from 'playwright-core';
+import { startStaticServer, type StaticServer } from '../support/static-server';
+import { DESKTOP, PHONE, launchChromium, newPage, screenshot } from '../support/chromium';
+import { initialiserAppareil, surTableauDeBord } from './parcours';
+import { violationsGraves } from './axe';
+
+let server: StaticServer;
+let browser: Browser;
+
+beforeAll(async () => {
+  server = await startStaticServer(join(process.cwd(), 'dist'));
+  browser = await launchChromium();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const retourNavigateur = async (page: Page) => {
+  await page.goBack();
+  await page.waitForTimeout(150);
+};
+const titreModule = (page: Page, nom: string) => page.getByRole('heading', { name: nom, exact: true });
+
+describe('shell navigation', () => {
+  it('keeps the web view history inside the application and walks back through screens (desktop)', async () => {
+    const { context, page } = await newPage(browser, DESKTOP);
+    const erreurs: string[] = [];
+    page.on('pageerror', (e) => erreurs.push(e.message));
+    await page.goto(`${server.url}/`);
+    await initialiserAppareil(page);
+    const origine = page.url();
+
+    // Back on the dashboard with nothing behind stays on the dashboard.
+    await retourNavigateur(page);
+    await retourNavigateur(page);
+    expect(page.url()).toBe(origine);
+    expect(await surTableauDeBord(page)).toBe(true);
+
+    const laterale = page.getByRole('navigation', { name: 'Navigation latérale' });
+    await laterale.getByRole('button', { name: 'Gouvernance, Zones & Attestations' }).click();
+    await titreModule(page, 'Gouvernance, Zones & Attestations').waitFor();
+    // The same module again does not grow the history.
+    await laterale.getByRole('button', { name: 'Gouvernance, Zones & Attestations' }).click();
+    await laterale.getByRole('button', { name: 'Doléances Citoyennes & Liaison Mairie' }).click();
+    await titreModule(page, 'Doléances Citoyennes & Liaison Mairie').waitFor();
+    await screenshot(page, 'shell-module-bureau');
+
+    await retourNavigateur(page);
+    await titreModule(page, 'Gouvernance, Zones & Attestations').waitFor();
+    await retourNavigateur(page);
+    await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor();
+    await retourNavigateur(page);
+    expect(await surTableauDeBord(page)).toBe(true);
+    expect(page.url()).toBe(origine);
+
+    // The theme button flips the theme and remembers it.
+    await page.getByRole('button', { name: 'Changer de thème' }).click();
+    expect(await page.getAttribute('html', 'data-theme')).toBe('sombre');
+    expect(await page.evaluate(() => localStorage.getItem('mavelo-theme'))).toBe('sombre');
+    await page.reload();
+    await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor();
+    expect(await page.getAttribute('html', 'data-theme')).toBe('sombre');
+    expect(erreurs).toEqual([]);
+    await context.close();
+  });
+
+  it('asks before leaving a form with unsaved input (desktop)', async () => {
+    const { context, page } = await newPage(browser, DESKTOP);
+    await page.goto(`${server.url}/`);
+    await initialiserAppareil(page);
+    const laterale = page.getByRole('navigation', { name: 'Navigation latérale' });
+    await laterale.getByRole('button', { name: 'Gouvernance, Zones & Attestations' }).click();
+    await page.getByRole('button', { name: 'Ajouter Acte ou fiche de zone' }).first().click();
+    const champ = page.locator('main input[type="text"], main textarea').first();
+    await champ.waitFor();
+    await champ.fill('Texte non enregistré');
+    await laterale.getByRole('button', { name: 'Accueil' }).click();
+    const garde = page.getByRole('dialog', { name: 'Quitter le formulaire en cours' });
+    await garde.waitFor();
+    expect(await violationsGraves(page)).toEqual([]);
+    await garde.getByRole('button', { name: 'Continuer la saisie' }).click();
+    expect(await garde.count()).toBe(0);
+    expect(await champ.inputValue()).toBe('Texte non enregistré');
+    await laterale.getByRole('button', { name: 'Accueil' }).click();
+    await garde.getByRole('button', { name: 'Quitter sans enregistrer' }).click();
+    await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor();
+    await context.close();
+  });
+
+  it('offers the drawers and the bottom bar on a phone; back closes a drawer first', async () => {
+    const { context, page } = await newPage(browser, PHONE);
+    await page.goto(`${server.url}/`);
+    await initialiserAppareil(page);
+    expect(await page.getByRole('button', { name: 'Changer de thème' }).count()).toBe(0);
+
+    await page.getByRole('button', { name: 'Menu principal' }).click();
+    const tiroir = page.getByRole('navigation', { name: 'Modules' });
+    await tiroir.waitFor();
+    for (const texte of ['Navigation', 'Modules métier', 'Session & Affichage', 'Mode sombre', 'Verrouiller la session']) {
+      expect(await tiroir.getByText(texte, { exact: true }).count(), texte).toBeGreaterThan(0);
+    }
+    expect(await violationsGraves(page)).toEqual([]);
+    await screenshot(page, 'shell-tiroir-modules-telephone');
+    await retourNavigateur(page);
+    expect(await tiroir.count()).toBe(0);
+    expect(await surTableauDeBord(page)).toBe(true);
+
+    const bas = page.getByRole('navigation', { name: 'Navigation principale' });
+    await bas.getByRole('button', { name: 'Plus' }).click();
+    const plus = page.getByRole('navigation', { name: 'Plus' });
+    await plus.getByRole('button', { name: 'Hygiène Publique, Eau & Salubrité' }).click();
+    await titreModule(page, 'Hygiène Publique, Eau & Salubrité').waitFor();
+    await bas.getByRole('button', { name: 'Délégation' }).click();
+    await page.getByRole('heading', { name: 'Gouvernance, Zones & Attestations', exact: true }).waitFor();
+    await screenshot(page, 'shell-module-telephone');
+    await retourNavigateur(page);
+    await titreModule(page, 'Hygiène Publique, Eau & Salubrité').waitFor();
+
+    // The theme entry of the drawer switches to dark and closes the drawer.
+    await bas.getByRole('button', { name: 'Plus' }).click();
+    await plus.getByRole('button', { name: 'Mode sombre' }).click();
+    expect(await plus.count()).toBe(0);
+    expect(await page.getAttribute('html', 'data-theme')).toBe('sombre');
+    await screenshot(page, 'shell-module-sombre-telephone');
+    await context.close();
+  });
+});
