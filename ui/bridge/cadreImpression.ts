@@ -1,0 +1,69 @@
+// Printing an HTML document from an invisible frame, with the whole page as fallback.
+
+const DELAI_AVANT_IMPRESSION_MS = 180;
+const DELAI_AVANT_RETRAIT_MS = 3000;
+
+export type IssueImpressionCadre = 'cadre' | 'page';
+
+function imprimerLaPage(): void {
+  window.print();
+}
+
+/**
+ * Writes `html` into a hidden frame and prints it 180 ms later; the frame goes away
+ * 3 s after that. Answers 'page' when the frame had no document and the whole page was
+ * printed instead. Throws only when even the page's print dialog cannot be asked for.
+ */
+export function imprimerHtmlDansCadre(html: string): IssueImpressionCadre {
+  let cadre: HTMLIFrameElement | null = null;
+  try {
+    cadre = document.createElement('iframe');
+    cadre.setAttribute('aria-hidden', 'true');
+    cadre.tabIndex = -1;
+    Object.assign(cadre.style, {
+      position: 'fixed',
+      right: '0',
+      bottom: '0',
+      width: '0',
+      height: '0',
+      border: '0',
+      visibility: 'hidden',
+    });
+    document.body.appendChild(cadre);
+
+    const fenetre = cadre.contentWindow;
+    const doc = fenetre?.document ?? cadre.contentDocument;
+    if (!fenetre || !doc) {
+      cadre.remove();
+      imprimerLaPage();
+      return 'page';
+    }
+    doc.open();
+    doc.write(html);
+    doc.close();
+
+    const aRetirer = cadre;
+    setTimeout(() => {
+      try {
+        fenetre.focus();
+        fenetre.print();
+      } catch {
+        try {
+          imprimerLaPage();
+        } catch {
+          // Nothing more can be done from a timer; the user may print again.
+        }
+      }
+      setTimeout(() => aRetirer.remove(), DELAI_AVANT_RETRAIT_MS);
+    }, DELAI_AVANT_IMPRESSION_MS);
+    return 'cadre';
+  } catch {
+    try {
+      cadre?.remove();
+    } catch {
+      // The frame may already be gone.
+    }
+    imprimerLaPage();
+    return 'page';
+  }
+}
