@@ -6,7 +6,7 @@ import { enregistrerFiche } from './enregistrements';
 import { chargerExemples } from './exemples';
 import type { Acteur, Fiche } from './fiche';
 import { verifierFormulaire } from './formulaire';
-import { appliquerVue, basculerTri, baseIndicateurs, chargerListe, filtrerRecherche, trierFiches } from './liste';
+import { appliquerVue, basculerTri, baseIndicateurs, chargerListe, filtrerRecherche, ListePreparee, trierFiches, type Vue } from './liste';
 import { enregistrerDepuisEcran, enregistrerFormulaire, supprimerDepuisEcran, type EnvoyerMutation } from './mutations';
 import { basculerToutSelectionner, retirerDeSelection, toutEstSelectionne } from './selection';
 
@@ -60,6 +60,26 @@ describe('list', () => {
     expect(ids(appliquerVue(fiches, m1, { filtreStatut: 'TOUS', recherche: '' }))).toBe('12345');
     expect(basculerTri({ colonne: 'a', sens: 'asc' }, 'a')).toEqual({ colonne: 'a', sens: 'desc' });
     expect(basculerTri({ colonne: 'a', sens: 'desc' }, 'b')).toEqual({ colonne: 'b', sens: 'asc' });
+  });
+
+  it('gives the same views from a prepared list, whose sort orders are cached', () => {
+    const statuts = m1.champs.find((c) => c.cle === 'statut')!.options!;
+    const fiches = Array.from({ length: 60 }, (_, i) => ({
+      id: `f${i}`,
+      nom_administre: ['Élodie', 'eric', 'Zoé', '', 'Ängel\u0000x'][i % 5],
+      timbre_frais: i % 7 === 0 ? '' : (i * 37) % 11,
+      date_acte: `${String(1 + (i % 28)).padStart(2, '0')}/0${1 + (i % 9)}/2026`,
+      statut: statuts[i % 4],
+      observations: i % 3 ? 'Signé\nÉclairage' : undefined,
+    }));
+    const preparee = new ListePreparee(m1, fiches);
+    const vues: Vue[] = [];
+    for (const recherche of ['', 'e', 'ELODIE', 'f1', 'e\nec', 'x', 'angel\u0000x', 'absent'])
+      for (const filtreStatut of ['TOUS', statuts[1]])
+        for (const tri of [undefined, { colonne: 'timbre_frais', sens: 'desc' as const }, { colonne: 'nom_administre', sens: 'asc' as const }, { colonne: 'date_acte', sens: 'desc' as const }])
+          vues.push({ recherche, filtreStatut, tri });
+    for (const vue of vues) expect(preparee.appliquer(vue).map((f) => f.id), JSON.stringify(vue)).toEqual(appliquerVue(fiches, m1, vue).map((f) => f.id));
+    expect(preparee.ordre({ colonne: 'date_acte', sens: 'desc' })).toBe(preparee.ordre({ colonne: 'date_acte', sens: 'desc' }));
   });
 
   it('bases indicators on real records unless only samples remain, and selects all or none', () => {

@@ -42,15 +42,20 @@ export function normaliserRecherche(texte: string): string {
 
 const textesRecherche = new WeakMap<object, string>();
 
-/** Every property value of the record as text, joined by spaces and normalised; computed once per record object. */
+/** Every property value of the record as text (envelope included, absent as empty), joined by spaces and normalised. */
+export function construireTexteRecherche(fiche: ValeursFiche): string {
+  return normaliserRecherche(
+    Object.values(fiche)
+      .map((v) => (v === undefined || v === null ? '' : String(v)))
+      .join(' '),
+  );
+}
+
+/** The record's search text, computed once per record object. */
 export function texteRecherche(fiche: ValeursFiche): string {
   let t = textesRecherche.get(fiche);
   if (t === undefined) {
-    t = normaliserRecherche(
-      Object.values(fiche)
-        .map((v) => (v === undefined || v === null ? '' : String(v)))
-        .join(' '),
-    );
+    t = construireTexteRecherche(fiche);
     textesRecherche.set(fiche, t);
   }
   return t;
@@ -86,27 +91,33 @@ function genreTri(module: DescripteurModule, colonne: string): GenreTri {
 const enTexte = (v: unknown): string => (v === undefined || v === null ? '' : String(v));
 
 /**
- * Sorted copy: amounts and whole numbers numerically (empty or unreadable counts 0), dates in
- * calendar order, other columns with French collation. Equal records keep their order.
+ * Positions of the records in sorted order: amounts and whole numbers numerically (empty or
+ * unreadable counts 0), dates in calendar order, other columns with French collation. Records
+ * that compare equal keep their order.
  */
-export function trierFiches<T extends ValeursFiche>(fiches: readonly T[], module: DescripteurModule, tri: Tri): T[] {
+export function ordreTri(fiches: readonly ValeursFiche[], module: DescripteurModule, tri: Tri): Int32Array {
   const genre = genreTri(module, tri.colonne);
   const signe = tri.sens === 'desc' ? -1 : 1;
+  const ordre = Int32Array.from(fiches, (_, i) => i);
   if (genre === 'nombre') {
-    const cles = fiches.map((f, i) => {
+    const cles = new Float64Array(fiches.length);
+    fiches.forEach((f, i) => {
       const n = lireNombre(f[tri.colonne]);
-      return { n: Number.isFinite(n) ? n : 0, i };
+      cles[i] = Number.isFinite(n) ? n : 0;
     });
-    cles.sort((a, b) => (a.n - b.n) * signe || a.i - b.i);
-    return cles.map((c) => fiches[c.i]);
+    return ordre.sort((a, b) => (cles[a] - cles[b]) * signe || a - b);
   }
-  const cles = fiches.map((f, i) => {
+  const cles = fiches.map((f) => {
     const t = enTexte(f[tri.colonne]);
-    return { t: genre === 'date' ? francaisVersIso(t) : t, i };
+    return genre === 'date' ? francaisVersIso(t) : t;
   });
-  if (genre === 'date') cles.sort((a, b) => (a.t < b.t ? -signe : a.t > b.t ? signe : a.i - b.i));
-  else cles.sort((a, b) => collationFrancaise.compare(a.t, b.t) * signe || a.i - b.i);
-  return cles.map((c) => fiches[c.i]);
+  if (genre === 'date') return ordre.sort((a, b) => (cles[a] < cles[b] ? -signe : cles[a] > cles[b] ? signe : a - b));
+  return ordre.sort((a, b) => collationFrancaise.compare(cles[a], cles[b]) * signe || a - b);
+}
+
+/** Sorted copy of the list (see `ordreTri`). */
+export function trierFiches<T extends ValeursFiche>(fiches: readonly T[], module: DescripteurModule, tri: Tri): T[] {
+  return Array.from(ordreTri(fiches, module, tri), (i) => fiches[i]);
 }
 
 export interface Vue {
@@ -119,6 +130,96 @@ export interface Vue {
 export function appliquerVue<T extends ValeursFiche>(fiches: readonly T[], module: DescripteurModule, vue: Vue): T[] {
   const filtrees = filtrerRecherche(filtrerStatut(fiches, module, vue.filtreStatut), vue.recherche);
   return vue.tri ? trierFiches(filtrees, module, vue.tri) : filtrees;
+}
+
+const SEPARATEUR = '\u0000';
+
+/**
+ * A loaded list made ready for the screen: every record's search text and status are built
+ * once, in one block of memory, and each sort order is computed once per column and direction.
+ * A keystroke then only scans that block and walks the cached order. The list itself must not
+ * be changed afterwards: reload and prepare again instead.
+ */
+export class ListePreparee<T extends ValeursFiche> {
+  private readonly texte: string;
+  private readonly debuts: Int32Array;
+  private readonly statuts: string[];
+  private readonly ordres = new Map<string, Int32Array>();
+
+  constructor(
+    readonly module: DescripteurModule,
+    readonly fiches: readonly T[],
+  ) {
+    const textes = fiches.map((f) => construireTexteRecherche(f));
+    this.debuts = new Int32Array(fiches.length + 1);
+    let position = 0;
+    textes.forEach((t, i) => {
+      this.debuts[i] = position;
+      position += t.length + 1;
+    });
+    this.debuts[fiches.length] = position;
+    this.texte = textes.join(SEPARATEUR) + SEPARATEUR;
+    const cle = champStatut(module)?.cle ?? 'statut';
+    this.statuts = fiches.map((f) => enTexte(f[cle]));
+  }
+
+  /** The record whose text holds this position of the block. */
+  private ficheA(position: number): number {
+    let bas = 0;
+    let haut = this.fiches.length - 1;
+    while (bas < haut) {
+      const milieu = (bas + haut + 1) >> 1;
+      if (this.debuts[milieu] <= position) bas = milieu;
+      else haut = milieu - 1;
+    }
+    return bas;
+  }
+
+  /** Which records the status filter and the search keep. */
+  private retenues(vue: Vue): Uint8Array {
+    const n = this.fiches.length;
+    const q = normaliserRecherche(vue.recherche);
+    let garde: Uint8Array;
+    if (q === '') garde = new Uint8Array(n).fill(1);
+    else if (q.includes(SEPARATEUR)) {
+      // The query holds the block's separator: compare record by record.
+      garde = Uint8Array.from(this.fiches, (f) => (texteRecherche(f).includes(q) ? 1 : 0));
+    } else {
+      garde = new Uint8Array(n);
+      let position = this.texte.indexOf(q);
+      while (position !== -1) {
+        const i = this.ficheA(position);
+        garde[i] = 1;
+        position = this.texte.indexOf(q, this.debuts[i + 1]);
+      }
+    }
+    if (vue.filtreStatut !== FILTRE_TOUS) {
+      for (let i = 0; i < n; i++) if (garde[i] && this.statuts[i] !== vue.filtreStatut) garde[i] = 0;
+    }
+    return garde;
+  }
+
+  ordre(tri: Tri): Int32Array {
+    const cle = `${tri.sens}\u0000${tri.colonne}`;
+    let ordre = this.ordres.get(cle);
+    if (!ordre) {
+      ordre = ordreTri(this.fiches, this.module, tri);
+      this.ordres.set(cle, ordre);
+    }
+    return ordre;
+  }
+
+  /** The same result as `appliquerVue` over this list. */
+  appliquer(vue: Vue): T[] {
+    const garde = this.retenues(vue);
+    const resultat: T[] = [];
+    if (vue.tri) {
+      for (const i of this.ordre(vue.tri)) if (garde[i]) resultat.push(this.fiches[i]);
+    } else {
+      for (let i = 0; i < garde.length; i++) if (garde[i]) resultat.push(this.fiches[i]);
+    }
+    return resultat;
+  }
 }
 
 /** Choosing the current column again flips the direction; another column sorts ascending. */
