@@ -29,7 +29,8 @@ import { appliquerReglagesFormulaire, lireReglagesFormulaire } from './formAffic
 import { installerGardeHistorique } from './gardeHistorique';
 import { dansHoteNatif } from './hote';
 import { MemoireVues } from './memoireVues';
-import { COMPOSANTS_ECRANS } from './registre';
+import { COMPOSANTS_ECRANS, ECRAN_REJOINDRE, type ProprietesRejoindre } from './registre';
+import type { ComponentType } from 'preact';
 import { Shell } from './Shell';
 import { appliquerTheme, lireTheme, themeInverse, type Theme } from './theme';
 
@@ -100,8 +101,9 @@ export function Application() {
             setVerrouille(true);
           }
         }
-        setStructure(await lireStructure());
-        setComptages(await compterFichesLocales());
+        const [s, c] = await Promise.all([lireStructure(), compterFichesLocales()]);
+        setStructure(s);
+        setComptages(c);
         if (actif) setPhase('local');
       } catch (e) {
         setErreur(e instanceof Error ? e.message : String(e));
@@ -160,14 +162,7 @@ export function Application() {
     return (
       <div class="mavelo-page-acces">
         <EnTeteReduit disposition={fenetre.disposition} telephone={fenetre.telephone} />
-        <main class="mavelo-acces">
-          <div class="mavelo-carte mavelo-acces-carte">
-            <h1 class="mavelo-acces-titre">Rejoindre l'équipe</h1>
-            <p class="mavelo-acces-sous-titre">
-              {NOM_APPLICATION} · {detection?.info?.structure_nom || "Réseau Wi-Fi local de l'équipe"}
-            </p>
-          </div>
-        </main>
+        <EcranRejoindreCharge detection={detection} />
       </div>
     );
   }
@@ -231,5 +226,26 @@ export function Application() {
       recompter={recompter}
       definirModeFormation={setModeFormation}
     />
+  );
+}
+
+/** The collaborator's join screen, loaded on demand; its title alone until it is part of the build. */
+function EcranRejoindreCharge({ detection }: { detection: ResultatDetection | null }) {
+  const [Ecran, setEcran] = useState<ComponentType<ProprietesRejoindre> | null>(null);
+  useEffect(() => {
+    void ECRAN_REJOINDRE?.().then((c) => setEcran(() => c));
+  }, []);
+  if (Ecran) {
+    return <Ecran structureNom={detection?.info?.structure_nom ?? ''} invite={detection?.invite ?? ''} info={detection?.info} />;
+  }
+  return (
+    <main class="mavelo-acces">
+      <div class="mavelo-carte mavelo-acces-carte">
+        <h1 class="mavelo-acces-titre">Rejoindre l'équipe</h1>
+        <p class="mavelo-acces-sous-titre">
+          {NOM_APPLICATION} · {detection?.info?.structure_nom || "Réseau Wi-Fi local de l'équipe"}
+        </p>
+      </div>
+    </main>
   );
 }
