@@ -40,15 +40,18 @@ export function normaliserRecherche(texte: string): string {
   return texte.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase().trim();
 }
 
+/** Every property value of the record as text (envelope included, absent as empty), joined by spaces. */
+function texteBrut(fiche: ValeursFiche): string {
+  return Object.values(fiche)
+    .map((v) => (v === undefined || v === null ? '' : String(v)))
+    .join(' ');
+}
+
 const textesRecherche = new WeakMap<object, string>();
 
-/** Every property value of the record as text (envelope included, absent as empty), joined by spaces and normalised. */
+/** The record's text that a search looks into, normalised like a query. */
 export function construireTexteRecherche(fiche: ValeursFiche): string {
-  return normaliserRecherche(
-    Object.values(fiche)
-      .map((v) => (v === undefined || v === null ? '' : String(v)))
-      .join(' '),
-  );
+  return normaliserRecherche(texteBrut(fiche));
 }
 
 /** The record's search text, computed once per record object. */
@@ -150,7 +153,7 @@ export class ListePreparee<T extends ValeursFiche> {
     readonly module: DescripteurModule,
     readonly fiches: readonly T[],
   ) {
-    const textes = fiches.map((f) => construireTexteRecherche(f));
+    const textes = fiches.map(construireTexteRecherche);
     this.debuts = new Int32Array(fiches.length + 1);
     let position = 0;
     textes.forEach((t, i) => {
