@@ -101,9 +101,12 @@ export function Application() {
             setVerrouille(true);
           }
         }
-        const [s, c] = await Promise.all([lireStructure(), compterFichesLocales()]);
+        // Locked, the counts are not shown before the dashboard, which recounts anyway.
+        const comptage = compterFichesLocales();
+        const s = await lireStructure();
         setStructure(s);
-        setComptages(c);
+        if (enSession) setComptages(await comptage);
+        else void comptage.then(setComptages, () => undefined);
         if (actif) setPhase('local');
       } catch (e) {
         setErreur(e instanceof Error ? e.message : String(e));
