@@ -1,0 +1,58 @@
+// The orientation remembered on this device for each kind of document.
+import type { Orientation, TypeDocument } from './description';
+
+export const CLE_ORIENTATIONS = 'mavelo-doc-orientation-v1';
+
+export type Orientations = Record<TypeDocument, Orientation>;
+
+const GENRES: readonly TypeDocument[] = ['fiche', 'liste', 'vierge'];
+
+export function orientationRecommandee(genre: TypeDocument): Orientation {
+  return genre === 'liste' || genre === 'vierge' ? 'landscape' : 'portrait';
+}
+
+const estOrientation = (v: unknown): v is Orientation => v === 'portrait' || v === 'landscape';
+
+function lireBrut(): Record<string, unknown> {
+  try {
+    const texte = globalThis.localStorage?.getItem(CLE_ORIENTATIONS);
+    if (!texte) return {};
+    const o: unknown = JSON.parse(texte);
+    return o && typeof o === 'object' && !Array.isArray(o) ? (o as Record<string, unknown>) : {};
+  } catch {
+    return {};
+  }
+}
+
+export function lireOrientations(): Orientations {
+  const brut = lireBrut();
+  const resultat = {} as Orientations;
+  for (const g of GENRES) {
+    const v = brut[g];
+    resultat[g] = estOrientation(v) ? v : orientationRecommandee(g);
+  }
+  return resultat;
+}
+
+export function orientationMemorisee(genre: TypeDocument): Orientation {
+  return lireOrientations()[genre];
+}
+
+export function memoriserOrientation(genre: TypeDocument, orientation: Orientation): Orientations {
+  const nouvelles = { ...lireOrientations(), [genre]: orientation };
+  try {
+    globalThis.localStorage?.setItem(CLE_ORIENTATIONS, JSON.stringify(nouvelles));
+  } catch {
+    // the choice still applies until the screen is left
+  }
+  return nouvelles;
+}
+
+export function retablirOrientations(): Orientations {
+  try {
+    globalThis.localStorage?.removeItem(CLE_ORIENTATIONS);
+  } catch {
+    // nothing stored, nothing to remove
+  }
+  return { fiche: orientationRecommandee('fiche'), liste: orientationRecommandee('liste'), vierge: orientationRecommandee('vierge') };
+}
