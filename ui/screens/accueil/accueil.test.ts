@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { CATALOGUE } from '../../core/catalogue';
 import { acquitterMiseAJour, comparerVersions, detecterMiseAJour } from './postMiseAJour';
-import { donneesSynthese } from './synthese';
+import { contenuRapportSynthese, donneesSynthese } from './synthese';
 
 class StockageMemoire {
   m = new Map<string, string>();
@@ -59,5 +59,33 @@ describe('summary report data', () => {
     );
     expect(mixte.lignes.map((l) => l.nom)).toEqual(CATALOGUE.map((m) => m.nom));
     expect(mixte.lignes[1]).toMatchObject({ nombre: '0', objetCentral: CATALOGUE[1].objetCentral });
+  });
+});
+
+describe('summary report content', () => {
+  const donnees = donneesSynthese(CATALOGUE, {}, 'FCFA');
+  const base = { donnees, nomOrganisme: 'Comité', nomApplication: 'MAVELO Civora Pro', version: '2.1.0' };
+
+  it.each([
+    [false, 'CVR-ABC234', 'CVR-ABC234'],
+    [false, '', 'Local'],
+    [true, 'CVR-ABC234', 'Équipe Wi-Fi'],
+  ])('names the device (collaborator %s, id %j) as %s', (collaborateur, id, attendu) => {
+    const c = contenuRapportSynthese({ ...base, collaborateur, idCourtAppareil: id });
+    expect(c.paires).toEqual([
+      { libelle: 'Entreprise / Structure', valeur: 'Comité' },
+      { libelle: 'Appareil', valeur: attendu },
+      { libelle: 'Total enregistrements', valeur: '0 dossier(s)' },
+    ]);
+  });
+
+  it('titles the document and closes the table with the grand total', () => {
+    const c = contenuRapportSynthese({ ...base, collaborateur: false, idCourtAppareil: '' });
+    expect([c.titre, c.sousTitre, c.reference, c.nomFichierBase]).toEqual([
+      'Rapport de synthèse — Comité', 'MAVELO Civora Pro (v2.1.0)', 'SYN-CVR', 'Synthese-cvr',
+    ]);
+    expect(c.lignes).toHaveLength(5);
+    expect(c.ligneTotal).toEqual(['TOTAL GÉNÉRAL', '', '0', '']);
+    expect(c.alignements).toEqual(['left', 'left', 'right', 'left']);
   });
 });

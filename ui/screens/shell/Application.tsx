@@ -60,10 +60,10 @@ export function Application() {
     setTheme(t);
   }, [compteId, verrouille]);
 
-  // Form display settings: at start, for each account change and when the class flips.
+  // Form display settings: at start, for each account change, on every lock and when the class flips.
   useEffect(() => {
     appliquerReglagesFormulaire(lireReglagesFormulaire(fenetre.telephone, compteId), fenetre.telephone, compteId);
-  }, [compteId, fenetre.telephone]);
+  }, [compteId, fenetre.telephone, verrouille]);
 
   const recompter = useCallback(async () => {
     try {

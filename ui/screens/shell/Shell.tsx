@@ -3,6 +3,7 @@
 import type { ComponentType } from 'preact';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { CATALOGUE } from '../../core/catalogue';
+import { BandeauCollaborateur, longueurFileHorsLigne } from './BandeauCollaborateur';
 import { BandeauFormation, BarreContextuelle, BarreInferieure, BarreLaterale } from './Barres';
 import type { ContexteSession, OperationsShell, ProprietesEcran, ProprietesEcranModule, SousVueModule } from './contrat';
 import { ATTRIBUT_CALENDRIER_OUVERT, ATTRIBUT_VISIONNEUSE } from './contrat';
@@ -32,6 +33,8 @@ export interface ProprietesShell {
   surTheme: () => void;
   recompter: () => Promise<void>;
   definirModeFormation: (actif: boolean) => void;
+  /** Collaborator mode: push the offline queue when it is not empty, otherwise pull. */
+  surSynchroniser?: () => void;
 }
 
 interface EtatNav {
@@ -233,6 +236,16 @@ export function Shell(p: ProprietesShell) {
 
   return (
     <div class={`mavelo-shell mavelo-disposition-${disposition}${barreRepliee ? ' mavelo-barre-repliee' : ''}`}>
+      {session.collaborateur && (
+        <BandeauCollaborateur
+          connecte={session.connecte}
+          nomComplet={session.compte.nom_complet}
+          role={session.compte.role}
+          enAttente={longueurFileHorsLigne()}
+          surSynchroniser={() => p.surSynchroniser?.()}
+          surDeconnecter={operations.verrouiller}
+        />
+      )}
       {session.modeFormation && <BandeauFormation surQuitter={() => p.definirModeFormation(false)} />}
       <EnTete
         disposition={disposition}
