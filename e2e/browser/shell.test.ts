@@ -128,4 +128,22 @@ describe('shell navigation', () => {
     await screenshot(page, 'shell-module-sombre-telephone');
     await context.close();
   });
+
+  it('starts in collaborator mode when the owner device answers on the join path, never blocking on failures', async () => {
+    const { context, page } = await newPage(browser, PHONE);
+    await page.route('**/api/wifi/info', (r) =>
+      r.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ mode_principal: true, structure_nom: 'Comité Moungali' }) }),
+    );
+    await page.goto(`${server.url}/rejoindre-equipe?invite=042917`);
+    await page.getByRole('heading', { name: "Rejoindre l'équipe" }).waitFor();
+    await page.getByText('MAVELO Civora Pro · Comité Moungali').waitFor();
+    expect(await page.evaluate(() => history.state)).toBeNull();
+
+    // An unreachable server on the plain address leaves the owner's device as it is.
+    const autre = await context.newPage();
+    await autre.route('**/api/wifi/info', (r) => r.abort('connectionrefused'));
+    await autre.goto(`${server.url}/`);
+    await autre.getByText("Initialisation de l'appareil maître").waitFor();
+    await context.close();
+  });
 });
