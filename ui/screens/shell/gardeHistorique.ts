@@ -4,8 +4,11 @@ import { EVENEMENT_RETOUR } from './navigation';
 import { CHEMIN_REJOINDRE } from '../../team/detection';
 
 export function installerGardeHistorique(w: Window = window): () => void {
+  // The Android host delivers its hardware back button to the page as a "backbutton" event.
+  const surBoutonRetour = () => w.dispatchEvent(new Event(EVENEMENT_RETOUR));
+  w.document.addEventListener('backbutton', surBoutonRetour);
   const horsGarde = () => w.location.pathname.includes(CHEMIN_REJOINDRE.slice(1));
-  if (horsGarde()) return () => undefined;
+  if (horsGarde()) return () => w.document.removeEventListener('backbutton', surBoutonRetour);
   try {
     w.history.replaceState({ maveloGuard: 1 }, '');
     w.history.pushState({ maveloGuard: 1 }, '');
@@ -22,7 +25,10 @@ export function installerGardeHistorique(w: Window = window): () => void {
     }
   };
   w.addEventListener('popstate', surPopstate);
-  return () => w.removeEventListener('popstate', surPopstate);
+  return () => {
+    w.removeEventListener('popstate', surPopstate);
+    w.document.removeEventListener('backbutton', surBoutonRetour);
+  };
 }
 
 export function leverRetour(w: Window = window): void {
