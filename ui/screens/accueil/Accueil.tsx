@@ -10,7 +10,10 @@ import { libelleRole } from '../../team/roles';
 import { totalComptages } from '../shell/comptages';
 import type { ProprietesEcran } from '../shell/contrat';
 import { Icone } from '../shell/Icone';
+import { NOM_APPLICATION } from '../../core/identity';
+import { lireDonneesSynthese } from './lectureSynthese';
 import { carteMiseAJourDue, marquerMiseAJourAcquittee } from './postMiseAJour';
+import { contenuRapportSynthese, type ContenuRapportSynthese } from './synthese';
 
 export function Accueil({ shell, session }: ProprietesEcran) {
   const [carteMaj, setCarteMaj] = useState(carteMiseAJourDue);
@@ -38,6 +41,24 @@ export function Accueil({ shell, session }: ProprietesEcran) {
       setMessage(e instanceof Error ? e.message : String(e));
     } finally {
       setChargement(false);
+    }
+  };
+
+  const ouvrirRapport = async () => {
+    const ouvrir = shell.ouvrirVisionneuseDocument;
+    if (!ouvrir) return;
+    try {
+      const contenu: ContenuRapportSynthese = contenuRapportSynthese({
+        donnees: await lireDonneesSynthese(session),
+        nomOrganisme: structure.nomOrganisme,
+        nomApplication: NOM_APPLICATION,
+        version: VERSION_APPLICATION,
+        collaborateur,
+        idCourtAppareil: collaborateur ? '' : idCourtAppareil(),
+      });
+      ouvrir({ construire: () => contenu, orientation: 'portrait', nomFichierBase: contenu.nomFichierBase });
+    } catch (e) {
+      setMessage(e instanceof Error ? e.message : String(e));
     }
   };
 
@@ -99,6 +120,12 @@ export function Accueil({ shell, session }: ProprietesEcran) {
         {total === 0 && !collaborateur && permissions.peutEcrire && (
           <button type="button" class="mavelo-btn mavelo-btn-primaire" disabled={chargement} onClick={() => void chargerLesExemples()}>
             Charger des exemples (5 modules)
+          </button>
+        )}
+        {shell.ouvrirVisionneuseDocument && (
+          <button type="button" class="mavelo-btn" onClick={() => void ouvrirRapport()}>
+            <Icone nom="imprimer" />
+            {' Rapport PDF / Imprimer la synthèse'}
           </button>
         )}
         {shell.ecranAccessible('aide') && (

@@ -25,6 +25,21 @@ export interface OperationsShell {
   definirModeFormation(actif: boolean, moduleId?: string): void;
   /** Whether a screen is part of this build and allowed to the signed-in account. */
   ecranAccessible(ecran: CleEcran): boolean;
+  /**
+   * Opens the shell's A4 document viewer (portrait first) on a document built for the
+   * orientation chosen in the viewer. Absent until the viewer is part of the build.
+   */
+  ouvrirVisionneuseDocument?: (demande: DemandeVisionneuse) => void;
+}
+
+export type OrientationDocument = 'portrait' | 'paysage';
+
+export interface DemandeVisionneuse {
+  /** Builds the document description for an orientation (the documents layer's type). */
+  construire: (orientation: OrientationDocument) => unknown;
+  orientation: OrientationDocument;
+  /** Saved as this name, a hyphen, the orientation and ".pdf". */
+  nomFichierBase: string;
 }
 
 export interface ContexteSession {
