@@ -1,0 +1,157 @@
+// One proportional A4 sheet of the preview, drawn at its nominal size in CSS pixels.
+import type { Alignement } from '../core/affichage';
+import type { PageApercu } from './apercu';
+import { orientationDe, type DescriptionDocument } from './description';
+import { formatCourt, geometrieA4, libelleOrientation } from './geometrie';
+import { MARGES_DENSITE, type AlignementCelluleDoc, type Densite } from './reglagesTableau';
+import {
+  TEXTE_SIGNATURE_IMPORTEE,
+  TEXTE_SIGNATURE_MANUSCRITE,
+  fonctionSignataire,
+  ligneFaitA,
+  nomSignataire,
+  titreMajuscules,
+  visuelsImprimes,
+} from './textesDocument';
+
+interface Props {
+  description: DescriptionDocument;
+  page: PageApercu;
+  numero: number;
+  total: number;
+  date: string;
+}
+
+function styleCellule(a: AlignementCelluleDoc | undefined, h: Alignement, densite: Densite) {
+  return { textAlign: a?.h ?? h, verticalAlign: a?.v ?? 'middle', padding: MARGES_DENSITE[a?.pad ?? densite] };
+}
+
+export function FeuilleA4({ description: d, page, numero, total, date }: Props) {
+  const orientation = orientationDe(d);
+  const paysage = orientation === 'landscape';
+  const g = geometrieA4(orientation);
+  const { logo, signature, cachet } = visuelsImprimes(d.structure);
+  const densite = d.densiteTableau ?? 'normal';
+  const hCol = (i: number): Alignement => d.alignements?.[i] ?? 'left';
+  const niveaux = (Array.isArray(d.structure.niveaux) ? d.structure.niveaux : []).filter((n) => String(n).trim() !== '');
+  const nom = nomSignataire(d.structure);
+  const format = `Format ${libelleOrientation(orientation)} (${paysage ? '297 × 210 mm' : '210 × 297 mm'})${
+    d.entetes.length > 0 ? ` · ${d.entetes.length} colonnes` : ''
+  }`;
+
+  return (
+    <div class={`mavelo-feuille${paysage ? ' paysage' : ''}`} style={{ width: `${g.largeurApercuPx}px`, minHeight: `${g.hauteurApercuPx}px` }}>
+      <div class="mavelo-feuille-bandeau" aria-hidden="true" />
+      <header class="mavelo-feuille-entete">
+        <div>
+          <div class="mavelo-feuille-org">{d.structure.nomOrganisme}</div>
+          {niveaux.map((n, i) => (
+            <div key={i} class="mavelo-feuille-niveau">
+              {n}
+            </div>
+          ))}
+        </div>
+        <div class="mavelo-feuille-logo">{logo && <img src={logo} alt="" />}</div>
+        <div class="mavelo-feuille-mentions">
+          {String(d.structure.mentionsDroite ?? '') !== '' && <div>{d.structure.mentionsDroite}</div>}
+          {d.reference && <div>Réf. : {d.reference}</div>}
+          <div>Date : {date}</div>
+          <div>Format : {formatCourt(orientation)}</div>
+        </div>
+      </header>
+
+      <h2 class="mavelo-feuille-titre">{titreMajuscules(d.titre)}</h2>
+      <p class="mavelo-feuille-sous-titre">{d.sousTitre || format}</p>
+
+      {d.pairesFiche && d.pairesFiche.length > 0 && (
+        <div class="mavelo-feuille-paires">
+          {d.pairesFiche.map((p, i) => (
+            <div key={i} class={`mavelo-feuille-bloc${p.pleineLargeur ? ' plein' : ''}${p.estMontant ? ' montant' : ''}`}>
+              <div class="mavelo-feuille-libelle">{p.libelle}</div>
+              <div class="mavelo-feuille-valeur">{p.valeur}</div>
+            </div>
+          ))}
+        </div>
+      )}
+
+      {d.entetes.length > 0 && (
+        <table class="mavelo-feuille-table">
+          <thead>
+            <tr>
+              {d.entetes.map((t, i) => (
+                <th key={i} style={styleCellule(d.alignementsEntetes?.[i], hCol(i), densite)}>
+                  {t}
+                </th>
+              ))}
+            </tr>
+          </thead>
+          <tbody>
+            {page.lignes.map((ligne, r) => (
+              <tr key={page.debut + r}>
+                {d.entetes.map((_t, i) => (
+                  <td key={i} style={styleCellule(d.alignementsCellules?.[page.debut + r]?.[i], hCol(i), densite)}>
+                    {ligne[i] ?? ''}
+                  </td>
+                ))}
+              </tr>
+            ))}
+          </tbody>
+          {page.derniere && d.ligneTotaux && d.ligneTotaux.length > 0 && (
+            <tfoot>
+              <tr>
+                {d.entetes.map((_t, i) => (
+                  <td key={i} style={{ textAlign: d.alignements?.[i] ?? (i === 0 ? 'left' : 'right'), padding: MARGES_DENSITE[densite] }}>
+                    {d.ligneTotaux?.[i] ?? ''}
+                  </td>
+                ))}
+              </tr>
+            </tfoot>
+          )}
+        </table>
+      )}
+
+      {(d.sections ?? []).map((s, i) => (
+        <section key={i} class={`mavelo-feuille-section${s.encadre ? ` ${s.encadre}` : ''}`}>
+          <h3>{s.titre}</h3>
+          {(s.paragraphes ?? []).map((p, j) => (
+            <p key={j}>{p}</p>
+          ))}
+          {s.points && s.points.length > 0 && (
+            <ul>
+              {s.points.map((p, j) => (
+                <li key={j}>{p}</li>
+              ))}
+            </ul>
+          )}
+        </section>
+      ))}
+
+      {page.derniere && d.signable && (
+        <div class="mavelo-feuille-signature">
+          <div class="mavelo-feuille-fait">{ligneFaitA(d.structure, date)}</div>
+          <div class="mavelo-feuille-fonction">{fonctionSignataire(d.structure)}</div>
+          {signature || cachet ? (
+            <>
+              <div class="mavelo-feuille-visuels">
+                {signature && <img class="sig" src={signature} alt="" />}
+                {cachet && <img class="cachet" src={cachet} alt="" />}
+              </div>
+              <div class="mavelo-feuille-importee">{TEXTE_SIGNATURE_IMPORTEE}</div>
+            </>
+          ) : (
+            <div class="mavelo-feuille-manuscrite">{TEXTE_SIGNATURE_MANUSCRITE}</div>
+          )}
+          {nom && <div class="mavelo-feuille-nom">{nom}</div>}
+        </div>
+      )}
+
+      <footer class="mavelo-feuille-pied">
+        <span>{d.structure.nomOrganisme}</span>
+        <strong>
+          {formatCourt(orientation)} · Page {numero} sur {total}
+        </strong>
+      </footer>
+    </div>
+  );
+}
+

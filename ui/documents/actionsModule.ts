@@ -1,0 +1,70 @@
+// The module screen's document actions: preview, direct print and WhatsApp sharing of a
+// record sheet, a list or selection, and the blank form. Registered on import.
+import { ouvrirWhatsApp } from '../bridge';
+import type { Fiche } from '../core/fiche';
+import {
+  enregistrerActionsDocuments,
+  type ActionsDocumentsModule,
+  type ContexteDocument,
+  type GenreDocument,
+} from '../screens/module/actionsDocuments';
+import { MESSAGE_WHATSAPP, resumeWhatsApp } from '../screens/module/resumeWhatsApp';
+import { composerDocument } from './composer';
+import type { DescriptionDocument, Orientation } from './description';
+import { baseNomFichier, messageErreurImpression, messageImpression, nomFichierHorodate } from './messagesModule';
+import { imprimerDocument } from './operationsPdf';
+import { memoriserOrientation, orientationMemorisee } from './orientations';
+import { ouvrirVisionneuse } from './ouvrirVisionneuse';
+import { lireReglagesTableau } from './reglagesTableau';
+
+function construire(ctx: ContexteDocument, genre: GenreDocument, fiches: readonly Fiche[], titre: string) {
+  return (orientation: Orientation): DescriptionDocument =>
+    composerDocument({
+      module: ctx.module,
+      fiches,
+      titre,
+      orientation,
+      genre,
+      structure: ctx.structure,
+      reglages: lireReglagesTableau(ctx.module.id),
+    });
+}
+
+export const actionsDocumentsModule: ActionsDocumentsModule = {
+  apercu(ctx, genre, fiches, titre) {
+    // The records as they are now: later changes on screen do not alter the open document.
+    const cibles = [...fiches];
+    const base = baseNomFichier(ctx.module.id, genre);
+    const uneFiche = genre !== 'vierge' && cibles.length === 1;
+    ouvrirVisionneuse({
+      orientation: orientationMemorisee(genre),
+      construire: construire(ctx, genre, cibles, titre),
+      base,
+      nomFichierEnregistrement: (o) => nomFichierHorodate(base, o, Date.now()),
+      orientationChoisie: (o) => memoriserOrientation(genre, o),
+      partager: uneFiche
+        ? async (statut) => {
+            const r = await ouvrirWhatsApp(resumeWhatsApp(ctx.module, cibles[0], ctx.structure.nomOrganisme, ctx.devise));
+            statut(r.ok ? MESSAGE_WHATSAPP : r.message);
+          }
+        : undefined,
+    });
+  },
+
+  imprimer(ctx, genre, fiches, titre) {
+    const orientation = orientationMemorisee(genre);
+    const description = construire(ctx, genre, [...fiches], titre)(orientation);
+    void imprimerDocument(description).then(
+      (r) => ctx.message(messageImpression(r.ok, r.message, orientation)),
+      (e: unknown) => ctx.message(messageErreurImpression(e)),
+    );
+  },
+
+  partagerWhatsApp(ctx, texte) {
+    void ouvrirWhatsApp(texte).then((r) => {
+      if (!r.ok) ctx.message(r.message);
+    });
+  },
+};
+
+enregistrerActionsDocuments(actionsDocumentsModule);

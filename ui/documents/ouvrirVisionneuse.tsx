@@ -1,0 +1,102 @@
+// Opens the A4 viewer over the whole page for a document that can be rebuilt per
+// orientation, and carries out its print, save, open and share actions.
+import { render } from 'preact';
+import { useState } from 'preact/hooks';
+import type { DescriptionDocument, Orientation } from './description';
+import { genererPdfBase64 } from './generateurPdf';
+import {
+  messageErreurExport,
+  messageErreurImpression,
+  messageExport,
+  messageImpression,
+  nomFichierPartage,
+} from './messagesModule';
+import { exporterPdf, imprimerDocument } from './operationsPdf';
+import { Visionneuse } from './Visionneuse';
+
+export interface DocumentAOuvrir {
+  orientation: Orientation;
+  /** Builds the description for an orientation (called again on every change). */
+  construire(orientation: Orientation): DescriptionDocument;
+  /** Base of the file names: "<base>-<orientation>.pdf" when shared. */
+  base: string;
+  /** Name of the saved file; "<base>-<orientation>.pdf" when absent. */
+  nomFichierEnregistrement?(orientation: Orientation): string;
+  /** Called when the user picks an orientation in the viewer. */
+  orientationChoisie?(orientation: Orientation): void;
+  /** Replaces the PDF sharing (the module screen sends a record summary instead). */
+  partager?(statut: (message: string) => void): Promise<void> | void;
+  /** Called once the viewer is closed. */
+  ferme?(): void;
+}
+
+let conteneur: HTMLElement | null = null;
+let fermerCourant: (() => void) | null = null;
+
+export function visionneuseOuverte(): boolean {
+  return conteneur !== null;
+}
+
+export function fermerVisionneuse(): void {
+  fermerCourant?.();
+}
+
+function Hote({ doc, fermer }: { doc: DocumentAOuvrir; fermer(): void }) {
+  const [orientation, setOrientation] = useState(doc.orientation);
+  const [statut, setStatut] = useState('');
+  const description = doc.construire(orientation);
+  const nomEnregistrement = () => doc.nomFichierEnregistrement?.(orientation) ?? nomFichierPartage(doc.base, orientation);
+
+  const exporter = async (ouvrir: boolean) => {
+    try {
+      const r = await exporterPdf(description, nomEnregistrement(), ouvrir);
+      setStatut(messageExport(r.ok, r.message, orientation));
+    } catch (e) {
+      setStatut(messageErreurExport(e));
+    }
+  };
+
+  return (
+    <Visionneuse
+      description={description}
+      genererPdfBase64={genererPdfBase64}
+      nomFichierPdf={nomFichierPartage(doc.base, orientation)}
+      statutOperation={statut}
+      onChangerOrientation={(o) => {
+        doc.orientationChoisie?.(o);
+        setOrientation(o);
+      }}
+      onImprimer={async () => {
+        try {
+          const r = await imprimerDocument(description);
+          setStatut(messageImpression(r.ok, r.message, orientation));
+        } catch (e) {
+          setStatut(messageErreurImpression(e));
+        }
+      }}
+      onTelechargerPdf={() => exporter(false)}
+      onOuvrirExterne={() => exporter(true)}
+      onPartager={doc.partager ? () => doc.partager?.(setStatut) : undefined}
+      onFermer={fermer}
+    />
+  );
+}
+
+/** Shows the document; a viewer already open is replaced. */
+export function ouvrirVisionneuse(doc: DocumentAOuvrir): void {
+  fermerVisionneuse();
+  const div = document.createElement('div');
+  div.className = 'mavelo-visionneuse-hote';
+  document.body.appendChild(div);
+  conteneur = div;
+  const fermer = () => {
+    if (conteneur !== div) return;
+    render(null, div);
+    div.remove();
+    conteneur = null;
+    fermerCourant = null;
+    doc.ferme?.();
+  };
+  fermerCourant = fermer;
+  render(<Hote doc={doc} fermer={fermer} />, div);
+}
