@@ -4,6 +4,7 @@ import type { Browser, Page } from 'playwright-core';
 import { startStaticServer, type StaticServer } from '../support/static-server';
 import { DESKTOP, PHONE, launchChromium, newPage, screenshot } from '../support/chromium';
 import { violationsGraves } from './axe';
+import { initialiserAppareil, surTableauDeBord } from './parcours';
 
 let server: StaticServer;
 let browser: Browser;
@@ -123,6 +124,39 @@ describe.each([
     await autre.close();
 
     expect(erreurs).toEqual([]);
+    await context.close();
+  });
+});
+
+describe('automatic lock', () => {
+  it('locks after 15 minutes without activity, and after 15 minutes in the background', async () => {
+    const { context, page } = await newPage(browser, DESKTOP);
+    await page.clock.install();
+    await page.goto(`${server.url}/`);
+    await initialiserAppareil(page);
+
+    await page.clock.fastForward('14:50');
+    await page.mouse.click(5, 300);
+    await page.clock.fastForward('14:50');
+    expect(await surTableauDeBord(page)).toBe(true);
+    await page.clock.fastForward('00:30');
+    await page.getByText("Verrouillage automatique après 15 minutes d'inactivité.").waitFor();
+    expect(await page.evaluate(() => sessionStorage.getItem('mavelo-session-uid'))).toBeNull();
+
+    await page.getByLabel('Code PIN (6 chiffres) *').fill('246813');
+    await page.getByRole('button', { name: "Déverrouiller l'application" }).click();
+    await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor();
+    const visibilite = (etat: 'hidden' | 'visible') =>
+      page.evaluate((e) => {
+        Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => e });
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, etat);
+    await visibilite('hidden');
+    // The wall clock jumps (the window was hidden) without the periodic check running.
+    const maintenant = await page.evaluate(() => Date.now());
+    await page.clock.setSystemTime(maintenant + 16 * 60_000);
+    await visibilite('visible');
+    await page.getByText('Verrouillage automatique après 15 minutes en arrière-plan.').waitFor();
     await context.close();
   });
 });
