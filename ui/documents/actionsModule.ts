@@ -3,6 +3,7 @@
 import { ouvrirWhatsApp } from '../bridge';
 import type { Fiche } from '../core/fiche';
 import {
+  actionsDocuments,
   enregistrerActionsDocuments,
   type ActionsDocumentsModule,
   type ContexteDocument,
@@ -67,4 +68,5 @@ export const actionsDocumentsModule: ActionsDocumentsModule = {
   },
 };
 
-enregistrerActionsDocuments(actionsDocumentsModule);
+// Other features (CSV) may have registered their own entries already: keep them.
+enregistrerActionsDocuments({ ...actionsDocuments(), ...actionsDocumentsModule });
