@@ -1,5 +1,7 @@
 // The sharing server over real sockets on 127.0.0.1: start and stop, raw requests and
 // the exact responses, reading limits, several clients at once, and a restart.
+#include "lan_server.h"
+
 #include <arpa/inet.h>
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
@@ -17,7 +19,6 @@
 #include <vector>
 
 #include "command_registry.h"
-#include "lan_server.h"
 #include "sharing_operations.h"
 
 namespace mavelo::lan {
@@ -296,8 +297,8 @@ TEST_F(LanServerTest, ApiOverTheWireWithBearerTokens) {
   // A body that is not JSON counts as an empty object.
   r = parse(round_trip(port, post("/api/wifi/mutate", "{oops", "Bearer " + token)));
   EXPECT_EQ(r.json()["erreur"], "Paramètres de mutation incomplets (table/op_uuid).");
-  r = parse(round_trip(port, "GET /api/wifi/snapshot HTTP/1.1\r\nAuthorization: Bearer " + token +
-                               "\r\n\r\n"));
+  r = parse(round_trip(
+      port, "GET /api/wifi/snapshot HTTP/1.1\r\nAuthorization: Bearer " + token + "\r\n\r\n"));
   EXPECT_EQ(r.json()["tables"]["actes"][0]["id"], "r1");
 }
 
@@ -336,7 +337,8 @@ TEST_F(LanServerTest, TricklingClientIsCutAtTheDeadline) {
   const int fd = connect_to(port);
   const auto began = std::chrono::steady_clock::now();
   std::string answer;
-  const std::string request = "GET /api/wifi/info HTTP/1.1\r\nX-Slow: aaaaaaaaaaaaaaaaaaaaaaaaa\r\n\r\n";
+  const std::string request =
+      "GET /api/wifi/info HTTP/1.1\r\nX-Slow: aaaaaaaaaaaaaaaaaaaaaaaaa\r\n\r\n";
   for (const char c : request) {
     if (::send(fd, &c, 1, MSG_NOSIGNAL) != 1) break;
     std::this_thread::sleep_for(100ms);  // each byte well within the silence limit
@@ -395,10 +397,12 @@ TEST_F(LanServerTest, ConcurrentClientsEveryChangePulledOnce) {
         const std::string op = "op-" + std::to_string(c) + "-" + std::to_string(i);
         const std::string change = R"({"type":"upsert","table":"actes","op_uuid":")" + op +
                                    R"(","record":{"id":")" + op + R"("}})";
-        const Parsed r = parse(round_trip(port, post("/api/wifi/mutate", change, "Bearer " + token)));
+        const Parsed r =
+            parse(round_trip(port, post("/api/wifi/mutate", change, "Bearer " + token)));
         if (r.status == 200) ++accepted;
         // A retry of the same change is never queued twice.
-        const Parsed again = parse(round_trip(port, post("/api/wifi/mutate", change, "Bearer " + token)));
+        const Parsed again =
+            parse(round_trip(port, post("/api/wifi/mutate", change, "Bearer " + token)));
         EXPECT_EQ(again.json()["idempotent"], true);
       }
     });
@@ -414,8 +418,8 @@ TEST_F(LanServerTest, ConcurrentClientsEveryChangePulledOnce) {
 }
 
 TEST_F(LanServerTest, AcceptedChangesSurviveAProcessRestart) {
-  const auto folder = std::filesystem::temp_directory_path() /
-                      ("mavelo-lan-restart-" + std::to_string(::getpid()));
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("mavelo-lan-restart-" + std::to_string(::getpid()));
   std::filesystem::remove_all(folder);
   services_.files = StateFiles(folder);
   std::string token;

@@ -86,9 +86,9 @@ class SharingRules : public ::testing::Test {
 
   std::string sign_in(const std::string& identifiant, const std::string& pin,
                       const std::string& mdp = "") {
-    const Reply r = call("POST", "/api/wifi/login",
-                         {{"identifiant", identifiant}, {"pin_hash_hex", pin},
-                          {"mot_de_passe_hash_hex", mdp}});
+    const Reply r =
+        call("POST", "/api/wifi/login",
+             {{"identifiant", identifiant}, {"pin_hash_hex", pin}, {"mot_de_passe_hash_hex", mdp}});
     EXPECT_EQ(r.status, 200) << r.body.dump();
     return r.body.value("token", "");
   }
@@ -129,7 +129,9 @@ TEST_F(SharingRules, InfoAndSaltLookup) {
     const Reply r = call("GET", "/api/wifi/salt", nullptr, "", c.query);
     EXPECT_EQ(r.status, c.status) << c.query;
     if (c.status == 200) {
-      EXPECT_EQ(r.body, Json::parse(R"({"ok":true,"sel_hex":"s1","a_mot_de_passe":true,"premier_acces":false})"));
+      EXPECT_EQ(
+          r.body,
+          Json::parse(R"({"ok":true,"sel_hex":"s1","a_mot_de_passe":true,"premier_acces":false})"));
     } else {
       EXPECT_EQ(r.body["erreur"], c.erreur) << c.query;
       EXPECT_EQ(r.body["ok"], false);
@@ -161,7 +163,8 @@ TEST_F(SharingRules, JoiningWithAnInvitationCode) {
 
   const Reply ok = call("POST", "/api/wifi/rejoindre", {{"code", " 123456 "}});
   ASSERT_EQ(ok.status, 200);
-  EXPECT_EQ(ok.body, Json::parse(R"({"ok":true,"identifiant":"neo","nom_complet":"","role":"operateur",
+  EXPECT_EQ(ok.body,
+            Json::parse(R"({"ok":true,"identifiant":"neo","nom_complet":"","role":"operateur",
       "premier_acces":true,"a_mot_de_passe":true,"sel_hex":"s6"})"));
   // No expiry on the server when expire_le_ms is 0; the invitation is matched by identifier.
   const Reply by_name = call("POST", "/api/wifi/rejoindre", {{"code", "444444"}});
@@ -184,20 +187,28 @@ TEST_F(SharingRules, SignInRefusals) {
     const char* erreur;
   };
   const std::array<Case, 8> cases{{
-      {{{"identifiant", "nobody"}, {"pin_hash_hex", "p1"}}, 401,
+      {{{"identifiant", "nobody"}, {"pin_hash_hex", "p1"}},
+       401,
        "Identifiant introuvable sur l'appareil maître."},
-      {{{"identifiant", "pad"}, {"pin_hash_hex", "p8"}}, 401,
+      {{{"identifiant", "pad"}, {"pin_hash_hex", "p8"}},
+       401,
        "Identifiant introuvable sur l'appareil maître."},
-      {{{"identifiant", "old"}, {"pin_hash_hex", "p5"}}, 403,
+      {{{"identifiant", "old"}, {"pin_hash_hex", "p5"}},
+       403,
        "Ce compte collaborateur a été révoqué par le Propriétaire."},
-      {{{"identifiant", "awa"}, {"pin_hash_hex", "p2"}, {"mot_de_passe_hash_hex", "m1"}}, 401,
+      {{{"identifiant", "awa"}, {"pin_hash_hex", "p2"}, {"mot_de_passe_hash_hex", "m1"}},
+       401,
        "Code PIN incorrect."},
       {{{"identifiant", "nopin"}, {"pin_hash_hex", ""}}, 401, "Code PIN incorrect."},
-      {{{"identifiant", "awa"}, {"pin_hash_hex", "p1"}, {"mot_de_passe_hash_hex", "m2"}}, 401,
+      {{{"identifiant", "awa"}, {"pin_hash_hex", "p1"}, {"mot_de_passe_hash_hex", "m2"}},
+       401,
        "Mot de passe incorrect."},
       {{{"identifiant", "awa"}, {"pin_hash_hex", "p1"}}, 401, "Mot de passe incorrect."},
-      {{{"identifiant", "neo"}, {"pin_hash_hex", "p6"}, {"mot_de_passe_hash_hex", "m6"},
-        {"nouveau_sel_hex", "s"}, {"nouveau_pin_hash_hex", "p"}},
+      {{{"identifiant", "neo"},
+        {"pin_hash_hex", "p6"},
+        {"mot_de_passe_hash_hex", "m6"},
+        {"nouveau_sel_hex", "s"},
+        {"nouveau_pin_hash_hex", "p"}},
        400,
        "Premier accès : vous devez définir votre nouveau mot de passe personnel (6+ caractères) "
        "et votre nouveau PIN à 6 chiffres."},
@@ -214,8 +225,10 @@ TEST_F(SharingRules, SignInRefusals) {
 TEST_F(SharingRules, SignInCreatesSessionsAndFirstAccessPersonalises) {
   // Identifier in another case with spaces; account without password takes any.
   const Reply bob = call("POST", "/api/wifi/login",
-                         {{"identifiant", "  BoB "}, {"pin_hash_hex", "p2"},
-                          {"mot_de_passe_hash_hex", "anything"}, {"device_label", std::string(90, 'x')}});
+                         {{"identifiant", "  BoB "},
+                          {"pin_hash_hex", "p2"},
+                          {"mot_de_passe_hash_hex", "anything"},
+                          {"device_label", std::string(90, 'x')}});
   ASSERT_EQ(bob.status, 200);
   EXPECT_EQ(bob.body["compte"]["id"], "c2");
   EXPECT_FALSE(bob.body["compte"].contains("pin_hash_hex"));
@@ -225,9 +238,12 @@ TEST_F(SharingRules, SignInCreatesSessionsAndFirstAccessPersonalises) {
   EXPECT_NE(bob.body["token"], second);
 
   const Reply neo = call("POST", "/api/wifi/login",
-                         {{"identifiant", "neo"}, {"pin_hash_hex", "p6"},
-                          {"mot_de_passe_hash_hex", "m6"}, {"nouveau_sel_hex", "ns"},
-                          {"nouveau_pin_hash_hex", "np"}, {"nouveau_mdp_hash_hex", "nm"},
+                         {{"identifiant", "neo"},
+                          {"pin_hash_hex", "p6"},
+                          {"mot_de_passe_hash_hex", "m6"},
+                          {"nouveau_sel_hex", "ns"},
+                          {"nouveau_pin_hash_hex", "np"},
+                          {"nouveau_mdp_hash_hex", "nm"},
                           {"code_invite", "123456"}});
   ASSERT_EQ(neo.status, 200);
   EXPECT_EQ(neo.body["compte"]["premier_acces"], false);
@@ -330,8 +346,8 @@ TEST_F(SharingRules, ChangeRefusalsInOrder) {
   const std::string sup = sign_in("sup", "p7");
   const std::string bob = sign_in("bob", "p2");
   const std::string awa = sign_in("awa", "p1", "m1");
-  const Json upsert{{"type", "upsert"}, {"table", "actes"}, {"op_uuid", "o1"},
-                    {"record", {{"id", "n1"}}}};
+  const Json upsert{
+      {"type", "upsert"}, {"table", "actes"}, {"op_uuid", "o1"}, {"record", {{"id", "n1"}}}};
   const std::string lecteur = "Rôle Lecteur : accès strictement en lecture seule.";
   struct Case {
     std::string token;
@@ -343,19 +359,33 @@ TEST_F(SharingRules, ChangeRefusalsInOrder) {
       {lea, upsert, 403, lecteur},
       {zoe, upsert, 403, lecteur},  // no role: read only
       {sup, upsert, 403, lecteur},  // unknown role code: read only
-      {bob, {{"type", "delete"}, {"table", "actes"}, {"op_uuid", "o2"}, {"id", "r4"}}, 403,
+      {bob,
+       {{"type", "delete"}, {"table", "actes"}, {"op_uuid", "o2"}, {"id", "r4"}},
+       403,
        "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire."},
-      {bob, {{"type", "upsert"}, {"op_uuid", "o3"}, {"record", {{"id", "x"}}}}, 400,
+      {bob,
+       {{"type", "upsert"}, {"op_uuid", "o3"}, {"record", {{"id", "x"}}}},
+       400,
        "Paramètres de mutation incomplets (table/op_uuid)."},
-      {bob, {{"type", "upsert"}, {"table", "actes"}, {"record", {{"id", "x"}}}}, 400,
+      {bob,
+       {{"type", "upsert"}, {"table", "actes"}, {"record", {{"id", "x"}}}},
+       400,
        "Paramètres de mutation incomplets (table/op_uuid)."},
-      {bob, {{"type", "move"}, {"table", "actes"}, {"op_uuid", "o4"}}, 400,
+      {bob,
+       {{"type", "move"}, {"table", "actes"}, {"op_uuid", "o4"}},
+       400,
        "Type de mutation inconnu."},
-      {bob, {{"type", "upsert"}, {"table", "actes"}, {"op_uuid", "o5"}, {"record", "x"}}, 400,
+      {bob,
+       {{"type", "upsert"}, {"table", "actes"}, {"op_uuid", "o5"}, {"record", "x"}},
+       400,
        "Enregistrement manquant."},
-      {bob, {{"type", "upsert"}, {"table", "actes"}, {"op_uuid", "o6"}, {"record", {{"id", 7}}}},
-       400, "Identifiant d'enregistrement manquant."},
-      {awa, {{"type", "delete"}, {"table", "actes"}, {"op_uuid", "o7"}}, 400,
+      {bob,
+       {{"type", "upsert"}, {"table", "actes"}, {"op_uuid", "o6"}, {"record", {{"id", 7}}}},
+       400,
+       "Identifiant d'enregistrement manquant."},
+      {awa,
+       {{"type", "delete"}, {"table", "actes"}, {"op_uuid", "o7"}},
+       400,
        "Identifiant à supprimer manquant."},
   }};
   const Json before = shared_.state.tables;
@@ -371,9 +401,14 @@ TEST_F(SharingRules, ChangeRefusalsInOrder) {
 TEST_F(SharingRules, UpsertStampsVersionsAndConflicts) {
   const std::string awa = sign_in("awa", "p1", "m1");
   const auto upsert = [&](const std::string& op, const std::string& id, const Json& extra) {
-    Json change{{"type", "upsert"}, {"table", "actes"}, {"op_uuid", op},
-                {"record", {{"id", id}, {"cree_le", "1999-01-01T00:00:00.000Z"},
-                            {"version_enregistrement", 99}, {"est_formation", true}}}};
+    Json change{{"type", "upsert"},
+                {"table", "actes"},
+                {"op_uuid", op},
+                {"record",
+                 {{"id", id},
+                  {"cree_le", "1999-01-01T00:00:00.000Z"},
+                  {"version_enregistrement", 99},
+                  {"est_formation", true}}}};
     change.update(extra);
     return mutate(awa, change);
   };
@@ -409,10 +444,12 @@ TEST_F(SharingRules, UpsertStampsVersionsAndConflicts) {
   EXPECT_EQ(r.body["record"]["version_enregistrement"], 1);
   // A table that is not an array is replaced.
   shared_.state.tables["bizarre"] = "x";
-  EXPECT_EQ(mutate(awa, {{"type", "upsert"}, {"table", "bizarre"}, {"op_uuid", "o6"},
-                         {"record", {{"id", "b"}}}})
-                .status,
-            200);
+  EXPECT_EQ(
+      mutate(
+          awa,
+          {{"type", "upsert"}, {"table", "bizarre"}, {"op_uuid", "o6"}, {"record", {{"id", "b"}}}})
+          .status,
+      200);
 
   const Json mutations = pull()["mutations"];
   ASSERT_EQ(mutations.size(), 5U);
@@ -431,25 +468,29 @@ TEST_F(SharingRules, DeleteTombstonesAndQueuedChangesOutliveSnapshots) {
   Json copy = call("GET", "/api/wifi/snapshot", nullptr, awa).body;
   EXPECT_TRUE(copy["tables"]["actes"].empty());
   ASSERT_EQ(copy["tombstones"].size(), 2U);
-  EXPECT_EQ(copy["tombstones"][1],
-            (Json{{"table", "actes"}, {"id", "r4"}, {"deleted_at", "2026-01-31T08:05:09.042Z"},
-                  {"deleted_by", "awa"}}));
+  EXPECT_EQ(copy["tombstones"][1], (Json{{"table", "actes"},
+                                         {"id", "r4"},
+                                         {"deleted_at", "2026-01-31T08:05:09.042Z"},
+                                         {"deleted_by", "awa"}}));
   EXPECT_FALSE(copy["compte"].contains("mot_de_passe_hash_hex"));
 
   // Upsert after delete removes the tombstone.
-  r = mutate(awa, {{"type", "upsert"}, {"table", "actes"}, {"op_uuid", "u1"},
-                   {"record", {{"id", "r4"}}}});
+  r = mutate(
+      awa, {{"type", "upsert"}, {"table", "actes"}, {"op_uuid", "u1"}, {"record", {{"id", "r4"}}}});
   ASSERT_EQ(r.status, 200);
   copy = call("GET", "/api/wifi/snapshot", nullptr, awa).body;
   EXPECT_EQ(copy["tombstones"].size(), 1U);
 
   // The owner publishes before pulling: the queued changes stay visible.
-  r = mutate(awa, {{"type", "upsert"}, {"table", "actes"}, {"op_uuid", "u2"},
+  r = mutate(awa, {{"type", "upsert"},
+                   {"table", "actes"},
+                   {"op_uuid", "u2"},
                    {"record", {{"id", "n9"}, {"titre", "neuf"}}}});
   std::ignore = publish_snapshot(shared_, owner_snapshot().dump());
   copy = call("GET", "/api/wifi/snapshot", nullptr, awa).body;
   ASSERT_EQ(copy["tables"]["actes"].size(), 2U);
-  EXPECT_EQ(copy["tables"]["actes"][0]["version_enregistrement"], 1);  // r4 deleted, then re-created
+  EXPECT_EQ(copy["tables"]["actes"][0]["version_enregistrement"],
+            1);  // r4 deleted, then re-created
   EXPECT_EQ(copy["tables"]["actes"][1]["titre"], "neuf");
   EXPECT_TRUE(copy["tables"]["autre"].empty());
 
@@ -463,7 +504,9 @@ TEST_F(SharingRules, DeleteTombstonesAndQueuedChangesOutliveSnapshots) {
 TEST_F(SharingRules, AppliedOperationsKeepTheLastThousandAfterUpserts) {
   const std::string awa = sign_in("awa", "p1", "m1");
   for (int i = 0; i < 1001; ++i) {
-    ASSERT_EQ(mutate(awa, {{"type", "upsert"}, {"table", "t"}, {"op_uuid", "op" + std::to_string(i)},
+    ASSERT_EQ(mutate(awa, {{"type", "upsert"},
+                           {"table", "t"},
+                           {"op_uuid", "op" + std::to_string(i)},
                            {"record", {{"id", "x"}}}})
                   .status,
               200);
@@ -471,9 +514,10 @@ TEST_F(SharingRules, AppliedOperationsKeepTheLastThousandAfterUpserts) {
   EXPECT_EQ(shared_.state.applied_op_uuids.size(), kAppliedOpsKept);
   EXPECT_EQ(shared_.state.applied_op_uuids.front(), "op1");
   // The forgotten one is applied again.
-  EXPECT_FALSE(mutate(awa, {{"type", "upsert"}, {"table", "t"}, {"op_uuid", "op0"},
-                            {"record", {{"id", "x"}}}})
-                   .body.contains("idempotent"));
+  EXPECT_FALSE(
+      mutate(awa,
+             {{"type", "upsert"}, {"table", "t"}, {"op_uuid", "op0"}, {"record", {{"id", "x"}}}})
+          .body.contains("idempotent"));
 }
 
 TEST_F(SharingRules, SnapshotTextAndRevision) {
@@ -486,8 +530,8 @@ TEST_F(SharingRules, SnapshotTextAndRevision) {
   }
   EXPECT_EQ(shared_.state.revision, rev);
   // Keys of the wrong type are ignored; the revision still grows.
-  const Json result = Json::parse(
-      publish_snapshot(shared_, R"({"comptes": {}, "tables": [], "structure": "x", "app_nom": 3})"));
+  const Json result = Json::parse(publish_snapshot(
+      shared_, R"({"comptes": {}, "tables": [], "structure": "x", "app_nom": 3})"));
   EXPECT_EQ(result["revision"], rev + 1);
   EXPECT_EQ(shared_.state.comptes.size(), 9U);
   EXPECT_EQ(shared_.state.app_nom, "MAVELO Civora Pro");
@@ -514,10 +558,11 @@ TEST_F(SharingFiles, StateFileKeepsItsKeysAndReloads) {
   const std::string bob = sign_in("bob", "p2");
   const std::string awa = sign_in("awa", "p1", "m1");
   ASSERT_EQ(call("POST", "/api/wifi/logout", nullptr, awa).status, 200);
-  ASSERT_EQ(mutate(bob, {{"type", "upsert"}, {"table", "actes"}, {"op_uuid", "k1"},
-                         {"record", {{"id", "a"}}}})
-                .status,
-            200);
+  ASSERT_EQ(
+      mutate(bob,
+             {{"type", "upsert"}, {"table", "actes"}, {"op_uuid", "k1"}, {"record", {{"id", "a"}}}})
+          .status,
+      200);
 
   std::ifstream in(folder_ / "wifi_state.json");
   const Json saved = Json::parse(in);
@@ -546,16 +591,20 @@ TEST_F(SharingFiles, StateFileKeepsItsKeysAndReloads) {
 TEST_F(SharingFiles, UnpulledChangesSurviveARestart) {
   const std::string neo = [&] {
     const Reply r = call("POST", "/api/wifi/login",
-                         {{"identifiant", "neo"}, {"pin_hash_hex", "p6"},
-                          {"mot_de_passe_hash_hex", "m6"}, {"nouveau_sel_hex", "ns"},
-                          {"nouveau_pin_hash_hex", "np"}, {"nouveau_mdp_hash_hex", "nm"},
+                         {{"identifiant", "neo"},
+                          {"pin_hash_hex", "p6"},
+                          {"mot_de_passe_hash_hex", "m6"},
+                          {"nouveau_sel_hex", "ns"},
+                          {"nouveau_pin_hash_hex", "np"},
+                          {"nouveau_mdp_hash_hex", "nm"},
                           {"code_invite", "123456"}});
     return r.body.value("token", "");
   }();
-  ASSERT_EQ(mutate(neo, {{"type", "upsert"}, {"table", "actes"}, {"op_uuid", "p1"},
-                         {"record", {{"id", "a"}}}})
-                .status,
-            200);
+  ASSERT_EQ(
+      mutate(neo,
+             {{"type", "upsert"}, {"table", "actes"}, {"op_uuid", "p1"}, {"record", {{"id", "a"}}}})
+          .status,
+      200);
 
   // Restart: a fresh state, the owner's start snapshot (which still has the provisional
   // credentials and no new record), then the files.

@@ -32,14 +32,16 @@ std::string role_or_operateur(const Json& account) {
   return role.empty() ? "operateur" : role;
 }
 
-RouteOutcome ok(Json body) { return RouteOutcome{json_response(200, body)}; }
+RouteOutcome ok(const Json& body) {
+  return RouteOutcome{json_response(200, body)};
+}
 
 }  // namespace
 
 RouteOutcome route_info(const SharingState& state) {
   const auto it = state.structure.find("nomOrganisme");
-  const std::string nom = it != state.structure.end() && it->is_string() ? it->get<std::string>()
-                                                                        : "Mon Entreprise";
+  const std::string nom =
+      it != state.structure.end() && it->is_string() ? it->get<std::string>() : "Mon Entreprise";
   return ok(Json{{"mode_principal", true},
                  {"app_nom", state.app_nom},
                  {"app_version", state.app_version},
@@ -97,7 +99,8 @@ RouteOutcome route_rejoindre(SharingState& state, const Json& body, std::int64_t
   if (account == state.comptes.end()) {
     return {refusal(404, "Compte collaborateur associé introuvable.")};
   }
-  if (!true_field(*account, "actif")) return {refusal(403, "Ce compte collaborateur a été révoqué.")};
+  if (!true_field(*account, "actif"))
+    return {refusal(403, "Ce compte collaborateur a été révoqué.")};
 
   set_invitation_statut(state, *invitation, "reservee");
   state.invitations_modifiees = true;
@@ -123,12 +126,11 @@ RouteOutcome route_login(SharingState& state, const Json& body, std::int64_t now
   const std::string nouveau_pin = text_field(body, "nouveau_pin_hash_hex");
   const std::string nouveau_mdp = text_field(body, "nouveau_mdp_hash_hex");
   const std::string code_invite = trim_text(text_field(body, "code_invite"));
-  const bool has_label = body.is_object() && body.contains("device_label") &&
-                         body["device_label"].is_string();
-  const std::string device_label = has_label
-                                       ? first_characters(text_field(body, "device_label"),
-                                                          kDeviceLabelMax)
-                                       : std::string(kDefaultDeviceLabel);
+  const bool has_label =
+      body.is_object() && body.contains("device_label") && body["device_label"].is_string();
+  const std::string device_label =
+      has_label ? first_characters(text_field(body, "device_label"), kDeviceLabelMax)
+                : std::string(kDefaultDeviceLabel);
 
   Json* account = find_account_by_identifiant(state, identifiant);
   if (account == nullptr) return {refusal(401, "Identifiant introuvable sur l'appareil maître.")};

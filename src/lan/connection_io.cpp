@@ -16,7 +16,7 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr std::chrono::milliseconds kDrainTime{200};
-constexpr std::size_t kDrainBytes = 256 * 1024;
+constexpr std::size_t kDrainBytes = std::size_t{256} * 1024;
 
 enum class ChunkResult { Data, Closed, Failed };
 
@@ -24,8 +24,8 @@ enum class ChunkResult { Data, Closed, Failed };
 ChunkResult read_chunk(int fd, std::string& buffer, std::chrono::milliseconds io_timeout,
                        SteadyClock::time_point deadline) {
   while (true) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                          SteadyClock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
     if (left.count() <= 0) return ChunkResult::Failed;
     pollfd pfd{fd, POLLIN, 0};
     const int ready = ::poll(&pfd, 1, static_cast<int>(std::min(left, io_timeout).count()));
@@ -68,8 +68,7 @@ std::optional<ReadRequest> read_request(int fd, const ReadLimits& limits) {
   request.body = buffer.substr(*head_end);
   while (request.body.size() < request.content_length) {
     if (SteadyClock::now() >= deadline) return std::nullopt;
-    if (read_chunk(fd, request.body, limits.io_timeout, deadline) !=
-        ChunkResult::Data) {
+    if (read_chunk(fd, request.body, limits.io_timeout, deadline) != ChunkResult::Data) {
       if (SteadyClock::now() >= deadline) return std::nullopt;
       break;  // the peer closed or a read failed: serve what arrived
     }

@@ -19,7 +19,9 @@ namespace mavelo::lan {
 
 namespace {
 
-std::string system_error_text(int error) { return std::system_category().message(error); }
+std::string system_error_text(int error) {
+  return std::system_category().message(error);
+}
 
 // A listening socket on 0.0.0.0:port, or -1 with errno set.
 int listen_on(std::uint16_t port) {
@@ -121,7 +123,9 @@ std::string LanServer::start(std::int64_t port, const std::string& snapshot_json
       .dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-void LanServer::stop() { shared_->running = false; }
+void LanServer::stop() {
+  shared_->running = false;
+}
 
 void LanServer::accept_loop(int listener) {
   while (shared_->running) {

@@ -72,7 +72,7 @@ bool usable_local_address(std::string_view ipv4) {
 
 std::string discover_local_address() {
   for (const Probe& probe : kProbes) {
-    const std::string address = probe_local_address(probe);
+    std::string address = probe_local_address(probe);
     if (!address.empty() && usable_local_address(address)) return address;
   }
   return std::string(kFallbackAddress);

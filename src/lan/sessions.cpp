@@ -50,7 +50,8 @@ SessionCheck check_session(SharingState& state, std::string_view token, std::int
     }
   }
   if (session == nullptr) return SessionRefusal{"Session inconnue ou expirée."};
-  if (true_field(*session, "revoquee")) return SessionRefusal{"Session révoquée par le Propriétaire."};
+  if (true_field(*session, "revoquee"))
+    return SessionRefusal{"Session révoquée par le Propriétaire."};
   if (now > millis_field(*session, "expire_le_ms").value_or(0)) {
     (*session)["revoquee"] = true;
     return SessionRefusal{"Session expirée (durée maximale de 24 heures atteinte)."};
@@ -62,8 +63,9 @@ SessionCheck check_session(SharingState& state, std::string_view token, std::int
     return SessionRefusal{"Session expirée après 5 minutes d'inactivité."};
   }
   const std::string compte_id = text_field(*session, "compte_id");
-  const auto account = std::find_if(state.comptes.begin(), state.comptes.end(),
-                                    [&](const Json& a) { return text_field(a, "id") == compte_id; });
+  const auto account = std::find_if(state.comptes.begin(), state.comptes.end(), [&](const Json& a) {
+    return text_field(a, "id") == compte_id;
+  });
   if (account == state.comptes.end()) return SessionRefusal{"Compte collaborateur introuvable."};
   if (!true_field(*account, "actif")) {
     (*session)["revoquee"] = true;

@@ -19,7 +19,8 @@ namespace mavelo::lan {
 
 // Applies the snapshot; throws CommandFailure "Snapshot JSON invalide : …" when the
 // text is not JSON. Returns {"ok":true,"revision":n} as text.
-[[nodiscard]] std::string publish_snapshot(SharedHostState& shared, const std::string& snapshot_json);
+[[nodiscard]] std::string publish_snapshot(SharedHostState& shared,
+                                           const std::string& snapshot_json);
 
 // The pull result as text; the queue is empty afterwards.
 [[nodiscard]] std::string pull_text(SharedHostState& shared, const SharingServices& services);

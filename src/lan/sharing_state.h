@@ -44,7 +44,7 @@ struct SharingState {
 
   // Changes the server made to accounts and invitations and the owner has not pulled
   // yet, kept so that they can be laid again over a later copy (after a restart).
-  std::map<std::string, Json> comptes_en_attente;         // account id -> credential fields
+  std::map<std::string, Json> comptes_en_attente;             // account id -> credential fields
   std::map<std::string, std::string> invitations_en_attente;  // code -> statut
   bool pending_restored = false;  // the pending-changes file was read in this process
 

@@ -28,7 +28,9 @@ void SignInThrottle::record_failure(const std::string& identifiant, std::int64_t
   }
 }
 
-void SignInThrottle::record_success(const std::string& identifiant) { entries_.erase(identifiant); }
+void SignInThrottle::record_success(const std::string& identifiant) {
+  entries_.erase(identifiant);
+}
 
 std::string throttle_message(std::int64_t wait_ms) {
   const std::int64_t seconds = (wait_ms + 999) / 1000;

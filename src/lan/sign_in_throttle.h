@@ -14,7 +14,7 @@ namespace mavelo::lan {
 inline constexpr int kFreeSignInFailures = 5;
 // Hold-back after the last allowed failure; doubles with each further failure.
 inline constexpr std::int64_t kFirstSignInDelayMs = 30'000;
-inline constexpr std::int64_t kLongestSignInDelayMs = 15 * 60'000;
+inline constexpr std::int64_t kLongestSignInDelayMs = std::int64_t{15} * 60'000;
 // Identifiers tracked at once; the oldest entry is forgotten beyond that.
 inline constexpr std::size_t kTrackedIdentifiers = 4096;
 

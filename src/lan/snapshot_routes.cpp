@@ -67,14 +67,16 @@ RouteOutcome upsert(SharingState& state, const Json& body, const std::string& ta
     if (base_version && !force && current > *base_version) {
       return {json_response(409, Json{{"ok", false},
                                       {"conflit", true},
-                                      {"erreur", "Conflit de version : cette fiche a été "
-                                                 "modifiée ailleurs."},
+                                      {"erreur",
+                                       "Conflit de version : cette fiche a été "
+                                       "modifiée ailleurs."},
                                       {"current", *found},
                                       {"revision", state.revision}})};
     }
     version = std::max(current, base_version.value_or(0)) + 1;
     const auto stored_cree = found->find("cree_le");
-    if (stored_cree != found->end() && stored_cree->is_string()) cree_le = stored_cree->get<std::string>();
+    if (stored_cree != found->end() && stored_cree->is_string())
+      cree_le = stored_cree->get<std::string>();
   }
 
   Json record = *rec;
@@ -111,8 +113,8 @@ RouteOutcome erase(SharingState& state, const Json& body, const std::string& tab
                   [&](const Json& r) { return text_field(r, "id") == id; });
   }
   remove_tombstones(state, table_name, id);
-  state.tombstones.push_back(
-      Json{{"table", table_name}, {"id", id}, {"deleted_at", now_text}, {"deleted_by", utilisateur}});
+  state.tombstones.push_back(Json{
+      {"table", table_name}, {"id", id}, {"deleted_at", now_text}, {"deleted_by", utilisateur}});
   state.applied_op_uuids.push_back(op_uuid);
   state.mutations.push_back(Json{{"op_uuid", op_uuid},
                                  {"type", "delete"},
@@ -216,8 +218,8 @@ RouteOutcome route_mutate(SharingState& state, const Json& account, const Json& 
     return {refusal(400, "Paramètres de mutation incomplets (table/op_uuid).")};
   }
   if (already_applied(state, op_uuid)) {
-    return {json_response(200,
-                          Json{{"ok", true}, {"idempotent", true}, {"revision", state.revision}})};
+    return {
+        json_response(200, Json{{"ok", true}, {"idempotent", true}, {"revision", state.revision}})};
   }
   const std::string now_text = iso_utc(now);
   if (type == "upsert") return upsert(state, body, table_name, op_uuid, utilisateur, now_text);

@@ -1,0 +1,85 @@
+// libFuzzer target: arbitrary bytes as one request, read and routed against a small
+// sharing state with a signed-in collaborator (so the authenticated routes are reached).
+#include <brotli/encode.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "request_router.h"
+#include "sharing_operations.h"
+
+namespace {
+
+using mavelo::AssetEntry;
+using mavelo::AssetTable;
+using namespace mavelo::lan;
+
+std::string compress(const std::string& body) {
+  std::string packed(BrotliEncoderMaxCompressedSize(body.size()) + 16, '\0');
+  std::size_t size = packed.size();
+  BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, body.size(),
+                        reinterpret_cast<const std::uint8_t*>(body.data()), &size,
+                        reinterpret_cast<std::uint8_t*>(packed.data()));
+  packed.resize(size);
+  return packed;
+}
+
+const std::string kPage = "<html><head></head><body></body></html>";
+const std::string kPacked = compress(kPage);
+const AssetEntry kEntries[] = {
+    {"/index.html", reinterpret_cast<const std::uint8_t*>(kPacked.data()), kPacked.size(),
+     kPage.size()},
+};
+const AssetTable kAssets{kEntries};
+constexpr std::string_view kToken =
+    "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+
+SharedHostState& shared_state() {
+  static SharedHostState* shared = [] {
+    auto* s = new SharedHostState();  // lives for the whole fuzzing run
+    std::ignore = publish_snapshot(*s, R"({
+      "comptes": [{"id": "c1", "identifiant": "awa", "role": "gestionnaire", "actif": true,
+                   "pin_hash_hex": "p1", "premier_acces": true}],
+      "invitations": [{"code": "123456", "collaborateur_id": "c1"}],
+      "tables": {"actes": [{"id": "r1", "version_enregistrement": 2}]}})");
+    return s;
+  }();
+  return *shared;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  SharedHostState& shared = shared_state();
+  SharingServices services;
+  services.now = [] { return std::int64_t{1'769'846'709'042}; };
+  services.new_token = [] { return std::string(kToken); };
+
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const auto end = header_block_end(bytes);
+  if (!end || *end > kMaxHeaderBlock) return 0;
+  auto request = parse_head(bytes.substr(0, *end));
+  if (!request) return 0;
+  request->body = std::string(bytes.substr(*end, request->content_length));
+  if (request->bearer == "T") request->bearer = std::string(kToken);
+
+  {
+    // Keep one session usable so that the snapshot and change routes run.
+    const std::lock_guard lock(shared.mutex);
+    auto& sessions = shared.state.sessions;
+    if (sessions.size() > 64) sessions.erase(sessions.begin(), sessions.end() - 1);
+    sessions.push_back({{"token", kToken},
+                        {"compte_id", "c1"},
+                        {"derniere_activite_ms", 1'769'846'709'000},
+                        {"expire_le_ms", 1'769'900'000'000},
+                        {"revoquee", false}});
+    if (shared.state.mutations.size() > 256) shared.state.mutations = Json::array();
+  }
+  serve_request(shared, services, kAssets, *request, [](const HttpResponse& response) {
+    const std::string wire = serialize(response);
+    if (wire.find("\r\n\r\n") == std::string::npos) __builtin_trap();
+  });
+  return 0;
+}
