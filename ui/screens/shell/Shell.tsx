@@ -178,6 +178,9 @@ export function Shell(p: ProprietesShell) {
         if (moduleId) ouvrirModule(moduleId);
       },
       ecranAccessible: (e) => accessible(e),
+      // The documents code (viewer, PDF) is loaded with the first document shown.
+      ouvrirVisionneuseDocument: (demande) =>
+        void import('../../documents/visionneuseShell').then((m) => m.ouvrirDemandeVisionneuse(demande)),
     }),
     [accessible],
   );
