@@ -41,7 +41,6 @@ export type ChargeurEcran<K extends CleEcran = CleEcran> = () => Promise<Compone
  * Screens present in this build. The dashboard is part of the start-up bundle; every
  * other screen is loaded the first time it is opened (dynamic import), e.g.
  *   module: () => import('../module/EcranModule').then((m) => m.EcranModule),
-  journal: () => import('../journal/EcranJournal').then((m) => m.EcranJournal),
  */
 export const COMPOSANTS_ECRANS: { [K in CleEcran]?: ChargeurEcran<K> } = {
   accueil: () => import('../accueil/Accueil').then((m) => m.Accueil),
