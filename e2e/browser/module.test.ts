@@ -4,7 +4,7 @@ import type { Browser, Page } from 'playwright-core';
 import { startStaticServer, type StaticServer } from '../support/static-server';
 import { DESKTOP, PHONE, launchChromium, screenshot } from '../support/chromium';
 import { CATALOGUE, type DescripteurModule } from '../../ui/core/catalogue';
-import { ouvrirConnecte } from './module-session';
+import { ouvrirConnecte, semerFiches } from './module-session';
 
 let server: StaticServer;
 let browser: Browser;
@@ -206,6 +206,65 @@ describe('module screen on a desktop window', () => {
       await expect(page.getByRole('button', { name: 'Modifier' }).count()).resolves.toBe(1);
       await expect(page.getByRole('button', { name: 'Supprimer' }).count()).resolves.toBe(0);
     }
+    await context.close();
+  });
+});
+
+describe('back, calendar, view memory and long lists', () => {
+  it('closes one thing per back, keeps the view of each module and draws long lists near the viewport', async () => {
+    const { context, page, erreurs } = await ouvrirConnecte(browser, server.url, DESKTOP);
+    const m = CATALOGUE[0];
+    const fiches = Array.from({ length: 600 }, (_, i) => ({
+      id: `essai-${i}`,
+      op_uuid: `op-${i}`,
+      version_enregistrement: 1,
+      cree_le: '2026-01-01T00:00:00.000Z',
+      modifie_le: `2026-01-01T00:${String(Math.floor(i / 60)).padStart(2, '0')}:${String(i % 60).padStart(2, '0')}.000Z`,
+      est_formation: false,
+      est_exemple: false,
+      num_registre: `REG-${String(i).padStart(4, '0')}`,
+      date_acte: '01/02/2026',
+      timbre_frais: i,
+      statut: 'Archivé',
+    }));
+    await semerFiches(page, m.table, fiches);
+    await ouvrirModule(page, m);
+    const lignesDessinees = await page.locator('.mavelo-tableau tbody tr td input[type="checkbox"]').count();
+    expect(lignesDessinees).toBeLessThan(80);
+    // Newest first: the oldest record is drawn once the window reaches the bottom (after the
+    // frame in which the list restores its remembered position).
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
+    await ligne(page, 'REG-0000').waitFor();
+
+    // Back from the sheet returns to the list; back with the calendar open closes it first.
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await ligne(page, 'REG-0599').getByRole('button', { name: 'Ouvrir' }).click();
+    await page.getByText('Version 1').waitFor();
+    await page.evaluate(() => window.dispatchEvent(new Event('mavelo-back')));
+    await page.getByRole('searchbox').waitFor();
+    await ligne(page, 'REG-0599').getByRole('button', { name: 'Modifier' }).click();
+    await page.getByRole('button', { name: /^Ouvrir le calendrier/ }).click();
+    const calendrier = page.getByRole('dialog', { name: /^Calendrier / });
+    await expect(calendrier.getByLabel('Mois').inputValue()).resolves.toBe('2');
+    await page.keyboard.press('Escape');
+    await calendrier.waitFor({ state: 'detached' });
+    await page.getByRole('button', { name: /^Ouvrir le calendrier/ }).click();
+    await page.evaluate(() => window.dispatchEvent(new Event('mavelo-back')));
+    await calendrier.waitFor({ state: 'detached' });
+    await page.getByRole('button', { name: 'Mettre à jour' }).waitFor();
+    await page.evaluate(() => window.dispatchEvent(new Event('mavelo-back')));
+    await page.getByRole('searchbox').waitFor();
+
+    // The search and sort of a module come back after visiting another one.
+    await page.getByRole('searchbox').fill('REG-01');
+    await page.locator('.mavelo-tableau th', { hasText: 'Frais chancellerie' }).click();
+    await ouvrirModule(page, CATALOGUE[1]);
+    await ouvrirModule(page, m);
+    await expect(page.getByRole('searchbox').inputValue()).resolves.toBe('REG-01');
+    await page.locator('.mavelo-tableau th', { hasText: 'Frais chancellerie [A-Z]' }).waitFor();
+    await expect(page.locator('.mavelo-module-compteur').textContent()).resolves.toBe('100 éléments');
+    expect(erreurs).toEqual([]);
     await context.close();
   });
 });

@@ -10,6 +10,7 @@ import {
   verifierDate,
   verifierDateSaisie,
 } from '../../core/dates';
+import { ATTRIBUT_CALENDRIER_OUVERT } from '../shell/contrat';
 import { EVENEMENT_RETOUR_CALENDRIER } from '../shell/navigation';
 import { Icone } from './Icone';
 import {
@@ -22,11 +23,6 @@ import {
   moisInitial,
   type MoisAffiche,
 } from './calendrier';
-
-/** True while a calendar popover is open somewhere on the page (the shell's back step asks it). */
-export function calendrierOuvert(): boolean {
-  return typeof document !== 'undefined' && document.querySelector('.mavelo-calendrier') !== null;
-}
 
 export interface ProprietesSaisieDate {
   id: string;
@@ -182,7 +178,7 @@ export function SaisieDate(p: ProprietesSaisieDate) {
         />
       </div>
       {ouvert && (
-        <div class="mavelo-calendrier" role="dialog" aria-label={`Calendrier ${p.labelComplet}`}>
+        <div class="mavelo-calendrier" role="dialog" aria-label={`Calendrier ${p.labelComplet}`} {...{ [ATTRIBUT_CALENDRIER_OUVERT]: '' }}>
           <div class="mavelo-cal-haut">
             <button
               type="button"

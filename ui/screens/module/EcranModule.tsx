@@ -20,6 +20,8 @@ import { Icone } from '../composants/Icone';
 import type { ProprietesEcranModule, SousVueModule } from '../shell/contrat';
 import { EVENEMENT_RETOUR_MODULE } from '../shell/navigation';
 import { actionsDocuments, type ContexteDocument } from './actionsDocuments';
+// Registers the preview, print and WhatsApp actions (the PDF builder itself loads on first use).
+import '../../documents/actionsModule';
 import { BarreAlignement, type CibleAlignement } from './BarreAlignement';
 import { ecrireBrouillon, effacerBrouillon, lireBrouillon, valeursNouveauFormulaire } from './brouillons';
 import { DialogueNonEnregistre, DialogueSuppression, FeuilleActionsLigne, type ActionLigne } from './Dialogues';

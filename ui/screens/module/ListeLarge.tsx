@@ -8,6 +8,7 @@ import { Icone } from '../composants/Icone';
 import { ID_ENTETE, MARGES_DENSITE, alignementCellule, type ReglagesTableau } from '../../documents/reglagesTableau';
 import { texteCellule } from './cellules';
 import { useFenetreVisible } from './ListeVirtuelle';
+import { largeurColonneEm } from './largeursColonnes';
 import type { CibleAlignement } from './BarreAlignement';
 
 export interface ProprietesListeLarge {
@@ -45,6 +46,13 @@ export function ListeLarge(p: ProprietesListeLarge) {
   return (
     <div class="mavelo-tableau-cadre">
       <table class={`mavelo-tableau${p.modeAlignement ? ' mavelo-mode-alignement' : ''}`}>
+        <colgroup>
+          <col style={{ width: '36px' }} />
+          {colonnes.map((k, i) => (
+            <col style={{ width: `${largeurColonneEm(`${libelles[i]} [A-Z]`, champs[i]?.type ?? 'texte', Boolean(champs[i]?.court))}em` }} />
+          ))}
+          <col style={{ width: '124px' }} />
+        </colgroup>
         <thead>
           <tr>
             <th class="mavelo-col-case">

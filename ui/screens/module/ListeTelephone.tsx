@@ -40,6 +40,13 @@ export function ListeTelephone(p: ProprietesListeTelephone) {
   return (
     <div class="mavelo-tableau-cadre">
       <table class="mavelo-tableau mavelo-tableau-compact">
+        <colgroup>
+          <col style={{ width: '30px' }} />
+          {colonnes.map((_, i) => (
+            <col style={{ width: i === 0 ? '36%' : undefined }} />
+          ))}
+          <col style={{ width: '36px' }} />
+        </colgroup>
         <thead>
           <tr>
             <th class="mavelo-col-case">

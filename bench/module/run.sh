@@ -1,0 +1,6 @@
+#!/bin/sh
+# Module screen benchmark in Chromium: first render of a list and keystroke-to-list time,
+# for 1,000 and 10,000 records. Needs a build (npm run build).
+set -e
+cd "$(dirname "$0")/../.."
+exec npx vitest run --config bench/module/vitest.config.ts --reporter=default --silent=false "$@"
