@@ -14,6 +14,7 @@ import { NOM_APPLICATION } from '../../core/identity';
 import { lireDonneesSynthese } from './lectureSynthese';
 import { carteMiseAJourDue, marquerMiseAJourAcquittee } from './postMiseAJour';
 import { contenuRapportSynthese, type ContenuRapportSynthese } from './synthese';
+import { descriptionRapport } from '../../documents/rapport';
 
 export function Accueil({ shell, session }: ProprietesEcran) {
   const [carteMaj, setCarteMaj] = useState(carteMiseAJourDue);
@@ -56,7 +57,11 @@ export function Accueil({ shell, session }: ProprietesEcran) {
         collaborateur,
         idCourtAppareil: collaborateur ? '' : idCourtAppareil(),
       });
-      ouvrir({ construire: () => contenu, orientation: 'portrait', nomFichierBase: contenu.nomFichierBase });
+      ouvrir({
+        construire: (o) => descriptionRapport(contenu, structure, o === 'paysage' ? 'landscape' : 'portrait'),
+        orientation: 'portrait',
+        nomFichierBase: contenu.nomFichierBase,
+      });
     } catch (e) {
       setMessage(e instanceof Error ? e.message : String(e));
     }
