@@ -17,6 +17,8 @@ import {
   type ReglagesTableau,
 } from '../../documents/reglagesTableau';
 import { Icone } from '../composants/Icone';
+import { SelecteurOrientation } from '../../documents/SelecteurOrientation';
+import { lireOrientations, memoriserOrientation, type Orientations } from '../../documents/orientations';
 import type { ProprietesEcranModule, SousVueModule } from '../shell/contrat';
 import { EVENEMENT_RETOUR_MODULE } from '../shell/navigation';
 import { actionsDocuments, type ContexteDocument } from './actionsDocuments';
@@ -89,6 +91,7 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
   const [modeAlignement, setModeAlignement] = useState(false);
   const [cible, setCible] = useState<CibleAlignement | null>(null);
   const [largeur, setLargeur] = useState(largeurFenetre);
+  const [orientations, setOrientations] = useState<Orientations>(lireOrientations);
   const scrollAttendu = useRef<number | null>(null);
   const fichierCsv = useRef<HTMLInputElement>(null);
 
@@ -146,6 +149,7 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
     setFiltre(vue.filtreStatut);
     setTri(vue.triColonne ? { colonne: vue.triColonne, sens: vue.triSens } : null);
     setReglages(lireReglagesTableau(module.id));
+    setOrientations(lireOrientations());
     setChargement(true);
     setFiches([]);
     scrollAttendu.current = vue.scrollY;
@@ -489,7 +493,23 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
             surSoumettre={() => void enregistrer()}
           />
         ) : (
-          ficheOuverte && <FicheDetail module={module} fiche={ficheOuverte} devise={devise} actions={actionsFiche} />
+          ficheOuverte && (
+            <FicheDetail
+              module={module}
+              fiche={ficheOuverte}
+              devise={devise}
+              actions={actionsFiche}
+              rangOrientation={(droits.peutSupprimer ? 1 : 0) + (droits.peutEcrire ? 1 : 0)}
+              orientation={
+                <SelecteurOrientation
+                  genre="fiche"
+                  valeur={orientations.fiche}
+                  compact
+                  onChange={(o) => setOrientations(memoriserOrientation('fiche', o))}
+                />
+              }
+            />
+          )
         )}
         {dialogues}
       </div>
@@ -540,6 +560,11 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
               <Icone nom="exporter" /> CSV
             </button>
           )}
+          <SelecteurOrientation
+            genre="liste"
+            valeur={orientations.liste}
+            onChange={(o) => setOrientations(memoriserOrientation('liste', o))}
+          />
           <button
             type="button"
             class={`mavelo-btn${modeAlignement ? ' mavelo-actif' : ''}`}

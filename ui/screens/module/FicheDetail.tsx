@@ -1,4 +1,5 @@
 // The record sheet: every field as label and value, short items paired two by two.
+import type { ComponentChildren } from 'preact';
 import type { DescripteurModule } from '../../core/catalogue';
 import { champStatut } from '../../core/catalogue';
 import { valeurAffichee } from '../../core/affichage';
@@ -24,7 +25,15 @@ export function titreFiche(module: DescripteurModule, fiche: Fiche, devise: stri
   return `Fiche ${module.objetCentral} — ${texte || String(fiche.id).slice(0, 8)}`;
 }
 
-export function FicheDetail(p: { module: DescripteurModule; fiche: Fiche; devise: string; actions: BoutonFiche[] }) {
+export function FicheDetail(p: {
+  module: DescripteurModule;
+  fiche: Fiche;
+  devise: string;
+  actions: BoutonFiche[];
+  /** Placed after the first `rangOrientation` actions (the orientation selector). */
+  orientation?: ComponentChildren;
+  rangOrientation?: number;
+}) {
   const libelles = libellesFormulaire(p.module.champs, p.devise);
   const statut = champStatut(p.module);
   const valeurStatut = statut ? String(p.fiche[statut.cle] ?? '').trim() : '';
@@ -56,7 +65,9 @@ export function FicheDetail(p: { module: DescripteurModule; fiche: Fiche; devise
         )}
       </div>
       <div class="mavelo-actions mavelo-fiche-actions">
-        {p.actions.map((a) => (
+        {p.actions.map((a, i) => (
+          <>
+          {i === p.rangOrientation && p.orientation}
           <button
             type="button"
             class={`mavelo-btn${a.genre === 'danger' ? ' mavelo-btn-danger' : a.genre === 'primaire' ? ' mavelo-btn-primaire' : ''}`}
@@ -64,7 +75,9 @@ export function FicheDetail(p: { module: DescripteurModule; fiche: Fiche; devise
           >
             <Icone nom={a.icone} /> {a.texte}
           </button>
+          </>
         ))}
+        {p.rangOrientation !== undefined && p.rangOrientation >= p.actions.length && p.orientation}
       </div>
     </section>
   );
