@@ -13,7 +13,7 @@ cmake --build "$build" -j2
 work="$build/corpus"
 mkdir -p "$work" "$build/crashes"
 cp -n "$root"/tests/fuzz/corpus/* "$work"/ 2>/dev/null || true
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+export ASAN_OPTIONS="abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 "$build/lan_request_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
   -artifact_prefix="$build/crashes/" "$work"

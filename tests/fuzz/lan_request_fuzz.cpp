@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "request_router.h"
-#include "sharing_operations.h"
+#include "snapshot_routes.h"
 
 namespace {
 
@@ -36,26 +36,30 @@ const AssetTable kAssets{kEntries};
 constexpr std::string_view kToken =
     "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 
-SharedHostState& shared_state() {
-  static SharedHostState* shared = [] {
-    auto* s = new SharedHostState();  // lives for the whole fuzzing run
-    std::ignore = publish_snapshot(*s, R"({
+const Json& start_snapshot() {
+  static const Json snapshot = Json::parse(R"({
       "comptes": [{"id": "c1", "identifiant": "awa", "role": "gestionnaire", "actif": true,
                    "pin_hash_hex": "p1", "premier_acces": true}],
       "invitations": [{"code": "123456", "collaborateur_id": "c1"}],
       "tables": {"actes": [{"id": "r1", "version_enregistrement": 2}]}})");
-    return s;
-  }();
-  return *shared;
+  return snapshot;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  SharedHostState& shared = shared_state();
+  // A fresh state for every input, so that a crash reproduces from its input alone.
+  SharedHostState shared;
   SharingServices services;
   services.now = [] { return std::int64_t{1'769'846'709'042}; };
   services.new_token = [] { return std::string(kToken); };
+  apply_snapshot(shared.state, start_snapshot());
+  // One usable session, so that the snapshot and change routes run.
+  shared.state.sessions.push_back({{"token", kToken},
+                                   {"compte_id", "c1"},
+                                   {"derniere_activite_ms", 1'769'846'709'000},
+                                   {"expire_le_ms", 1'769'900'000'000},
+                                   {"revoquee", false}});
 
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const auto end = header_block_end(bytes);
@@ -65,18 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   request->body = std::string(bytes.substr(*end, request->content_length));
   if (request->bearer == "T") request->bearer = std::string(kToken);
 
-  {
-    // Keep one session usable so that the snapshot and change routes run.
-    const std::lock_guard lock(shared.mutex);
-    auto& sessions = shared.state.sessions;
-    if (sessions.size() > 64) sessions.erase(sessions.begin(), sessions.end() - 1);
-    sessions.push_back({{"token", kToken},
-                        {"compte_id", "c1"},
-                        {"derniere_activite_ms", 1'769'846'709'000},
-                        {"expire_le_ms", 1'769'900'000'000},
-                        {"revoquee", false}});
-    if (shared.state.mutations.size() > 256) shared.state.mutations = Json::array();
-  }
   serve_request(shared, services, kAssets, *request, [](const HttpResponse& response) {
     const std::string wire = serialize(response);
     if (wire.find("\r\n\r\n") == std::string::npos) __builtin_trap();
