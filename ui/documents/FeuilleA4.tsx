@@ -40,19 +40,19 @@ export function FeuilleA4({ description: d, page, numero, total, date }: Props) 
   }`;
 
   return (
-    <div class={`mavelo-feuille${paysage ? ' paysage' : ''}`} style={{ width: `${g.largeurApercuPx}px`, minHeight: `${g.hauteurApercuPx}px` }}>
-      <div class="mavelo-feuille-bandeau" aria-hidden="true" />
-      <header class="mavelo-feuille-entete">
+    <div class={`mavelo-a4-feuille${paysage ? ' paysage' : ''}`} style={{ width: `${g.largeurApercuPx}px`, minHeight: `${g.hauteurApercuPx}px` }}>
+      <div class="mavelo-a4-feuille-bandeau" aria-hidden="true" />
+      <header class="mavelo-a4-feuille-entete">
         <div>
-          <div class="mavelo-feuille-org">{d.structure.nomOrganisme}</div>
+          <div class="mavelo-a4-feuille-org">{d.structure.nomOrganisme}</div>
           {niveaux.map((n, i) => (
-            <div key={i} class="mavelo-feuille-niveau">
+            <div key={i} class="mavelo-a4-feuille-niveau">
               {n}
             </div>
           ))}
         </div>
-        <div class="mavelo-feuille-logo">{logo && <img src={logo} alt="" />}</div>
-        <div class="mavelo-feuille-mentions">
+        <div class="mavelo-a4-feuille-logo">{logo && <img src={logo} alt="" />}</div>
+        <div class="mavelo-a4-feuille-mentions">
           {String(d.structure.mentionsDroite ?? '') !== '' && <div>{d.structure.mentionsDroite}</div>}
           {d.reference && <div>Réf. : {d.reference}</div>}
           <div>Date : {date}</div>
@@ -60,22 +60,22 @@ export function FeuilleA4({ description: d, page, numero, total, date }: Props) 
         </div>
       </header>
 
-      <h2 class="mavelo-feuille-titre">{titreMajuscules(d.titre)}</h2>
-      <p class="mavelo-feuille-sous-titre">{d.sousTitre || format}</p>
+      <h2 class="mavelo-a4-feuille-titre">{titreMajuscules(d.titre)}</h2>
+      <p class="mavelo-a4-feuille-sous-titre">{d.sousTitre || format}</p>
 
       {d.pairesFiche && d.pairesFiche.length > 0 && (
-        <div class="mavelo-feuille-paires">
+        <div class="mavelo-a4-feuille-paires">
           {d.pairesFiche.map((p, i) => (
-            <div key={i} class={`mavelo-feuille-bloc${p.pleineLargeur ? ' plein' : ''}${p.estMontant ? ' montant' : ''}`}>
-              <div class="mavelo-feuille-libelle">{p.libelle}</div>
-              <div class="mavelo-feuille-valeur">{p.valeur}</div>
+            <div key={i} class={`mavelo-a4-feuille-bloc${p.pleineLargeur ? ' plein' : ''}${p.estMontant ? ' montant' : ''}`}>
+              <div class="mavelo-a4-feuille-libelle">{p.libelle}</div>
+              <div class="mavelo-a4-feuille-valeur">{p.valeur}</div>
             </div>
           ))}
         </div>
       )}
 
       {d.entetes.length > 0 && (
-        <table class="mavelo-feuille-table">
+        <table class="mavelo-a4-feuille-table">
           <thead>
             <tr>
               {d.entetes.map((t, i) => (
@@ -111,7 +111,7 @@ export function FeuilleA4({ description: d, page, numero, total, date }: Props) 
       )}
 
       {(d.sections ?? []).map((s, i) => (
-        <section key={i} class={`mavelo-feuille-section${s.encadre ? ` ${s.encadre}` : ''}`}>
+        <section key={i} class={`mavelo-a4-feuille-section${s.encadre ? ` ${s.encadre}` : ''}`}>
           <h3>{s.titre}</h3>
           {(s.paragraphes ?? []).map((p, j) => (
             <p key={j}>{p}</p>
@@ -127,25 +127,25 @@ export function FeuilleA4({ description: d, page, numero, total, date }: Props) 
       ))}
 
       {page.derniere && d.signable && (
-        <div class="mavelo-feuille-signature">
-          <div class="mavelo-feuille-fait">{ligneFaitA(d.structure, date)}</div>
-          <div class="mavelo-feuille-fonction">{fonctionSignataire(d.structure)}</div>
+        <div class="mavelo-a4-feuille-signature">
+          <div class="mavelo-a4-feuille-fait">{ligneFaitA(d.structure, date)}</div>
+          <div class="mavelo-a4-feuille-fonction">{fonctionSignataire(d.structure)}</div>
           {signature || cachet ? (
             <>
-              <div class="mavelo-feuille-visuels">
+              <div class="mavelo-a4-feuille-visuels">
                 {signature && <img class="sig" src={signature} alt="" />}
                 {cachet && <img class="cachet" src={cachet} alt="" />}
               </div>
-              <div class="mavelo-feuille-importee">{TEXTE_SIGNATURE_IMPORTEE}</div>
+              <div class="mavelo-a4-feuille-importee">{TEXTE_SIGNATURE_IMPORTEE}</div>
             </>
           ) : (
-            <div class="mavelo-feuille-manuscrite">{TEXTE_SIGNATURE_MANUSCRITE}</div>
+            <div class="mavelo-a4-feuille-manuscrite">{TEXTE_SIGNATURE_MANUSCRITE}</div>
           )}
-          {nom && <div class="mavelo-feuille-nom">{nom}</div>}
+          {nom && <div class="mavelo-a4-feuille-nom">{nom}</div>}
         </div>
       )}
 
-      <footer class="mavelo-feuille-pied">
+      <footer class="mavelo-a4-feuille-pied">
         <span>{d.structure.nomOrganisme}</span>
         <strong>
           {formatCourt(orientation)} · Page {numero} sur {total}

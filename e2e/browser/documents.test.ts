@@ -1,0 +1,121 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { readFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import type { Browser, Page } from 'playwright-core';
+import { startStaticServer, type StaticServer } from '../support/static-server';
+import { DESKTOP, PHONE, launchChromium, screenshot } from '../support/chromium';
+import { moduleParId } from '../../ui/core/catalogue';
+import { ouvrirConnecte } from './module-session';
+
+// MAVELO_DIST lets a developer check a UI build kept outside the shared dist/.
+const DIST = process.env.MAVELO_DIST ?? join(process.cwd(), 'dist');
+const m1 = moduleParId('module1')!;
+
+let server: StaticServer;
+let browser: Browser;
+
+beforeAll(async () => {
+  server = await startStaticServer(DIST);
+  browser = await launchChromium();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+async function exemplesModule1(page: Page): Promise<void> {
+  await page.getByRole('button', { name: /Charger des exemples/ }).click();
+  await page.locator('.mavelo-compteur[data-module="module1"]', { hasText: '3' }).waitFor();
+  await page.locator('.mavelo-compteur[data-module="module1"]').click();
+  await page.locator('.mavelo-etat-liste', { hasText: 'Chargement' }).waitFor({ state: 'detached' });
+}
+
+const visionneuse = (page: Page, titre: string) => page.getByRole('dialog', { name: `Visualiseur PDF A4 : ${titre}` });
+
+describe('documents in the browser', () => {
+  it('previews a record sheet and saves its PDF, loading the PDF builder only then', async () => {
+    const { context, page, erreurs } = await ouvrirConnecte(browser, server.url, DESKTOP);
+    const demandes: string[] = [];
+    page.on('request', (r) => demandes.push(r.url()));
+    await exemplesModule1(page);
+    await page.locator('.mavelo-tableau tbody tr').first().getByRole('button', { name: 'Ouvrir' }).click();
+    await page.getByRole('button', { name: 'Aperçu & PDF A4' }).click();
+    const v = visionneuse(page, m1.objetCentral);
+    await v.waitFor();
+    await v.getByText('Page 1 sur 1', { exact: true }).waitFor();
+    await expect(v.locator('.mavelo-a4-feuille-titre').textContent()).resolves.toBe(m1.objetCentral.toLocaleUpperCase('fr-FR'));
+    await v.locator('.mavelo-a4-feuille-signature', { hasText: 'Signature et cachet' }).waitFor();
+    await screenshot(page, 'documents-fiche-bureau');
+    expect(demandes.some((u) => /pdfmake|Roboto-Medium/.test(u))).toBe(false);
+
+    const [telechargement] = await Promise.all([
+      page.waitForEvent('download'),
+      v.getByRole('button', { name: 'Enregistrer PDF' }).click(),
+    ]);
+    expect(telechargement.suggestedFilename()).toMatch(/^module1-portrait-\d{13}\.pdf$/);
+    const octets = await readFile((await telechargement.path())!);
+    expect(octets.subarray(0, 5).toString()).toBe('%PDF-');
+    await v.getByRole('status').filter({ hasText: /téléchargé\. \(Portrait \(A4 vertical\)\)$/ }).waitFor();
+    expect(demandes.some((u) => u.endsWith('/fonts/Roboto-MediumItalic.ttf'))).toBe(true);
+
+    // Landscape is remembered for record sheets only.
+    await v.getByRole('button', { name: 'Paysage' }).click();
+    await v.locator('.mavelo-a4-feuille.paysage').waitFor();
+    const memoire = await page.evaluate(() => localStorage.getItem('mavelo-doc-orientation-v1'));
+    expect(JSON.parse(memoire!)).toEqual({ fiche: 'landscape', liste: 'landscape', vierge: 'landscape' });
+    await page.keyboard.press('Escape');
+    await v.waitFor({ state: 'detached' });
+    expect(erreurs).toEqual([]);
+    await context.close();
+  });
+
+  it('pages a list, zooms and closes on the shell back', async () => {
+    const { context, page, erreurs } = await ouvrirConnecte(browser, server.url, DESKTOP);
+    await exemplesModule1(page);
+    await page.getByRole('button', { name: /Outils/ }).click();
+    await page.getByRole('button', { name: 'PDF / Imprimer la liste' }).click();
+    const v = visionneuse(page, `État — ${m1.nom}`);
+    await v.waitFor();
+    await expect(v.locator('.mavelo-a4-feuille-table thead th').count()).resolves.toBe(9);
+    await v.locator('.mavelo-a4-feuille-table tfoot', { hasText: 'TOTAL (3)' }).waitFor();
+    await v.getByRole('button', { name: 'Page', exact: true }).click();
+    await v.getByRole('button', { name: 'Zoom avant' }).click();
+    const zoom = await v.locator('.indicateur').first().textContent();
+    expect(Number(zoom!.replace(/\D/g, ''))).toBeGreaterThan(12);
+    await page.evaluate(() => window.dispatchEvent(new Event('mavelo-back')));
+    await v.waitFor({ state: 'detached' });
+    await page.getByRole('heading', { name: m1.nom }).waitFor();
+    expect(erreurs).toEqual([]);
+    await context.close();
+  });
+
+  it('fits the sheet to a phone screen', async () => {
+    const { context, page } = await ouvrirConnecte(browser, server.url, PHONE);
+    await exemplesModule1(page);
+    await page.getByRole('button', { name: 'PDF', exact: true }).click();
+    const v = visionneuse(page, `État — ${m1.nom}`);
+    await v.waitFor();
+    const largeur = await v.locator('.mavelo-visionneuse-cadre').evaluate((e) => e.getBoundingClientRect().width);
+    expect(largeur).toBeLessThanOrEqual(PHONE.width);
+    await screenshot(page, 'documents-liste-telephone');
+    await context.close();
+  });
+
+  it('lists, checks and previews the audit journal', async () => {
+    const { context, page, erreurs } = await ouvrirConnecte(browser, server.url, DESKTOP);
+    await exemplesModule1(page);
+    await page.locator('.mavelo-shell').getByRole('button', { name: 'Audit', exact: true }).first().click();
+    await page.getByRole('heading', { name: "Journal d'audit SHA-256", level: 1 }).waitFor();
+    await page.locator('.mavelo-journal-table tbody tr').first().waitFor();
+    await page.getByRole('button', { name: "Vérifier l'intégrité SHA-256" }).click();
+    await page.getByText(/^Chaîne SHA-256 intacte \(\d+ entrées\)\.$/).waitFor();
+    await page.getByRole('button', { name: 'Aperçu & PDF A4' }).click();
+    const v = visionneuse(page, "Journal d'audit chaîné SHA-256");
+    await v.locator('.mavelo-a4-feuille.paysage').waitFor();
+    await v.locator('.mavelo-a4-feuille-sous-titre', { hasText: 'Chaîne SHA-256 intacte' }).waitFor();
+    await screenshot(page, 'documents-journal-bureau');
+    expect(erreurs).toEqual([]);
+    await context.close();
+  });
+});
