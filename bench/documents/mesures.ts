@@ -1,0 +1,62 @@
+// Documents: time to compose and generate the PDF of a landscape list of 1,000 records
+// (next to 100 records, measured in the same run), and the JavaScript loaded at start-up.
+import { readFileSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import { it } from 'vitest';
+import { moduleParId } from '../../ui/core/catalogue';
+import { structureParDefaut } from '../../ui/core/structure';
+import { composerDocument } from '../../ui/documents/composer';
+import { construireDefinitionPdf } from '../../ui/documents/definitionPdf';
+import { definirSourcePolices, genererPdfBase64 } from '../../ui/documents/generateurPdf';
+
+const DIST = process.env.MAVELO_DIST ?? join(process.cwd(), 'dist');
+const POLICES = join(process.cwd(), 'node_modules', 'pdfmake', 'fonts', 'Roboto');
+const REPETITIONS = 3;
+const m1 = moduleParId('module1')!;
+
+const mediane = (v: number[]): number => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+const ko = (octets: number): string => `${(octets / 1024).toFixed(1)} Kio`;
+
+function fiches(n: number) {
+  return Array.from({ length: n }, (_v, i) => ({ ...m1.exemples[i % m1.exemples.length], id: `bench-${i}`, num_registre: `ACT-${i}` }));
+}
+
+async function mesurer(n: number) {
+  const f = fiches(n);
+  const composition: number[] = [];
+  const generation: number[] = [];
+  let taille = 0;
+  for (let r = 0; r < REPETITIONS; r++) {
+    const t0 = performance.now();
+    const d = composerDocument({ module: m1, fiches: f, titre: `État — ${m1.nom}`, orientation: 'landscape', genre: 'liste', structure: structureParDefaut() });
+    construireDefinitionPdf(d);
+    const t1 = performance.now();
+    const { base64 } = await genererPdfBase64(d);
+    const t2 = performance.now();
+    composition.push(t1 - t0);
+    generation.push(t2 - t1);
+    taille = (base64.length * 3) / 4;
+  }
+  return { composition: mediane(composition), generation: mediane(generation), taille };
+}
+
+/** The page's entry script and the chunks it preloads: what runs before any PDF is asked for. */
+function scriptsInitiaux(): { fichiers: string[]; octets: number } {
+  const html = readFileSync(join(DIST, 'index.html'), 'utf8');
+  const fichiers = [...html.matchAll(/<(?:script[^>]*src|link[^>]*rel="modulepreload"[^>]*href)="([^"]+\.js)"/g)].map((m) => m[1]);
+  return { fichiers, octets: fichiers.reduce((s, f) => s + statSync(join(DIST, f)).size, 0) };
+}
+
+it('documents: PDF of a 1,000-row landscape list and start-up JavaScript', async () => {
+  definirSourcePolices(async (nom) => new Uint8Array(readFileSync(join(POLICES, nom))));
+  await genererPdfBase64(composerDocument({ module: m1, fiches: fiches(1), titre: 'chauffe', orientation: 'landscape', genre: 'liste', structure: structureParDefaut() }));
+  const petit = await mesurer(100);
+  const grand = await mesurer(1_000);
+  console.log(`liste paysage 100 lignes   : composition ${petit.composition.toFixed(1)} ms, PDF ${petit.generation.toFixed(0)} ms, ${ko(petit.taille)}`);
+  console.log(`liste paysage 1 000 lignes : composition ${grand.composition.toFixed(1)} ms, PDF ${grand.generation.toFixed(0)} ms, ${ko(grand.taille)}`);
+  console.log(`rapport 1 000 / 100 lignes : ×${(grand.generation / petit.generation).toFixed(1)} (PDF)`);
+
+  const { fichiers, octets } = scriptsInitiaux();
+  const constructeur = fichiers.filter((f) => /pdfmake/i.test(f));
+  console.log(`JavaScript initial : ${ko(octets)} en ${fichiers.length} fichier(s) ; constructeur PDF inclus : ${constructeur.length ? constructeur.join(', ') : 'non'}`);
+}, 600_000);
