@@ -49,9 +49,9 @@ export function ListeLarge(p: ProprietesListeLarge) {
         <colgroup>
           <col style={{ width: '36px' }} />
           {colonnes.map((k, i) => (
-            <col style={{ width: `${largeurColonneEm(`${libelles[i]} [A-Z]`, champs[i]?.type ?? 'texte', Boolean(champs[i]?.court))}em` }} />
+            <col style={{ width: `${largeurColonneEm(libelles[i], champs[i]?.type ?? 'texte', Boolean(champs[i]?.court), i === 0)}em` }} />
           ))}
-          <col style={{ width: '124px' }} />
+          <col style={{ width: '116px' }} />
         </colgroup>
         <thead>
           <tr>
@@ -73,7 +73,8 @@ export function ListeLarge(p: ProprietesListeLarge) {
                 >
                   <button type="button" class="mavelo-entete-tri" tabIndex={p.modeAlignement ? -1 : 0}>
                     {libelles[i]}
-                    {marque}
+                    {marque && ' '}
+                    {marque && <span class="mavelo-marque-tri">{marque.trim()}</span>}
                   </button>
                 </th>
               );

@@ -41,9 +41,9 @@ export function ListeTelephone(p: ProprietesListeTelephone) {
     <div class="mavelo-tableau-cadre">
       <table class="mavelo-tableau mavelo-tableau-compact">
         <colgroup>
-          <col style={{ width: '30px' }} />
-          {colonnes.map((_, i) => (
-            <col style={{ width: i === 0 ? '36%' : undefined }} />
+          <col style={{ width: '26px' }} />
+          {colonnes.map((c, i) => (
+            <col style={{ width: i === 0 ? '34%' : champs[i]?.type === 'date' ? '76px' : undefined }} />
           ))}
           <col style={{ width: '36px' }} />
         </colgroup>

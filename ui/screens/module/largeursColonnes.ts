@@ -1,23 +1,26 @@
 // Relative widths of the wide list's columns: wide enough for the longest word of the
 // heading (headings wrap between words only) and for the kind of value shown.
 
-const LARGEUR_CARACTERE_EM = 0.6;
-const MARGE_EM = 1.8;
+const LARGEUR_CARACTERE_EM = 0.52;
+const MARGE_EM = 1.7;
 
 const BASE_PAR_TYPE: Readonly<Record<string, number>> = {
-  date: 7,
-  montant: 8,
-  calcule: 8,
-  entier: 5,
-  statut: 9,
-  select: 10,
-  textarea: 12,
-  texte: 9,
+  date: 6.5,
+  montant: 7,
+  calcule: 7,
+  entier: 4,
+  statut: 7,
+  select: 7.5,
+  textarea: 9,
+  texte: 6,
 };
 
-export function largeurColonneEm(libelle: string, type: string, court: boolean): number {
+/** The first column also holds the "EXEMPLE" tag of sample records. */
+const PLACE_ETIQUETTE_EM = 4.4;
+
+export function largeurColonneEm(libelle: string, type: string, court: boolean, premiere = false): number {
   const mot = libelle.split(/\s+/).reduce((m, w) => Math.max(m, [...w].length), 0);
   const entete = mot * LARGEUR_CARACTERE_EM + MARGE_EM;
-  const base = type === 'texte' && !court ? 12 : BASE_PAR_TYPE[type] ?? 9;
-  return Math.round(Math.max(entete, base) * 10) / 10;
+  const base = type === 'texte' && !court ? 8 : BASE_PAR_TYPE[type] ?? 7;
+  return Math.round((Math.max(entete, base) + (premiere ? PLACE_ETIQUETTE_EM : 0)) * 10) / 10;
 }

@@ -1,0 +1,22 @@
+import { describe, expect, it } from 'vitest';
+import { CATALOGUE } from '../../core/catalogue';
+import { largeurColonneEm } from './largeursColonnes';
+
+describe('wide list column widths', () => {
+  it('leave room for the longest heading word', () => {
+    expect(largeurColonneEm("Date d'enregistrement", 'date', true)).toBeGreaterThanOrEqual(16 * 0.52);
+    expect(largeurColonneEm('Statut', 'statut', true)).toBe(7);
+  });
+
+  it('fit the six columns of every module in a 1200 px window beside the side bar', () => {
+    // The list's frame is 880 px wide there; less 36 (boxes) and 116 (actions), at 14 px.
+    const disponibleEm = (880 - 36 - 116) / 14;
+    for (const m of CATALOGUE) {
+      const total = m.colonnes.slice(0, 6).reduce((s, k, i) => {
+        const c = m.champs.find((f) => f.cle === k)!;
+        return s + largeurColonneEm(c.libelle, c.type, c.court, i === 0);
+      }, 0);
+      expect(total, m.id).toBeLessThanOrEqual(disponibleEm);
+    }
+  });
+});
