@@ -85,8 +85,6 @@ export function Application() {
         setPhase('collaborateur');
         return;
       }
-      // The dashboard is the next screen in every case: fetch it while the database opens.
-      void COMPOSANTS_ECRANS.accueil?.();
       try {
         const liste = await lireComptes();
         const enSession = compteDeSession(liste, lireSession());
@@ -118,6 +116,13 @@ export function Application() {
       desinstaller();
     };
   }, []);
+
+  // The dashboard comes next in every case: fetch its code once the first screen is up.
+  useEffect(() => {
+    if (phase !== 'local') return;
+    const id = setTimeout(() => void COMPOSANTS_ECRANS.accueil?.().catch(() => undefined), 50);
+    return () => clearTimeout(id);
+  }, [phase]);
 
   const verrouiller = useCallback((motif: string) => {
     fermerSession();
