@@ -176,6 +176,13 @@ describe('module screen on a desktop window', () => {
     await page.getByRole('button', { name: `Ajouter ${m.objetCentral}` }).click();
     await expect(page.locator('#champ-objet_requete').inputValue()).resolves.toBe('Caniveau bouché près du marché');
     await expect(page.locator('#champ-cout_estime').inputValue()).resolves.toBe('75 000');
+    // After a successful creation the next new form starts from the defaults.
+    await remplirFormulaire(page, m, 'Caniveau');
+    await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
+    await page.getByRole('status').filter({ hasText: 'Enregistrement créé avec succès.' }).waitFor();
+    await page.getByRole('button', { name: `Ajouter ${m.objetCentral}` }).click();
+    await expect(page.locator('#champ-objet_requete').inputValue()).resolves.toBe('');
+    await expect(page.locator('#champ-service_destinataire').inputValue()).resolves.toBe(m.champs[3].options![0]);
     await context.close();
   });
 
@@ -255,6 +262,21 @@ describe('back, calendar, view memory and long lists', () => {
     await page.getByRole('button', { name: 'Mettre à jour' }).waitFor();
     await page.evaluate(() => window.dispatchEvent(new Event('mavelo-back')));
     await page.getByRole('searchbox').waitFor();
+
+    // Alignment: a double click on a heading targets its column; a choice is kept per module.
+    await page.locator('.mavelo-tableau th', { hasText: 'Frais chancellerie' }).dblclick();
+    const barre = page.getByRole('toolbar', { name: 'Alignement et espacement des cellules du tableau' });
+    await barre.getByText('En-tête · Frais chancellerie').waitFor();
+    await barre.getByRole('button', { name: 'Centré' }).click();
+    await expect(page.locator('.mavelo-tableau tbody tr td:nth-child(7)').first().evaluate((td) => getComputedStyle(td).textAlign)).resolves.toBe('center');
+    await barre.getByRole('button', { name: 'Confort' }).click();
+    await expect(page.locator('.mavelo-tableau tbody tr td:nth-child(7)').first().evaluate((td) => getComputedStyle(td).paddingLeft)).resolves.toBe('16px');
+    await page.getByRole('button', { name: /Outils/ }).click();
+    await page.getByRole('button', { name: 'Alignement (1)' }).click();
+    await barre.waitFor({ state: 'detached' });
+    expect(await page.evaluate(() => JSON.parse(localStorage.getItem('mavelo-table-align-v1') ?? '{}'))).toEqual({
+      module1: { densiteGlobale: 'normal', colonnes: { timbre_frais: { h: 'center', pad: 'confort' } }, cellules: {} },
+    });
 
     // The search and sort of a module come back after visiting another one.
     await page.getByRole('searchbox').fill('REG-01');
