@@ -40,7 +40,8 @@ beforeAll(() => {
   definirSourcePolices(async (nom) => new Uint8Array(readFileSync(join(DOSSIER_POLICES, nom))));
 });
 
-describe.skipIf(!POPPLER)('real PDF files', () => {
+// The first file also loads the PDF builder, which takes a few seconds on a busy machine.
+describe.skipIf(!POPPLER)('real PDF files', { timeout: 30_000 }, () => {
   it('a record sheet: portrait A4, Roboto embedded, upper-case title, accents intact', async () => {
     const m = mod('module1');
     const fiche = { ...m.exemples[0], id: 'abcdef0123456789', nom_administre: 'Hélène Ngoma — Zone côtière' };

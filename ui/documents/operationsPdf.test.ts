@@ -1,0 +1,55 @@
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { installerBureau } from '../bridge/fauxHotes';
+import { structureParDefaut } from '../core/structure';
+import type { DescriptionDocument } from './description';
+import { definirSourcePolices } from './generateurPdf';
+import { baseNomFichier, messageErreurExport, messageExport, messageImpression, nomFichierHorodate, nomFichierPartage } from './messagesModule';
+import { exporterPdf } from './operationsPdf';
+
+const doc: DescriptionDocument = {
+  titre: 'Fiche', dateDocument: '01/01/2026', structure: structureParDefaut(), typeDocument: 'fiche', entetes: [], lignes: [], signable: false,
+};
+
+beforeAll(() => {
+  definirSourcePolices(async (nom) =>
+    nom === 'Roboto-Regular.ttf' ? new Uint8Array(readFileSync(join(process.cwd(), 'node_modules/pdfmake/fonts/Roboto', nom))) : null,
+  );
+});
+afterEach(() => vi.unstubAllGlobals());
+
+describe('PDF export', () => {
+  it.each([
+    ['module1-portrait-1', 'module1-portrait-1.pdf'],
+    ['rapport.PDF', 'rapport.PDF'],
+  ])('saves %s as %s through the desktop host, opening it by default', async (nom, attendu) => {
+    const appels = installerBureau({ enregistrer_fichier_local: () => '/home/u/Documents/MAVELO/x.pdf' });
+    const r = await exporterPdf(doc, nom);
+    expect(r).toMatchObject({ ok: true, chemin: '/home/u/Documents/MAVELO/x.pdf' });
+    const args = appels[0].args as { nomFichier: string; ouvrirApres: boolean; contenuBase64: string };
+    expect([args.nomFichier, args.ouvrirApres]).toEqual([attendu, true]);
+    // A face missing from the fonts falls back on the regular one: the PDF is still made.
+    expect(Buffer.from(args.contenuBase64, 'base64').subarray(0, 5).toString()).toBe('%PDF-');
+  }, 30_000);
+
+  it('returns the host failure unchanged', async () => {
+    installerBureau({ enregistrer_fichier_local: () => { throw 'Impossible de créer le dossier : Permission denied'; } });
+    const r = await exporterPdf(doc, 'x', false);
+    expect(r.ok).toBe(false);
+    expect(r.message).toContain('Permission denied');
+  });
+});
+
+describe('module screen file names and messages', () => {
+  it('names files and words outcomes', () => {
+    expect(nomFichierHorodate(baseNomFichier('module1', 'vierge'), 'landscape', 1796170212291)).toBe('fiche-vierge-module1-landscape-1796170212291.pdf');
+    expect(nomFichierPartage(baseNomFichier('module1', 'liste'), 'portrait')).toBe('module1-portrait.pdf');
+    expect(messageExport(true, '', 'landscape')).toBe('Export PDF terminé (Paysage (A4 horizontal)).');
+    expect(messageExport(false, '', 'portrait')).toBe("Échec de l'export PDF.");
+    expect(messageExport(true, 'Fichier enregistré dans : /x.pdf', 'portrait')).toBe('Fichier enregistré dans : /x.pdf (Portrait (A4 vertical))');
+    expect(messageImpression(true, '', 'portrait')).toBe('Impression prête (Portrait (A4 vertical)).');
+    expect(messageImpression(false, '', 'portrait')).toBe('Impression impossible.');
+    expect(messageErreurExport(new Error('boom'))).toBe('Erreur export PDF : boom');
+  });
+});
