@@ -51,7 +51,7 @@ export function ListeLarge(p: ProprietesListeLarge) {
           {colonnes.map((k, i) => (
             <col style={{ width: `${largeurColonneEm(libelles[i], champs[i]?.type ?? 'texte', Boolean(champs[i]?.court), i === 0)}em` }} />
           ))}
-          <col style={{ width: '116px' }} />
+          <col style={{ width: '108px' }} />
         </colgroup>
         <thead>
           <tr>
