@@ -23,10 +23,12 @@ async function basculerTheme(page: Page, theme: 'clair' | 'sombre'): Promise<voi
   await page.evaluate((t) => document.documentElement.setAttribute('data-theme', t), theme);
 }
 
-async function verifierAccessibilite(page: Page, nom: string): Promise<void> {
+/** axe-core in both themes, keeping a screenshot of each. */
+async function verifierAccessibilite(page: Page, nom: string, fichier: string): Promise<void> {
   for (const theme of ['clair', 'sombre'] as const) {
     await basculerTheme(page, theme);
     expect(await violationsGraves(page), `${nom} (${theme})`).toEqual([]);
+    await screenshot(page, `${fichier}-${theme}`);
   }
   await basculerTheme(page, 'clair');
 }
@@ -52,8 +54,7 @@ describe.each([
     await expect(page.getByText("Initialisation de l'appareil maître")).toBeTruthy();
     await page.getByText("Initialisation de l'appareil maître").waitFor();
     expect(await page.getByLabel('Identifiant du Propriétaire *').inputValue()).toBe('proprietaire');
-    await verifierAccessibilite(page, 'initialisation');
-    await screenshot(page, `acces-initialisation-${nom}`);
+    await verifierAccessibilite(page, 'initialisation', `acces-initialisation-${nom}`);
     await page.getByLabel('Identifiant du Propriétaire *').fill('  Delegue ');
     await page.getByLabel('Code PIN personnel (6 chiffres) *').fill('12a34');
     expect(await page.getByLabel('Code PIN personnel (6 chiffres) *').inputValue()).toBe('1234');
@@ -72,8 +73,7 @@ describe.each([
     // Dashboard of an empty device.
     await page.getByRole('heading', { name: 'Tableau de bord — Comité de quartier Bacongo' }).waitFor();
     expect(await page.getByTestId('total-enregistrements').textContent()).toBe('0');
-    await verifierAccessibilite(page, 'tableau de bord');
-    await screenshot(page, `accueil-vide-${nom}`);
+    await verifierAccessibilite(page, 'tableau de bord', `accueil-vide-${nom}`);
 
     // Samples: 15 records, 3 per module, and the button goes away.
     await page.getByRole('button', { name: 'Charger des exemples (5 modules)' }).click();
@@ -99,8 +99,7 @@ describe.each([
     }
     await page.getByText('Session verrouillée manuellement.').waitFor();
     expect(await page.getByLabel('Compte *').inputValue()).toBe('Delegue');
-    await verifierAccessibilite(page, 'connexion PIN');
-    await screenshot(page, `acces-pin-${nom}`);
+    await verifierAccessibilite(page, 'connexion PIN', `acces-pin-${nom}`);
     await page.getByLabel('Compte *').fill('  DELEGUE ');
     await taperPinAuClavier(page, '111111');
     await page.getByText('6 / 6 chiffres saisis — prêt à déverrouiller').waitFor();
