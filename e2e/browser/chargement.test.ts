@@ -30,7 +30,12 @@ describe('the built page in Chromium', () => {
     expect(await page.getAttribute('html', 'lang')).toBe('fr');
     const family = await page.evaluate(() => getComputedStyle(document.body).fontFamily);
     expect(family).toContain('Roboto');
-    expect(await page.evaluate(() => document.fonts.check('15px Roboto'))).toBe(true);
+    // The page's own Roboto faces (served from /fonts/) are the ones in use once loaded.
+    await page.waitForFunction(
+      () => [...document.fonts].some((f) => f.family.includes('Roboto') && f.status === 'loaded'),
+      undefined,
+      { timeout: 30_000 },
+    );
     const icon = await page.request.get(`${server.url}/icones/accueil.svg`);
     expect(icon.headers()['content-type']).toBe('image/svg+xml');
     await screenshot(page, `demarrage-${name}`);

@@ -27,7 +27,7 @@ import type { ContexteSession } from './contrat';
 import { EnTeteReduit } from './EnTete';
 import { appliquerReglagesFormulaire, lireReglagesFormulaire } from './formAffichage';
 import { installerGardeHistorique } from './gardeHistorique';
-import { dansHoteNatif } from './hote';
+import { estHoteNatif } from '../../bridge/hote';
 import { MemoireVues } from './memoireVues';
 import { COMPOSANTS_ECRANS, ECRAN_REJOINDRE, type ProprietesRejoindre } from './registre';
 import type { ComponentType } from 'preact';
@@ -78,7 +78,7 @@ export function Application() {
     let actif = true;
     void (async () => {
       detecterMiseAJourAuDemarrage(VERSION_APPLICATION);
-      const d = await detecterModeCollaborateur(lireEntreesDetection(window.location, document, dansHoteNatif()));
+      const d = await detecterModeCollaborateur(lireEntreesDetection(window.location, document, estHoteNatif()));
       if (!actif) return;
       if (d.collaborateur) {
         setDetection(d);
