@@ -34,6 +34,7 @@ import { ListeLarge } from './ListeLarge';
 import { ListeTelephone } from './ListeTelephone';
 import type { OperationsModule } from './operations';
 import { operationsLocales } from './operationsLocales';
+import { prechaufferRecherche } from './prechauffage';
 import { MESSAGE_WHATSAPP, resumeWhatsApp } from './resumeWhatsApp';
 import { sauvegarderFormulaire } from './sauvegarde';
 import { ligneCompteur, referenceFiche } from './textesListe';
@@ -173,6 +174,8 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
 
   useEffect(() => props.signalerSousVue(sousVue), [sousVue]);
   useEffect(() => props.signalerSaisieNonEnregistree(sousVue === 'formulaire' && nonEnregistre), [sousVue, nonEnregistre]);
+
+  useEffect(() => prechaufferRecherche(fiches), [fiches]);
 
   // Sorting does not depend on the search: sort once, then filter the sorted list at each keystroke.
   const triees = useMemo(
