@@ -3,7 +3,6 @@
 #include "lan_server.h"
 
 #include <arpa/inet.h>
-#include <brotli/encode.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -20,6 +19,7 @@
 
 #include "command_registry.h"
 #include "sharing_operations.h"
+#include "support/asset_fixture.h"
 
 namespace mavelo::lan {
 namespace {
@@ -28,28 +28,7 @@ using namespace std::chrono_literals;
 
 constexpr std::int64_t kStart = 1'769'846'709'042;
 
-class TableFixture {
- public:
-  void add(std::string path, const std::string& body) {
-    std::string packed(BrotliEncoderMaxCompressedSize(body.size()) + 16, '\0');
-    std::size_t size = packed.size();
-    BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, body.size(),
-                          reinterpret_cast<const std::uint8_t*>(body.data()), &size,
-                          reinterpret_cast<std::uint8_t*>(packed.data()));
-    packed.resize(size);
-    paths_.push_back(std::move(path));
-    blobs_.push_back(std::move(packed));
-    entries_.push_back(AssetEntry{paths_.back(),
-                                  reinterpret_cast<const std::uint8_t*>(blobs_.back().data()),
-                                  blobs_.back().size(), body.size()});
-  }
-  [[nodiscard]] AssetTable table() const { return AssetTable(entries_); }
-
- private:
-  std::deque<std::string> paths_;
-  std::deque<std::string> blobs_;
-  std::vector<AssetEntry> entries_;
-};
+using TableFixture = testing::AssetFixture;
 
 constexpr const char* kPage = "<html><head><title>M</title></head><body>x</body></html>";
 
