@@ -38,11 +38,14 @@ export interface ProprietesSaisieDate {
 }
 
 const DELAI_DOUBLE_TOUCHE_MS = 320;
+const LARGEUR_CALENDRIER_PX = 300;
 
 export function SaisieDate(p: ProprietesSaisieDate) {
   const [message, setMessage] = useState('');
   const [ouvert, setOuvert] = useState(false);
   const [affiche, setAffiche] = useState<MoisAffiche>(() => moisInitial(p.valeur));
+  // The popover opens towards the side of the window that has room for it.
+  const [versLaGauche, setVersLaGauche] = useState(false);
   const racine = useRef<HTMLDivElement>(null);
   const champ = useRef<HTMLInputElement>(null);
   const systeme = useRef<HTMLInputElement>(null);
@@ -103,7 +106,11 @@ export function SaisieDate(p: ProprietesSaisieDate) {
   };
 
   const basculer = () => {
-    if (!ouvert) setAffiche(moisInitial(p.valeur));
+    if (!ouvert) {
+      setAffiche(moisInitial(p.valeur));
+      const gauche = racine.current?.getBoundingClientRect().left ?? 0;
+      setVersLaGauche(gauche + LARGEUR_CALENDRIER_PX > window.innerWidth - 8);
+    }
     setOuvert(!ouvert);
   };
 
@@ -178,7 +185,7 @@ export function SaisieDate(p: ProprietesSaisieDate) {
         />
       </div>
       {ouvert && (
-        <div class="mavelo-calendrier" role="dialog" aria-label={`Calendrier ${p.labelComplet}`} {...{ [ATTRIBUT_CALENDRIER_OUVERT]: '' }}>
+        <div class={`mavelo-calendrier${versLaGauche ? ' mavelo-calendrier-droite' : ''}`} role="dialog" aria-label={`Calendrier ${p.labelComplet}`} {...{ [ATTRIBUT_CALENDRIER_OUVERT]: '' }}>
           <div class="mavelo-cal-haut">
             <button
               type="button"
