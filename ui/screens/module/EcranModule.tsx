@@ -5,7 +5,7 @@ import { calculerIndicateurs, champStatut, valeursParDefaut, appliquerCalculs } 
 import type { Fiche, ValeursFiche } from '../../core/fiche';
 import { FILTRE_TOUS, basculerTri } from '../../core/liste';
 import { formaterMontant } from '../../core/nombres';
-import { MESSAGE_SUPPRESSION_REFUS_MAITRE, type EnvoyerMutation } from '../../core/mutations';
+import { MESSAGE_SUPPRESSION_REFUS_MAITRE } from '../../core/mutations';
 import { basculerSelection, basculerToutSelectionner, retirerDeSelection } from '../../core/selection';
 import {
   ID_ENTETE,
@@ -66,7 +66,7 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
         acteur: { identifiant: props.identifiant, role: props.role },
         formation,
         tablesTirees: collaborateurDistant ? props.tablesDistantes : undefined,
-        envoyerMutation: props.envoyerMutation as EnvoyerMutation | undefined,
+        envoyerMutation: props.envoyerMutation,
       }),
     [props.operations, props.identifiant, props.role, formation, collaborateurDistant, props.tablesDistantes, props.envoyerMutation],
   );

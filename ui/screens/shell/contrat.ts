@@ -1,6 +1,7 @@
 // What the shell gives to the screens it shows, and what the module screen reports back.
 import type { DescripteurModule } from '../../core/catalogue';
 import type { Fiche } from '../../core/fiche';
+import type { EnvoyerMutation } from '../../core/mutations';
 import type { Structure } from '../../core/structure';
 import type { Compte } from '../../security/compte';
 import type { PermissionsRole } from '../../team/roles';
@@ -65,7 +66,7 @@ export interface ProprietesEcran {
 }
 
 /** A change sent to the owner's device instead of the local database (collaborator mode). */
-export type EnvoiMutation = (mutation: Record<string, unknown>) => Promise<unknown>;
+export type EnvoiMutation = EnvoyerMutation;
 
 export interface ProprietesEcranModule extends ProprietesEcran {
   module: DescripteurModule;
