@@ -1,23 +1,10 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { join } from 'node:path';
-import type { Browser, Page } from 'playwright-core';
-import { startStaticServer, type StaticServer } from '../support/static-server';
-import { DESKTOP, PHONE, launchChromium, newPage, screenshot } from '../support/chromium';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { DESKTOP, PHONE, newPage, screenshot, bancChromium } from '../support/chromium';
 import { violationsGraves } from './axe';
 import { initialiserAppareil, surTableauDeBord } from './parcours';
 
-let server: StaticServer;
-let browser: Browser;
-
-beforeAll(async () => {
-  server = await startStaticServer(join(process.cwd(), 'dist'));
-  browser = await launchChromium();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const banc = bancChromium();
 
 async function basculerTheme(page: Page, theme: 'clair' | 'sombre'): Promise<void> {
   await page.evaluate((t) => document.documentElement.setAttribute('data-theme', t), theme);
@@ -45,10 +32,10 @@ describe.each([
   ['bureau', DESKTOP],
 ])('owner device from first start (%s)', (nom, viewport) => {
   it('sets up, loads the samples, locks, unlocks and keeps the session across a reload', async () => {
-    const { context, page } = await newPage(browser, viewport);
+    const { context, page } = await newPage(banc.browser, viewport);
     const erreurs: string[] = [];
     page.on('pageerror', (e) => erreurs.push(e.message));
-    await page.goto(`${server.url}/`);
+    await page.goto(`${banc.server.url}/`);
 
     // Set-up, step 1 then step 2 and back, with the checks in their order.
     await expect(page.getByText("Initialisation de l'appareil maître")).toBeTruthy();
@@ -118,7 +105,7 @@ describe.each([
 
     // A new browsing session (a restart) asks for the PIN with the start-up reason.
     const autre = await context.newPage();
-    await autre.goto(`${server.url}/`);
+    await autre.goto(`${banc.server.url}/`);
     await autre.getByText('Saisissez votre code PIN à 6 chiffres pour accéder à vos données locales.').waitFor();
     await autre.close();
 
@@ -129,9 +116,9 @@ describe.each([
 
 describe('automatic lock', () => {
   it('locks after 15 minutes without activity, and after 15 minutes in the background', async () => {
-    const { context, page } = await newPage(browser, DESKTOP);
+    const { context, page } = await newPage(banc.browser, DESKTOP);
     await page.clock.install();
-    await page.goto(`${server.url}/`);
+    await page.goto(`${banc.server.url}/`);
     await initialiserAppareil(page);
 
     await page.clock.fastForward('14:50');

@@ -1,31 +1,17 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { join } from 'node:path';
-import type { Browser } from 'playwright-core';
-import { startStaticServer, type StaticServer } from '../support/static-server';
-import { DESKTOP, PHONE, launchChromium, newPage, screenshot } from '../support/chromium';
+import { describe, expect, it } from 'vitest';
+import { DESKTOP, PHONE, newPage, screenshot, bancChromium } from '../support/chromium';
 
-let server: StaticServer;
-let browser: Browser;
-
-beforeAll(async () => {
-  server = await startStaticServer(join(process.cwd(), 'dist'));
-  browser = await launchChromium();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const banc = bancChromium();
 
 describe('the built page in Chromium', () => {
   it.each([
     ['phone', PHONE],
     ['desktop', DESKTOP],
   ])('starts in French with the Roboto faces (%s)', async (name, viewport) => {
-    const { context, page } = await newPage(browser, viewport);
+    const { context, page } = await newPage(banc.browser, viewport);
     const errors: string[] = [];
     page.on('pageerror', (e) => errors.push(e.message));
-    await page.goto(`${server.url}/`);
+    await page.goto(`${banc.server.url}/`);
     await page.waitForLoadState('networkidle');
     expect(await page.getAttribute('html', 'lang')).toBe('fr');
     const family = await page.evaluate(() => getComputedStyle(document.body).fontFamily);
@@ -36,7 +22,7 @@ describe('the built page in Chromium', () => {
       undefined,
       { timeout: 30_000 },
     );
-    const icon = await page.request.get(`${server.url}/icones/accueil.svg`);
+    const icon = await page.request.get(`${banc.server.url}/icones/accueil.svg`);
     expect(icon.headers()['content-type']).toBe('image/svg+xml');
     await screenshot(page, `demarrage-${name}`);
     expect(errors).toEqual([]);

@@ -1,28 +1,13 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { readFile } from 'node:fs/promises';
-import { join } from 'node:path';
-import type { Browser, Page } from 'playwright-core';
-import { startStaticServer, type StaticServer } from '../support/static-server';
-import { DESKTOP, PHONE, launchChromium, screenshot } from '../support/chromium';
+import type { Page } from 'playwright-core';
+import { DESKTOP, PHONE, screenshot, bancChromium } from '../support/chromium';
 import { moduleParId } from '../../ui/core/catalogue';
 import { ouvrirConnecte } from './module-session';
 
-// MAVELO_DIST lets a developer check a UI build kept outside the shared dist/.
-const DIST = process.env.MAVELO_DIST ?? join(process.cwd(), 'dist');
 const m1 = moduleParId('module1')!;
 
-let server: StaticServer;
-let browser: Browser;
-
-beforeAll(async () => {
-  server = await startStaticServer(DIST);
-  browser = await launchChromium();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const banc = bancChromium();
 
 async function exemplesModule1(page: Page): Promise<void> {
   await page.getByRole('button', { name: /Charger des exemples/ }).click();
@@ -35,7 +20,7 @@ const visionneuse = (page: Page, titre: string) => page.getByRole('dialog', { na
 
 describe('documents in the browser', () => {
   it('previews a record sheet and saves its PDF, loading the PDF builder only then', async () => {
-    const { context, page, erreurs } = await ouvrirConnecte(browser, server.url, DESKTOP);
+    const { context, page, erreurs } = await ouvrirConnecte(banc.browser, banc.server.url, DESKTOP);
     const demandes: string[] = [];
     page.on('request', (r) => demandes.push(r.url()));
     await exemplesModule1(page);
@@ -71,7 +56,7 @@ describe('documents in the browser', () => {
   });
 
   it('pages a list, zooms and closes on the shell back', async () => {
-    const { context, page, erreurs } = await ouvrirConnecte(browser, server.url, DESKTOP);
+    const { context, page, erreurs } = await ouvrirConnecte(banc.browser, banc.server.url, DESKTOP);
     await exemplesModule1(page);
     await page.getByRole('button', { name: /Outils/ }).click();
     await page.getByRole('button', { name: 'PDF / Imprimer la liste' }).click();
@@ -91,7 +76,7 @@ describe('documents in the browser', () => {
   });
 
   it('fits the sheet to a phone screen', async () => {
-    const { context, page } = await ouvrirConnecte(browser, server.url, PHONE);
+    const { context, page } = await ouvrirConnecte(banc.browser, banc.server.url, PHONE);
     await exemplesModule1(page);
     await page.getByRole('button', { name: 'PDF', exact: true }).click();
     const v = visionneuse(page, `État — ${m1.nom}`);
@@ -103,7 +88,7 @@ describe('documents in the browser', () => {
   });
 
   it('lists, checks and previews the audit journal', async () => {
-    const { context, page, erreurs } = await ouvrirConnecte(browser, server.url, DESKTOP);
+    const { context, page, erreurs } = await ouvrirConnecte(banc.browser, banc.server.url, DESKTOP);
     await exemplesModule1(page);
     await page.locator('.mavelo-shell').getByRole('button', { name: 'Audit', exact: true }).first().click();
     await page.getByRole('heading', { name: "Journal d'audit SHA-256", level: 1 }).waitFor();

@@ -1,23 +1,10 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { join } from 'node:path';
-import type { Browser, Page } from 'playwright-core';
-import { startStaticServer, type StaticServer } from '../support/static-server';
-import { DESKTOP, PHONE, launchChromium, screenshot } from '../support/chromium';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { DESKTOP, PHONE, screenshot, bancChromium } from '../support/chromium';
 import { CATALOGUE, type DescripteurModule } from '../../ui/core/catalogue';
 import { ouvrirConnecte, semerFiches } from './module-session';
 
-let server: StaticServer;
-let browser: Browser;
-
-beforeAll(async () => {
-  server = await startStaticServer(join(process.cwd(), 'dist'));
-  browser = await launchChromium();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const banc = bancChromium();
 
 const MONTANT = '150000';
 const MONTANT_AFFICHE = '150 000 FCFA';
@@ -69,7 +56,7 @@ const ligne = (page: Page, texte: string) => page.locator('.mavelo-tableau tbody
 
 describe('module screen on a desktop window', () => {
   it('creates, edits, finds, sorts and deletes records in each module', async () => {
-    const { context, page, erreurs } = await ouvrirConnecte(browser, server.url, DESKTOP);
+    const { context, page, erreurs } = await ouvrirConnecte(banc.browser, banc.server.url, DESKTOP);
     await chargerExemples(page);
     for (const m of CATALOGUE) {
       await ouvrirModule(page, m);
@@ -145,7 +132,7 @@ describe('module screen on a desktop window', () => {
   });
 
   it('shows field messages and saves nothing for an empty required field or 30/02/2026', async () => {
-    const { context, page } = await ouvrirConnecte(browser, server.url, DESKTOP);
+    const { context, page } = await ouvrirConnecte(banc.browser, banc.server.url, DESKTOP);
     const m = CATALOGUE[0];
     await ouvrirModule(page, m);
     await page.getByRole('button', { name: `Ajouter ${m.objetCentral}` }).click();
@@ -164,7 +151,7 @@ describe('module screen on a desktop window', () => {
   });
 
   it('restores the draft of an interrupted new form', async () => {
-    const { context, page } = await ouvrirConnecte(browser, server.url, DESKTOP);
+    const { context, page } = await ouvrirConnecte(banc.browser, banc.server.url, DESKTOP);
     const m = CATALOGUE[1];
     await ouvrirModule(page, m);
     await page.getByRole('button', { name: `Ajouter ${m.objetCentral}` }).click();
@@ -190,7 +177,7 @@ describe('module screen on a desktop window', () => {
     ['lecteur', false, false],
     ['operateur', true, false],
   ] as const)('gives a %s only the controls its role allows', async (role, ecrit, supprime) => {
-    const { context, page } = await ouvrirConnecte(browser, server.url, DESKTOP, role);
+    const { context, page } = await ouvrirConnecte(banc.browser, banc.server.url, DESKTOP, role);
     const m = CATALOGUE[2];
     if (role === 'operateur') {
       // The samples come from the dashboard, which offers them to writers only.
@@ -219,7 +206,7 @@ describe('module screen on a desktop window', () => {
 
 describe('back, calendar, view memory and long lists', () => {
   it('closes one thing per back, keeps the view of each module and draws long lists near the viewport', async () => {
-    const { context, page, erreurs } = await ouvrirConnecte(browser, server.url, DESKTOP);
+    const { context, page, erreurs } = await ouvrirConnecte(banc.browser, banc.server.url, DESKTOP);
     const m = CATALOGUE[0];
     const fiches = Array.from({ length: 600 }, (_, i) => ({
       id: `essai-${i}`,
@@ -293,7 +280,7 @@ describe('back, calendar, view memory and long lists', () => {
 
 describe('module screen on a phone', () => {
   it('shows the compact list, the sheet and the form', async () => {
-    const { context, page, erreurs } = await ouvrirConnecte(browser, server.url, PHONE);
+    const { context, page, erreurs } = await ouvrirConnecte(banc.browser, banc.server.url, PHONE);
     await chargerExemples(page);
     const m = CATALOGUE[1];
     await page.locator('.mavelo-shell').getByRole('button', { name: m.nomCourt }).first().click();

@@ -1,23 +1,10 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { join } from 'node:path';
-import type { Browser, Page } from 'playwright-core';
-import { startStaticServer, type StaticServer } from '../support/static-server';
-import { DESKTOP, PHONE, launchChromium, newPage, screenshot } from '../support/chromium';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { DESKTOP, PHONE, newPage, screenshot, bancChromium } from '../support/chromium';
 import { initialiserAppareil, surTableauDeBord } from './parcours';
 import { violationsGraves } from './axe';
 
-let server: StaticServer;
-let browser: Browser;
-
-beforeAll(async () => {
-  server = await startStaticServer(join(process.cwd(), 'dist'));
-  browser = await launchChromium();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const banc = bancChromium();
 
 const retourNavigateur = async (page: Page) => {
   await page.goBack();
@@ -27,10 +14,10 @@ const titreModule = (page: Page, nom: string) => page.getByRole('heading', { nam
 
 describe('shell navigation', () => {
   it('keeps the web view history inside the application and walks back through screens (desktop)', async () => {
-    const { context, page } = await newPage(browser, DESKTOP);
+    const { context, page } = await newPage(banc.browser, DESKTOP);
     const erreurs: string[] = [];
     page.on('pageerror', (e) => erreurs.push(e.message));
-    await page.goto(`${server.url}/`);
+    await page.goto(`${banc.server.url}/`);
     await initialiserAppareil(page);
     const origine = page.url();
 
@@ -69,8 +56,8 @@ describe('shell navigation', () => {
   });
 
   it('asks before leaving a form with unsaved input (desktop)', async () => {
-    const { context, page } = await newPage(browser, DESKTOP);
-    await page.goto(`${server.url}/`);
+    const { context, page } = await newPage(banc.browser, DESKTOP);
+    await page.goto(`${banc.server.url}/`);
     await initialiserAppareil(page);
     const laterale = page.getByRole('navigation', { name: 'Navigation latérale' });
     await laterale.getByRole('button', { name: 'Gouvernance, Zones & Attestations' }).click();
@@ -92,8 +79,8 @@ describe('shell navigation', () => {
   });
 
   it('offers the drawers and the bottom bar on a phone; back closes a drawer first', async () => {
-    const { context, page } = await newPage(browser, PHONE);
-    await page.goto(`${server.url}/`);
+    const { context, page } = await newPage(banc.browser, PHONE);
+    await page.goto(`${banc.server.url}/`);
     await initialiserAppareil(page);
     expect(await page.getByRole('button', { name: 'Changer de thème' }).count()).toBe(0);
 
@@ -130,11 +117,11 @@ describe('shell navigation', () => {
   });
 
   it('starts in collaborator mode when the owner device answers on the join path, never blocking on failures', async () => {
-    const { context, page } = await newPage(browser, PHONE);
+    const { context, page } = await newPage(banc.browser, PHONE);
     await page.route('**/api/wifi/info', (r) =>
       r.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ mode_principal: true, structure_nom: 'Comité Moungali' }) }),
     );
-    await page.goto(`${server.url}/rejoindre-equipe?invite=042917`);
+    await page.goto(`${banc.server.url}/rejoindre-equipe?invite=042917`);
     await page.getByRole('heading', { name: "Rejoindre l'équipe" }).waitFor();
     await page.getByText('MAVELO Civora Pro · Comité Moungali').waitFor();
     expect(await page.evaluate(() => history.state)).toBeNull();
@@ -142,7 +129,7 @@ describe('shell navigation', () => {
     // An unreachable server on the plain address leaves the owner's device as it is.
     const autre = await context.newPage();
     await autre.route('**/api/wifi/info', (r) => r.abort('connectionrefused'));
-    await autre.goto(`${server.url}/`);
+    await autre.goto(`${banc.server.url}/`);
     await autre.getByText("Initialisation de l'appareil maître").waitFor();
     await context.close();
   });

@@ -3,6 +3,8 @@
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { afterAll, beforeAll } from 'vitest';
+import { startStaticServer, type StaticServer } from './static-server';
 
 export const CHROMIUM_PATH = process.env.CHROMIUM_PATH ?? '/usr/bin/chromium';
 export const ARTIFACTS = join(process.cwd(), 'e2e', 'artifacts');
@@ -38,4 +40,26 @@ export async function newPage(
 export async function screenshot(page: Page, name: string): Promise<void> {
   mkdirSync(ARTIFACTS, { recursive: true });
   await page.screenshot({ path: join(ARTIFACTS, `${name}.png`), fullPage: false });
+}
+
+export interface BancChromium {
+  readonly server: StaticServer;
+  readonly browser: Browser;
+}
+
+// One static server over a UI build and one Chromium for the tests of a file, started
+// before them and closed after. MAVELO_DIST points at another build than dist/.
+export function bancChromium(
+  dist = process.env.MAVELO_DIST ?? join(process.cwd(), 'dist'),
+): BancChromium {
+  const banc = {} as { server: StaticServer; browser: Browser };
+  beforeAll(async () => {
+    banc.server = await startStaticServer(dist);
+    banc.browser = await launchChromium();
+  });
+  afterAll(async () => {
+    await banc.browser?.close();
+    await banc.server?.close();
+  });
+  return banc;
 }
