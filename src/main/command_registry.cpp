@@ -15,19 +15,19 @@ std::string type_name(ArgType type) {
   return "a value";
 }
 
-bool has_type(const Json& value, const ArgSpec& spec) {
-  switch (spec.type) {
+bool has_type(const Json& value, const ArgSpec& arg) {
+  switch (arg.type) {
     case ArgType::Text: return value.is_string();
     case ArgType::Boolean: return value.is_boolean();
     case ArgType::Integer: {
       if (value.is_number_unsigned()) {
         const auto v = value.get<std::uint64_t>();
-        return spec.max >= 0 && v <= static_cast<std::uint64_t>(spec.max) &&
-               (spec.min <= 0 || v >= static_cast<std::uint64_t>(spec.min));
+        return arg.max >= 0 && v <= static_cast<std::uint64_t>(arg.max) &&
+               (arg.min <= 0 || v >= static_cast<std::uint64_t>(arg.min));
       }
       if (!value.is_number_integer()) return false;
       const auto v = value.get<std::int64_t>();
-      return v >= spec.min && v <= spec.max;
+      return v >= arg.min && v <= arg.max;
     }
   }
   return false;
@@ -63,15 +63,15 @@ std::optional<std::string> CommandRegistry::check_args(const Command& command, c
   if (!command.args.empty() && !args.is_object()) {
     return "invalid args for command " + command.name + ": expected an object";
   }
-  for (const auto& spec : command.args) {
-    const auto it = args.find(spec.name);
+  for (const auto& arg : command.args) {
+    const auto it = args.find(arg.name);
     if (it == args.end() || it->is_null()) {
-      return "invalid args `" + spec.name + "` for command `" + command.name + "`: command " +
-             command.name + " missing required key " + spec.name;
+      return "invalid args `" + arg.name + "` for command `" + command.name + "`: command " +
+             command.name + " missing required key " + arg.name;
     }
-    if (!has_type(*it, spec)) {
-      return "invalid args `" + spec.name + "` for command `" + command.name + "`: expected " +
-             type_name(spec.type);
+    if (!has_type(*it, arg)) {
+      return "invalid args `" + arg.name + "` for command `" + command.name + "`: expected " +
+             type_name(arg.type);
     }
   }
   return std::nullopt;

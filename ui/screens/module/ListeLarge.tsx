@@ -10,6 +10,7 @@ import { texteCellule } from './cellules';
 import { useFenetreVisible } from './ListeVirtuelle';
 import { largeurColonneEm } from './largeursColonnes';
 import type { CibleAlignement } from './BarreAlignement';
+import { LigneEspace } from './LigneEspace';
 
 export interface ProprietesListeLarge {
   module: DescripteurModule;
@@ -83,11 +84,7 @@ export function ListeLarge(p: ProprietesListeLarge) {
           </tr>
         </thead>
         <tbody ref={ancre as never}>
-          {fenetre.hauteurAvant > 0 && (
-            <tr aria-hidden="true" style={{ height: `${fenetre.hauteurAvant}px` }}>
-              <td colSpan={colonnes.length + 2} />
-            </tr>
-          )}
+          <LigneEspace hauteur={fenetre.hauteurAvant} colonnes={colonnes.length + 2} />
           {p.fiches.slice(fenetre.debut, fenetre.fin).map((f, k) => {
             const rang = fenetre.debut + k + 1;
             const premiere = texteCellule(champs[0], f[colonnes[0]], p.devise);
@@ -132,11 +129,7 @@ export function ListeLarge(p: ProprietesListeLarge) {
               </tr>
             );
           })}
-          {fenetre.hauteurApres > 0 && (
-            <tr aria-hidden="true" style={{ height: `${fenetre.hauteurApres}px` }}>
-              <td colSpan={colonnes.length + 2} />
-            </tr>
-          )}
+          <LigneEspace hauteur={fenetre.hauteurApres} colonnes={colonnes.length + 2} />
         </tbody>
       </table>
     </div>

@@ -6,6 +6,7 @@ import { BadgeStatut } from '../composants/Badge';
 import { texteCellule } from './cellules';
 import { colonnesCompactes } from './colonnesCompactes';
 import { useFenetreVisible } from './ListeVirtuelle';
+import { LigneEspace } from './LigneEspace';
 
 export interface ProprietesListeTelephone {
   module: DescripteurModule;
@@ -69,11 +70,7 @@ export function ListeTelephone(p: ProprietesListeTelephone) {
           </tr>
         </thead>
         <tbody ref={ancre as never}>
-          {fenetre.hauteurAvant > 0 && (
-            <tr aria-hidden="true" style={{ height: `${fenetre.hauteurAvant}px` }}>
-              <td colSpan={colonnes.length + 2} />
-            </tr>
-          )}
+          <LigneEspace hauteur={fenetre.hauteurAvant} colonnes={colonnes.length + 2} />
           {p.fiches.slice(fenetre.debut, fenetre.fin).map((f, k) => (
             <tr key={f.id} ref={k === 0 ? mesurerLigne : undefined} class={p.selection.has(f.id) ? 'mavelo-ligne-choisie' : undefined}>
               <td class="mavelo-col-case">
@@ -104,11 +101,7 @@ export function ListeTelephone(p: ProprietesListeTelephone) {
               </td>
             </tr>
           ))}
-          {fenetre.hauteurApres > 0 && (
-            <tr aria-hidden="true" style={{ height: `${fenetre.hauteurApres}px` }}>
-              <td colSpan={colonnes.length + 2} />
-            </tr>
-          )}
+          <LigneEspace hauteur={fenetre.hauteurApres} colonnes={colonnes.length + 2} />
         </tbody>
         {avecTotal && (
           <tfoot>
