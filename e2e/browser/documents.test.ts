@@ -51,6 +51,9 @@ describe('documents in the browser', () => {
     expect(JSON.parse(memoire!)).toEqual({ fiche: 'landscape', liste: 'landscape', vierge: 'landscape' });
     await page.keyboard.press('Escape');
     await v.waitFor({ state: 'detached' });
+    // The sheet's own selector follows the choice made in the viewer.
+    const choisie = page.getByRole('radiogroup', { name: 'Orientation du document A4 (impression et PDF)' }).locator('[aria-checked="true"]');
+    await expect.poll(() => choisie.first().textContent()).toBe('Paysage');
     expect(erreurs).toEqual([]);
     await context.close();
   });

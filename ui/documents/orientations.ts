@@ -2,6 +2,8 @@
 import type { Orientation, TypeDocument } from './description';
 
 export const CLE_ORIENTATIONS = 'mavelo-doc-orientation-v1';
+/** Raised on the window whenever the remembered orientations change, so open selectors follow. */
+export const EVENEMENT_ORIENTATIONS = 'mavelo-orientations';
 
 export type Orientations = Record<TypeDocument, Orientation>;
 
@@ -12,6 +14,14 @@ export function orientationRecommandee(genre: TypeDocument): Orientation {
 }
 
 const estOrientation = (v: unknown): v is Orientation => v === 'portrait' || v === 'landscape';
+
+function signalerChangement(orientations: Orientations): void {
+  try {
+    globalThis.dispatchEvent?.(new CustomEvent(EVENEMENT_ORIENTATIONS, { detail: orientations }));
+  } catch {
+    // no window (tests under Node): nobody to tell
+  }
+}
 
 function lireBrut(): Record<string, unknown> {
   try {
@@ -45,6 +55,7 @@ export function memoriserOrientation(genre: TypeDocument, orientation: Orientati
   } catch {
     // the choice still applies until the screen is left
   }
+  signalerChangement(nouvelles);
   return nouvelles;
 }
 
@@ -54,5 +65,7 @@ export function retablirOrientations(): Orientations {
   } catch {
     // nothing stored, nothing to remove
   }
-  return { fiche: orientationRecommandee('fiche'), liste: orientationRecommandee('liste'), vierge: orientationRecommandee('vierge') };
+  const defauts = { fiche: orientationRecommandee('fiche'), liste: orientationRecommandee('liste'), vierge: orientationRecommandee('vierge') };
+  signalerChangement(defauts);
+  return defauts;
 }

@@ -18,7 +18,7 @@ import {
 } from '../../documents/reglagesTableau';
 import { Icone } from '../composants/Icone';
 import { SelecteurOrientation } from '../../documents/SelecteurOrientation';
-import { lireOrientations, memoriserOrientation, type Orientations } from '../../documents/orientations';
+import { EVENEMENT_ORIENTATIONS, lireOrientations, memoriserOrientation, type Orientations } from '../../documents/orientations';
 import type { ProprietesEcranModule, SousVueModule } from '../shell/contrat';
 import { EVENEMENT_RETOUR_MODULE } from '../shell/navigation';
 import { actionsDocuments, type ContexteDocument } from './actionsDocuments';
@@ -156,6 +156,13 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
     scrollAttendu.current = vue.scrollY;
     void charger();
   }, [module.id, formation, operations]);
+
+  // An orientation chosen elsewhere (in the document viewer) shows in this screen's selectors too.
+  useEffect(() => {
+    const suivre = () => setOrientations(lireOrientations());
+    window.addEventListener(EVENEMENT_ORIENTATIONS, suivre);
+    return () => window.removeEventListener(EVENEMENT_ORIENTATIONS, suivre);
+  }, []);
 
   // Pulled tables changed on a collaborator's browser: reload, and refresh an open sheet.
   useEffect(() => {
