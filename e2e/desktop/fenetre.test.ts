@@ -1,21 +1,13 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { Display, DesktopApp } from '../support/desktop';
+import { describe, expect, it } from 'vitest';
+import { DesktopApp, ecranXvfb } from '../support/desktop';
 
-let display: Display;
-
-beforeAll(async () => {
-  display = await Display.start();
-});
-
-afterAll(() => {
-  display?.stop();
-});
+const banc = ecranXvfb();
 
 describe('the desktop window', () => {
   it('shows the embedded page in a secure context and answers commands', async () => {
-    const app = await DesktopApp.launch(display);
+    const app = await DesktopApp.launch(banc.display);
     try {
-      expect(display.windowTitles()).toContain('MAVELO Civora Pro');
+      expect(banc.display.windowTitles()).toContain('MAVELO Civora Pro');
       expect(await app.url()).toBe('mavelo://app/index.html');
       expect(await app.title()).toBe('MAVELO Civora Pro');
 
@@ -43,14 +35,14 @@ describe('the desktop window', () => {
 
       // In an automated run a print request returns at once instead of opening a dialog.
       expect(await app.run('window.print(); return "revenu";')).toBe('revenu');
-      display.screenshot('fenetre-demarrage.png');
+      banc.display.screenshot('fenetre-demarrage.png');
     } finally {
       await app.quit();
     }
   });
 
   it('keeps localStorage and IndexedDB across a clean restart', async () => {
-    const first = await DesktopApp.launch(display);
+    const first = await DesktopApp.launch(banc.display);
     const home = first.home;
     try {
       await first.run(`
@@ -71,7 +63,7 @@ describe('the desktop window', () => {
       await first.quit();
     }
 
-    const second = await DesktopApp.launch(display, home);
+    const second = await DesktopApp.launch(banc.display, home);
     try {
       const stored = await second.run<{ local: string | null; idb: string | null }>(`
         const idb = await new Promise((resolve, reject) => {

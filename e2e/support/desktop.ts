@@ -7,6 +7,7 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
+import { afterAll, beforeAll } from 'vitest';
 
 export const APP_BINARY = process.env.MAVELO_BINARY ?? join(process.cwd(), 'build', 'mavelo-civora');
 export const ARTIFACTS = join(process.cwd(), 'e2e', 'artifacts');
@@ -199,4 +200,16 @@ export class DesktopApp {
     }
     this.driver.kill();
   }
+}
+
+// One Xvfb display for the tests of a file, started before them and stopped after.
+export function ecranXvfb(): { readonly display: Display } {
+  const banc = {} as { display: Display };
+  beforeAll(async () => {
+    banc.display = await Display.start();
+  });
+  afterAll(() => {
+    banc.display?.stop();
+  });
+  return banc;
 }
