@@ -75,6 +75,15 @@ describe('shell navigation', () => {
     await laterale.getByRole('button', { name: 'Accueil' }).click();
     await garde.getByRole('button', { name: 'Quitter sans enregistrer' }).click();
     await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor();
+
+    // Practising a half-filled new form switches to training mode without asking.
+    await laterale.getByRole('button', { name: 'Gouvernance, Zones & Attestations' }).click();
+    await page.getByRole('button', { name: 'Ajouter Acte ou fiche de zone' }).first().click();
+    await champ.fill('Brouillon gardé');
+    await page.getByRole('button', { name: "S'entraîner sur ce formulaire" }).click();
+    await page.getByText('Mode formation — Données fictives isolées').waitFor();
+    await page.waitForTimeout(150);
+    expect(await garde.count()).toBe(0);
     await context.close();
   });
 

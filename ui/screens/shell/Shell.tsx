@@ -175,7 +175,12 @@ export function Shell(p: ProprietesShell) {
       recompter: () => propsRef.current.recompter(),
       definirModeFormation: (actif, moduleId) => {
         propsRef.current.definirModeFormation(actif);
-        if (moduleId) ouvrirModule(moduleId);
+        // The module screen starts afresh in the other mode (a new record's draft is kept),
+        // so the form being left is no reason to ask before selecting the module.
+        if (moduleId) {
+          saisieNonEnregistree.current = false;
+          ouvrirModule(moduleId);
+        }
       },
       ecranAccessible: (e) => accessible(e),
       // The documents code (viewer, PDF) is loaded with the first document shown.
