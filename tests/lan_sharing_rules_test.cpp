@@ -139,6 +139,17 @@ TEST_F(SharingRules, InfoAndSaltLookup) {
   }
 }
 
+TEST_F(SharingRules, AccentedSignInNamesMatchInAnyCase) {
+  std::ignore = publish_snapshot(shared_, R"({"comptes": [
+    {"id": "e1", "identifiant": "Émilie", "role": "gestionnaire", "actif": true,
+     "sel_hex": "se", "pin_hash_hex": "pe"}],
+    "invitations": [{"code": "777777", "statut": "active", "identifiant": "ÉMILIE"}]})");
+
+  EXPECT_EQ(call("GET", "/api/wifi/salt", nullptr, "", "identifiant=%C3%A9milie").status, 200);
+  EXPECT_EQ(call("POST", "/api/wifi/rejoindre", {{"code", "777777"}}).status, 200);
+  EXPECT_FALSE(sign_in(" ÉMILIE ", "pe").empty());
+}
+
 TEST_F(SharingRules, JoiningWithAnInvitationCode) {
   struct Case {
     const char* code;

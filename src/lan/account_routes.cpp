@@ -50,7 +50,7 @@ RouteOutcome route_info(const SharingState& state) {
 }
 
 RouteOutcome route_salt(SharingState& state, std::string_view query) {
-  const std::string identifiant = lower_ascii(trim_text(query_parameter(query, "identifiant")));
+  const std::string identifiant = lower_case(trim_text(query_parameter(query, "identifiant")));
   const Json* account = find_account_by_identifiant(state, identifiant);
   if (account == nullptr) {
     return {refusal(404, "Identifiant collaborateur introuvable sur l'appareil maître.")};
@@ -91,10 +91,10 @@ RouteOutcome route_rejoindre(SharingState& state, const Json& body, std::int64_t
   }
 
   const std::string collaborateur_id = text_field(*invitation, "collaborateur_id");
-  const std::string identifiant = lower_ascii(text_field(*invitation, "identifiant"));
+  const std::string identifiant = lower_case(text_field(*invitation, "identifiant"));
   const auto account = std::find_if(state.comptes.begin(), state.comptes.end(), [&](const Json& a) {
     return text_field(a, "id") == collaborateur_id ||
-           lower_ascii(text_field(a, "identifiant")) == identifiant;
+           lower_case(text_field(a, "identifiant")) == identifiant;
   });
   if (account == state.comptes.end()) {
     return {refusal(404, "Compte collaborateur associé introuvable.")};
@@ -119,7 +119,7 @@ RouteOutcome route_rejoindre(SharingState& state, const Json& body, std::int64_t
 
 RouteOutcome route_login(SharingState& state, const Json& body, std::int64_t now,
                          const TokenSource& new_token) {
-  const std::string identifiant = lower_ascii(trim_text(text_field(body, "identifiant")));
+  const std::string identifiant = lower_case(trim_text(text_field(body, "identifiant")));
   const std::string pin = text_field(body, "pin_hash_hex");
   const std::string mot_de_passe = text_field(body, "mot_de_passe_hash_hex");
   const std::string nouveau_sel = text_field(body, "nouveau_sel_hex");

@@ -38,7 +38,8 @@ void revoke_token(SharingState& state, std::string_view token);
 // The account without `sel_hex`, `pin_hash_hex` and `mot_de_passe_hash_hex`.
 [[nodiscard]] Json public_account(const Json& account);
 
-[[nodiscard]] std::string lower_ascii(std::string_view text);
+// The text in lower case, over the whole of Unicode.
+[[nodiscard]] std::string lower_case(std::string_view text);
 [[nodiscard]] std::string trim_text(std::string_view text);
 
 }  // namespace mavelo::lan
