@@ -11,7 +11,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 packages=(
   build-essential cmake pkg-config git ca-certificates
   libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev nlohmann-json3-dev libssl-dev
-  libcurl4-openssl-dev xdg-utils
+  libcurl4-openssl-dev libicu-dev xdg-utils
 )
 if [ "$purpose" = "test" ]; then
   packages+=(

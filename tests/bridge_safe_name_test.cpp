@@ -12,7 +12,7 @@ TEST(SafeName, FileNamesAsTheyComeFromThePage) {
   };
   const Case cases[] = {
       {"Fiche-Acte_2025.pdf", "Fiche-Acte_2025.pdf"},
-      {"Liste des doléances.pdf", "Liste des dol__ances.pdf"},  // é is two bytes in UTF-8
+      {"Liste des doléances.pdf", "Liste des dol_ances.pdf"},  // one "_" per letter, not per byte
       {"rapport/2025.pdf", "rapport_2025.pdf"},
       {"..\\..\\Windows\\win.ini", "document-mavelo.pdf"},
       {"C:\\temp\\a.pdf", "C__temp_a.pdf"},
@@ -24,7 +24,9 @@ TEST(SafeName, FileNamesAsTheyComeFromThePage) {
       {"....", "document-mavelo.pdf"},
       {"a..pdf", "document-mavelo.pdf"},
       {"../../etc/passwd", "document-mavelo.pdf"},
-      {"é", "__"},
+      {"é", "_"},
+      {"Fête à l'École.pdf", "F_te _ l__cole.pdf"},
+      {"photo\xF0\x9F\x93\xB7.pdf", "photo_.pdf"},  // a four-byte character
   };
   for (const auto& c : cases) {
     EXPECT_EQ(safe_name(c.proposed, "document-mavelo.pdf"), c.expected) << '"' << c.proposed << '"';

@@ -7,9 +7,9 @@
 
 namespace mavelo::bridge {
 
-// Keeps ASCII letters, digits, space, "_", "-" and "."; every other byte becomes "_"
-// (so each byte of a multi-byte character does). Trims white space, then dots, at both
-// ends. An empty result, or one holding "..", gives `fallback` instead.
+// Keeps ASCII letters, digits, space, "_", "-" and "."; every other character (a UTF-8
+// sequence counts as one) becomes "_". Trims white space, then dots, at both ends. An empty result,
+// or one holding "..", gives `fallback` instead.
 [[nodiscard]] std::string safe_name(std::string_view proposed, std::string_view fallback);
 
 }  // namespace mavelo::bridge
