@@ -1,0 +1,42 @@
+import { describe, expect, it } from 'vitest';
+import { DesktopApp, ecranXvfb } from '../support/desktop';
+
+const banc = ecranXvfb();
+
+interface Statut {
+  actif: boolean;
+  ip: string;
+  port: number;
+  url_base: string;
+  revision: number;
+}
+
+describe('Wi-Fi sharing commands of the desktop window', () => {
+  it('starts the LAN server from the page, serves the marked page and the API, then stops', async () => {
+    const app = await DesktopApp.launch(banc.display);
+    try {
+      const snapshot = JSON.stringify({ structure: { nomOrganisme: 'Comité de quartier Moungali' }, tables: {} });
+      const statut = await app.run<Statut>(
+        `return JSON.parse(await window.__MAVELO_HOST__.invoke('demarrer_serveur_wifi', { port: 0, snapshotJson: args[0] }));`,
+        snapshot,
+      );
+      expect(statut.actif).toBe(true);
+      expect(statut.url_base).toBe(`http://${statut.ip}:${statut.port}`);
+
+      const local = `http://127.0.0.1:${statut.port}`;
+      const info = (await (await fetch(`${local}/api/wifi/info`)).json()) as Record<string, unknown>;
+      expect(info).toMatchObject({ mode_principal: true, structure_nom: 'Comité de quartier Moungali' });
+      const page = await (await fetch(`${local}/rejoindre-equipe?invite=123456`)).text();
+      expect(page).toContain('<meta name="mavelo-wifi-host" content="1" /></head>');
+
+      await app.run(`await window.__MAVELO_HOST__.invoke('arreter_serveur_wifi', {}); return true;`);
+      const arrete = await app.run<Statut>(
+        `return JSON.parse(await window.__MAVELO_HOST__.invoke('etat_serveur_wifi', {}));`,
+      );
+      expect(arrete.actif).toBe(false);
+      expect(arrete.url_base).toBe('');
+    } finally {
+      await app.quit();
+    }
+  });
+});
