@@ -121,14 +121,23 @@ export function TiroirModules(p: ProprietesCommunes) {
         </Section>
       )}
       <Section titre="Session & Affichage">
-        <Element
-          icone={p.theme === 'clair' ? 'mode-sombre' : 'mode-clair'}
-          libelle={p.theme === 'clair' ? 'Mode sombre' : 'Mode clair'}
-          surClic={p.surTheme}
-        />
-        <Element icone="cadenas" libelle={p.collaborateur ? 'Déconnexion Wi-Fi' : 'Verrouiller la session'} danger surClic={p.surVerrou} />
+        <ElementsThemeEtVerrou p={p} libelleVerrou="Verrouiller la session" />
       </Section>
     </Cadre>
+  );
+}
+
+/** The theme switch and the lock (or, for a collaborator, the Wi-Fi sign-out). */
+function ElementsThemeEtVerrou({ p, libelleVerrou }: { p: ProprietesCommunes; libelleVerrou: string }) {
+  return (
+    <>
+      <Element
+        icone={p.theme === 'clair' ? 'mode-sombre' : 'mode-clair'}
+        libelle={p.theme === 'clair' ? 'Mode sombre' : 'Mode clair'}
+        surClic={p.surTheme}
+      />
+      <Element icone="cadenas" libelle={p.collaborateur ? 'Déconnexion Wi-Fi' : libelleVerrou} danger surClic={p.surVerrou} />
+    </>
   );
 }
 
@@ -145,12 +154,7 @@ export function TiroirPlus(p: ProprietesCommunes) {
         <ElementsEcrans p={p} entrees={p.entrees} />
       </Section>
       <Section titre="Affichage & Session">
-        <Element
-          icone={p.theme === 'clair' ? 'mode-sombre' : 'mode-clair'}
-          libelle={p.theme === 'clair' ? 'Mode sombre' : 'Mode clair'}
-          surClic={p.surTheme}
-        />
-        <Element icone="cadenas" libelle={p.collaborateur ? 'Déconnexion Wi-Fi' : 'Verrouiller'} danger surClic={p.surVerrou} />
+        <ElementsThemeEtVerrou p={p} libelleVerrou="Verrouiller" />
       </Section>
     </Cadre>
   );
