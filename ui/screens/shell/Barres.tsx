@@ -77,7 +77,8 @@ export function BarreContextuelle(p: { entree: EntreeRegistre; surRetour: () => 
       <button type="button" class="mavelo-btn-contexte" onClick={p.surRetour}>
         <Icone nom="chevron-gauche" /> Retour
       </button>
-      <h1 class="mavelo-barre-contexte-titre">{p.entree.titreDefaut}</h1>
+      {/* A label of the bar, not a heading: each screen carries its own page heading. */}
+      <p class="mavelo-barre-contexte-titre">{p.entree.titreDefaut}</p>
       {p.entree.afficherBoutonAccueil ? (
         <button type="button" class="mavelo-btn-contexte" onClick={p.surAccueil}>
           <Icone nom="accueil" /> Accueil
