@@ -1,6 +1,6 @@
 import Dexie from 'dexie';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { verifierChaineJournal } from '../security/journal';
+import { verifierChaineJournal } from './journal';
 import { base, fermerBase, lireTombstones, NOM_BASE } from './base';
 import { RefusDroit } from './droits';
 import { enregistrerFiche, supprimerFiches } from './enregistrements';

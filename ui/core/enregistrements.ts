@@ -1,6 +1,6 @@
 // Saving and deleting module records: the record, its deletion marker and its audit entry are
 // written in one transaction, or nothing is.
-import { ajouterEntreeJournal } from '../security/journal';
+import { ajouterEntreeJournal } from './journal';
 import { nouvelUuid } from './aleatoire';
 import { base, CLE_TOMBSTONES, verifierTableModule } from './base';
 import { exigerEcriture, exigerSuppression } from './droits';

@@ -1,5 +1,5 @@
 // Loading and clearing the sample records of the catalogue without touching real data.
-import { ajouterEntreeJournal } from '../security/journal';
+import { ajouterEntreeJournal } from './journal';
 import { base } from './base';
 import { appliquerCalculs, CATALOGUE } from './catalogue';
 import { exigerEcriture } from './droits';

@@ -1,7 +1,7 @@
 // The device's short identifier: shown on the dashboard, printed on the summary report
 // and written into sync packets. Drawn once at random and kept in local storage; empty
 // when it cannot be kept (the callers then show "Local").
-import { ecrireCle, lireCle } from '../screens/shell/stockage';
+import { ecrireCle, lireCle } from '../core/stockage';
 
 export const CLE_ID_APPAREIL = 'mavelo-appareil-id-court';
 const ALPHABET = '23456789ABCDEFGHJKMNPQRSTUVWXYZ';

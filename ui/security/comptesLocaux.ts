@@ -1,7 +1,7 @@
 // Accounts stored on this device and the window's session key.
 import { base } from '../core/base';
 import { ecrireStructure } from '../core/base';
-import { ecrireCle, effacerCle, lireCle } from '../screens/shell/stockage';
+import { ecrireCle, effacerCle, lireCle } from '../core/stockage';
 import { compteProprietaire, structureInitiale, type Compte, type SaisieInitialisation } from './compte';
 import { hacherSecret, nouveauSel, nouvelUuid } from './identifiants';
 import type { Structure } from '../core/structure';
@@ -28,7 +28,7 @@ export async function creerCompteProprietaire(
   const compte = compteProprietaire(saisie, nouvelUuid(), sel, pinHash, new Date());
   const structure = structureInitiale(saisie);
   // The journal (and its hashing code) is needed only here at start: loaded on demand.
-  const { ajouterEntreeJournal } = await import('./journal');
+  const { ajouterEntreeJournal } = await import('../core/journal');
   const db = base();
   await db.transaction('rw', [db.comptes, db.parametres, db.journal], async () => {
     await db.comptes.put(compte as unknown as { id: string } & Record<string, unknown>);

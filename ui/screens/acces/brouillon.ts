@@ -1,5 +1,5 @@
 // Draft of the owner set-up form, kept across reloads. The PIN is never written here.
-import { ecrireCle, effacerCle, lireCle } from '../shell/stockage';
+import { ecrireCle, effacerCle, lireCle } from '../../core/stockage';
 
 export const CLE_BROUILLON = 'mavelo-assistant-draft-v1';
 

@@ -1,6 +1,6 @@
 // Notices at start that the application was updated since the previous start, and keeps
 // the welcome card due until the user acknowledges it.
-import { ecrireCle, effacerCle, lireCle } from '../shell/stockage';
+import { ecrireCle, effacerCle, lireCle } from '../../core/stockage';
 
 export const CLE_DERNIERE_VERSION = 'mavelo-last-seen-app-version';
 export const CLE_BIENVENUE_VERSION = 'mavelo-post-update-welcome-version';

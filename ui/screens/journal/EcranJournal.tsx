@@ -4,7 +4,7 @@ import { documentJournal, BASE_FICHIER_JOURNAL, ENTETES_ECRAN, horodatageAffiche
 import { messageErreurImpression, messageImpression } from '../../documents/messagesModule';
 import { imprimerDocument } from '../../documents/operationsPdf';
 import { ouvrirVisionneuse } from '../../documents/ouvrirVisionneuse';
-import { lireDernieresEntreesJournal, verifierChaineJournal, type EntreeJournal } from '../../security/journal';
+import { lireDernieresEntreesJournal, verifierChaineJournal, type EntreeJournal } from '../../core/journal';
 import type { ProprietesEcran } from '../shell/contrat';
 import { Icone } from '../shell/Icone';
 import './journal.css';

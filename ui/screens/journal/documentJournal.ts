@@ -2,7 +2,7 @@
 import { aujourdhui } from '../../core/dates';
 import type { Structure } from '../../core/structure';
 import type { DescriptionDocument, Orientation } from '../../documents/description';
-import type { EntreeJournal, ResultatVerification } from '../../security/journal';
+import type { EntreeJournal, ResultatVerification } from '../../core/journal';
 
 export const TITRE_DOCUMENT_JOURNAL = "Journal d'audit chaîné SHA-256";
 export const REFERENCE_JOURNAL = 'AUD-CVR';

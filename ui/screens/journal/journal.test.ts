@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { structureParDefaut } from '../../core/structure';
-import type { EntreeJournal } from '../../security/journal';
+import type { EntreeJournal } from '../../core/journal';
 import { documentJournal, horodatageAffiche, messageVerification } from './documentJournal';
 
 const entree = (i: number): EntreeJournal => ({

@@ -1,7 +1,7 @@
 // Banner above the header in collaborator mode: connection state, who is signed in,
 // pending offline operations, and the sync and sign-out buttons.
 import { libelleRole } from '../../team/roles';
-import { lireCle } from './stockage';
+import { lireCle } from '../../core/stockage';
 
 export const CLE_FILE_HORS_LIGNE = 'mavelo-wifi-offline-queue';
 

@@ -1,5 +1,5 @@
 // Form display settings (field height and label gap), per device class and per account.
-import { ecrireCle, lireCle } from './stockage';
+import { ecrireCle, lireCle } from '../../core/stockage';
 
 export interface ReglagesFormulaire {
   hauteurChampPx: number;

@@ -1,5 +1,5 @@
 // Light or dark theme, kept per device and per signed-in account.
-import { ecrireCle, lireCle } from './stockage';
+import { ecrireCle, lireCle } from '../../core/stockage';
 
 export type Theme = 'clair' | 'sombre';
 export const CLE_THEME = 'mavelo-theme';

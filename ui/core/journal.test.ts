@@ -1,8 +1,8 @@
 import { createHash } from 'node:crypto';
 import Dexie from 'dexie';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { base, fermerBase, NOM_BASE } from '../core/base';
-import { ajouterEntreeJournal, lireDernieresEntreesJournal, verifierChaineJournal } from './journal';
+import { base, fermerBase, NOM_BASE } from './base';
+import { ajouterEntreeJournal, lireDernieresEntreesJournal, ordonnerChaine, verifierChaineJournal, type EntreeJournal } from './journal';
 
 const ZEROS = '0'.repeat(64);
 const sha = (t: string): string => createHash('sha256').update(Buffer.from(t, 'utf8')).digest('hex');
@@ -41,7 +41,7 @@ describe('audit journal', () => {
 
   it('reports tampering and deletion at the right position', async () => {
     for (let i = 0; i < 5; i++) await ajouterEntreeJournal('u', 'CREATION', `t:${i}`, `version=${i}`);
-    const entrees = await base().journal.orderBy('horodatage').toArray();
+    const entrees = ordonnerChaine(await base().journal.orderBy('horodatage').toArray());
     await base().journal.update(entrees[2].id, { details: 'version=9' });
     expect(await verifierChaineJournal()).toEqual({ intact: false, total: 5, anomalieIndex: 2 });
     await base().journal.update(entrees[2].id, { details: 'version=2' });
@@ -58,6 +58,34 @@ describe('audit journal', () => {
     const b = await ajouterEntreeJournal('u', 'B', 'c', 'd');
     expect(b.hash_precedent).toBe(a.hash_courant);
     expect(await verifierChaineJournal()).toEqual({ intact: false, total: 2, anomalieIndex: 0 });
+  });
+
+  it('stamps the real time during a burst, so stamps never drift ahead of the clock, and verifies equal stamps by their links', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    const instant = Date.parse('2026-11-20T10:00:00.000Z');
+    vi.setSystemTime(instant);
+    const rafale: EntreeJournal[] = [];
+    for (let i = 0; i < 12; i++) rafale.push(await ajouterEntreeJournal('u', 'CREATION', `t:${i}`, 'version=1'));
+    expect(new Set(rafale.map((e) => e.horodatage))).toEqual(new Set([new Date(instant).toISOString()]));
+    rafale.slice(1).forEach((e, i) => expect(e.hash_precedent).toBe(rafale[i].hash_courant));
+    vi.setSystemTime(instant + 1);
+    const suivante = await ajouterEntreeJournal('u', 'CREATION', 't:fin', 'version=1');
+    expect(suivante.horodatage).toBe(new Date(instant + 1).toISOString());
+    expect(suivante.hash_precedent).toBe(rafale[11].hash_courant);
+    expect(await verifierChaineJournal()).toEqual({ intact: true, total: 13 });
+  });
+
+  it('orders entries of one millisecond by their links, whatever their ids, and still flags a broken link', async () => {
+    const t = '2026-11-20T10:00:00.000Z';
+    const e = (id: string, precedent: string, courant: string): EntreeJournal => ({
+      id, horodatage: t, utilisateur: 'u', action: 'A', cible: 'c', details: '',
+      hash_precedent: precedent, hash_courant: courant,
+    });
+    // Stored (id) order z, m, a; links a -> m -> z.
+    const enregistrees = [e('z', 'h2', 'h3'), e('m', 'h1', 'h2'), e('a', ZEROS, 'h1')];
+    expect(ordonnerChaine(enregistrees).map((x) => x.id)).toEqual(['a', 'm', 'z']);
+    const sansMilieu = [enregistrees[0], enregistrees[2]];
+    expect(ordonnerChaine(sansMilieu).map((x) => x.id)).toEqual(['a', 'z']);
   });
 
   it('reads the 80 latest entries newest first', async () => {

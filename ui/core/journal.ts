@@ -1,16 +1,13 @@
 // The audit journal: append-only entries chained by SHA-256.
-import { nouvelUuid } from '../core/aleatoire';
-import { base, type EntreeJournal } from '../core/base';
-import { sha256Hex, sha256HexSync } from '../core/empreinte';
+import { nouvelUuid } from './aleatoire';
+import { base, type EntreeJournal } from './base';
+import { sha256Hex, sha256HexSync } from './empreinte';
 
 export type { EntreeJournal };
 
 /** The previous hash of the very first entry. */
 export const HASH_INITIAL = '0'.repeat(64);
 export const NOMBRE_ENTREES_RECENTES = 80;
-
-/** A burst of appends within this window of the last timestamp is stamped just after it. */
-const TOLERANCE_RAFALE_MS = 1000;
 
 /** The hashed text: previous hash, time, user, action, target and details joined by "|". */
 export function texteEmpreinte(
@@ -25,21 +22,44 @@ export function texteEmpreinte(
 }
 
 /**
- * The time of a new entry. The chain is walked in timestamp order, so two entries must not share
- * a millisecond: an append that lands on or just before the latest timestamp takes the next
- * millisecond. A clock set back by more than that keeps its own time (verification then shows it).
+ * Chain order: ascending timestamps; entries that share a millisecond follow their own links
+ * (each names its predecessor's hash). `entrees` must come sorted by timestamp. Within a group of
+ * equal timestamps, the entry that names the current expected hash comes first; entries that fit
+ * nowhere keep their stored order at the group's end, where verification then reports them.
  */
-function horodatageSuivant(dernier: string | undefined, maintenant: Date): string {
-  const ms = maintenant.getTime();
-  const dernierMs = dernier === undefined ? NaN : Date.parse(dernier);
-  if (Number.isFinite(dernierMs) && ms <= dernierMs && dernierMs - ms < TOLERANCE_RAFALE_MS) {
-    return new Date(dernierMs + 1).toISOString();
+export function ordonnerChaine(entrees: readonly EntreeJournal[]): EntreeJournal[] {
+  const ordre: EntreeJournal[] = [];
+  let attendu = HASH_INITIAL;
+  for (let debut = 0; debut < entrees.length; ) {
+    let fin = debut + 1;
+    while (fin < entrees.length && entrees[fin].horodatage === entrees[debut].horodatage) fin++;
+    const memeInstant = entrees.slice(debut, fin);
+    while (memeInstant.length > 0) {
+      const suivant = memeInstant.findIndex((e) => e.hash_precedent === attendu);
+      const [entree] = memeInstant.splice(Math.max(suivant, 0), 1);
+      ordre.push(entree);
+      attendu = entree.hash_courant;
+    }
+    debut = fin;
   }
-  return maintenant.toISOString();
+  return ordre;
+}
+
+/** The entry a new one chains to: the latest timestamp, and among equal ones the end of their links. */
+async function dernierMaillon(): Promise<EntreeJournal | undefined> {
+  const db = base();
+  const plusRecente = await db.journal.orderBy('horodatage').last();
+  if (!plusRecente) return undefined;
+  const memeInstant = await db.journal.where('horodatage').equals(plusRecente.horodatage).toArray();
+  if (memeInstant.length === 1) return plusRecente;
+  const nommes = new Set(memeInstant.map((e) => e.hash_precedent));
+  const fins = memeInstant.filter((e) => !nommes.has(e.hash_courant));
+  return fins.length > 0 ? fins[fins.length - 1] : plusRecente;
 }
 
 /**
- * Appends one entry chained to the entry with the latest timestamp. Runs inside the caller's
+ * Appends one entry, stamped with the current time and chained to the entry with the latest
+ * timestamp (a clock set back therefore shows up at verification). Runs inside the caller's
  * read-write transaction when there is one (it must include `journal`), so that a failing append
  * fails the caller's whole change; otherwise in its own. Either way the read of the previous
  * hash and the write are one step with respect to any other append.
@@ -52,9 +72,9 @@ export async function ajouterEntreeJournal(
 ): Promise<EntreeJournal> {
   const db = base();
   return db.transaction('rw', db.journal, async () => {
-    const dernier = await db.journal.orderBy('horodatage').last();
+    const dernier = await dernierMaillon();
     const hashPrecedent = dernier?.hash_courant ?? HASH_INITIAL;
-    const horodatage = horodatageSuivant(dernier?.horodatage, new Date());
+    const horodatage = new Date().toISOString();
     const entree: EntreeJournal = {
       id: nouvelUuid(),
       horodatage,
@@ -77,7 +97,7 @@ export type ResultatVerification =
 
 /** Walks the whole journal in chain order and reports the first entry whose link or hash is wrong. */
 export async function verifierChaineJournal(): Promise<ResultatVerification> {
-  const entrees = await base().journal.orderBy('horodatage').toArray();
+  const entrees = ordonnerChaine(await base().journal.orderBy('horodatage').toArray());
   const total = entrees.length;
   let attendu = HASH_INITIAL;
   for (let i = 0; i < total; i++) {
