@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import {
   comptesPourConnexion,
   compteDeSession,
+  compteLu,
   compteProprietaire,
   deverrouiller,
   filtrerPin,
@@ -70,6 +71,23 @@ describe('sign-in', () => {
     expect(hacher).not.toHaveBeenCalled();
     const r = await deverrouiller(comptes, '  DELEGUE ', '123456', hacher);
     expect(r).toEqual({ ok: true, compte: proprio });
+  });
+
+  it('reads stored accounts defensively, and one without a PIN hash is refused with the ordinary message', async () => {
+    expect(compteLu(null)).toBeNull();
+    expect(compteLu({ identifiant: 'sans-id' })).toBeNull();
+    const abime = compteLu({ id: 'z', identifiant: 42, role: 7, actif: 'oui', pin_hash_hex: null, sel_hex: 's' });
+    expect(abime).toMatchObject({ id: 'z', identifiant: '', nom_complet: '', role: 'lecteur', actif: false, pin_hash_hex: '' });
+    const sansHash = compteLu({ id: 'y', identifiant: 'Yao', sel_hex: 's', actif: true }) as Compte;
+    const hacher = vi.fn(hacherFaux);
+    // The broken entries stand among the others: the list and the unlock still work.
+    const liste = [abime as Compte, sansHash, ...comptes];
+    expect(comptesPourConnexion(liste).map((c) => c.id)).toEqual(['p', 'a', 'b', 'y']);
+    expect(await deverrouiller(liste, 'yao', '123456', hacher)).toMatchObject({
+      ok: false, message: 'Code PIN incorrect. Veuillez réessayer.',
+    });
+    expect(hacher).not.toHaveBeenCalled();
+    expect(await deverrouiller(liste, 'delegue', '123456', hacher)).toEqual({ ok: true, compte: proprio });
   });
 
   it('lists active accounts owner first and resumes only an active session', () => {

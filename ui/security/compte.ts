@@ -27,6 +27,7 @@ export const MESSAGES_ACCES = {
   identifiantIntrouvable: 'Identifiant introuvable sur cet appareil.',
   compteRevoque: 'Ce compte a été révoqué par le Propriétaire.',
   pinIncorrect: 'Code PIN incorrect. Veuillez réessayer.',
+  dejaInitialise: 'Cet appareil est déjà initialisé : déverrouillez-le avec votre code PIN.',
 } as const;
 
 export const SIGNATAIRE_FONCTION_FORMULAIRE = 'Le Directeur';
@@ -96,6 +97,34 @@ export function compteProprietaire(
   };
 }
 
+const texte = (v: unknown, defaut = ''): string => (typeof v === 'string' ? v : defaut);
+
+/**
+ * A stored account read defensively: an entry without a text `id` is unusable (null); any other
+ * field of the wrong type takes a harmless default (no identifier, no credential, not active).
+ */
+export function compteLu(valeur: unknown): Compte | null {
+  if (typeof valeur !== 'object' || valeur === null) return null;
+  const v = valeur as Record<string, unknown>;
+  if (typeof v.id !== 'string' || v.id === '') return null;
+  const identifiant = texte(v.identifiant);
+  const compte: Compte = {
+    id: v.id,
+    identifiant,
+    nom_affiche: texte(v.nom_affiche, identifiant),
+    nom_complet: texte(v.nom_complet, identifiant),
+    role: texte(v.role, 'lecteur'),
+    sel_hex: texte(v.sel_hex),
+    pin_hash_hex: texte(v.pin_hash_hex),
+    actif: v.actif === true,
+    cree_le: texte(v.cree_le),
+  };
+  if (typeof v.mot_de_passe_hash_hex === 'string') compte.mot_de_passe_hash_hex = v.mot_de_passe_hash_hex;
+  if (typeof v.premier_acces === 'boolean') compte.premier_acces = v.premier_acces;
+  if (typeof v.telephone_whatsapp === 'string') compte.telephone_whatsapp = v.telephone_whatsapp;
+  return compte;
+}
+
 /** Active accounts as the sign-in list shows them: the owner first, then by identifier. */
 export function comptesPourConnexion(comptes: readonly Compte[]): Compte[] {
   const actifs = comptes.filter((c) => c.actif);
@@ -127,8 +156,10 @@ export async function deverrouiller(
   const compte = comptes.find((c) => c.identifiant.trim().toLowerCase() === identifiant);
   if (!compte) return { ok: false, message: MESSAGES_ACCES.identifiantIntrouvable, pinErrone: false };
   if (!compte.actif) return { ok: false, message: MESSAGES_ACCES.compteRevoque, pinErrone: false };
-  const hash = await hacher(pin, compte.sel_hex);
-  if (!egaliteConstante(hash, compte.pin_hash_hex.toLowerCase())) {
+  // An account stored without a usable salt or PIN hash can never match.
+  const utilisable = compte.sel_hex !== '' && compte.pin_hash_hex !== '';
+  const hash = utilisable ? await hacher(pin, compte.sel_hex) : '';
+  if (!utilisable || !egaliteConstante(hash, compte.pin_hash_hex.toLowerCase())) {
     return { ok: false, message: MESSAGES_ACCES.pinIncorrect, pinErrone: true };
   }
   return { ok: true, compte };

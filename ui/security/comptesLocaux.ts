@@ -2,14 +2,23 @@
 import { base } from '../core/base';
 import { ecrireStructure } from '../core/base';
 import { ecrireCle, effacerCle, lireCle } from '../core/stockage';
-import { compteProprietaire, structureInitiale, type Compte, type SaisieInitialisation } from './compte';
+import { compteLu, compteProprietaire, MESSAGES_ACCES, structureInitiale, type Compte, type SaisieInitialisation } from './compte';
 import { hacherSecret, nouveauSel, nouvelUuid } from './identifiants';
 import type { Structure } from '../core/structure';
+
+/** Raised when the owner account exists already (set up meanwhile from another tab). */
+export class AppareilDejaInitialise extends Error {
+  constructor() {
+    super(MESSAGES_ACCES.dejaInitialise);
+    this.name = 'AppareilDejaInitialise';
+  }
+}
 
 export const CLE_SESSION = 'mavelo-session-uid';
 
 export async function lireComptes(): Promise<Compte[]> {
-  return (await base().comptes.toArray()) as unknown as Compte[];
+  const stockes: unknown[] = await base().comptes.toArray();
+  return stockes.map(compteLu).filter((c): c is Compte => c !== null);
 }
 
 export const lireSession = (): string | null => lireCle('session', CLE_SESSION);
@@ -18,7 +27,8 @@ export const fermerSession = (): void => effacerCle('session', CLE_SESSION);
 
 /**
  * Creates the owner account with the organisation identity and the first audit entry, all
- * in one transaction, then opens the session. The caller has checked the form.
+ * in one transaction, then opens the session. The caller has checked the form. Fails with
+ * `AppareilDejaInitialise` when an account already exists.
  */
 export async function creerCompteProprietaire(
   saisie: SaisieInitialisation,
@@ -31,6 +41,8 @@ export async function creerCompteProprietaire(
   const { ajouterEntreeJournal } = await import('../core/journal');
   const db = base();
   await db.transaction('rw', [db.comptes, db.parametres, db.journal], async () => {
+    // Two set-up screens (two tabs) may both get here: only the first creates the owner.
+    if ((await db.comptes.count()) > 0) throw new AppareilDejaInitialise();
     await db.comptes.put(compte as unknown as { id: string } & Record<string, unknown>);
     await ecrireStructure(structure);
     await ajouterEntreeJournal(compte.identifiant, 'INITIALISATION', 'appareil_maitre', structure.nomOrganisme);

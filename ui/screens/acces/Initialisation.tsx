@@ -1,6 +1,6 @@
 // First start of the owner's device: the owner account and the organisation identity,
 // in two steps, with a draft kept across reloads (never the PIN).
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { NOM_APPLICATION } from '../../core/identity';
 import { CODE_PAYS_DEFAUT, PAYS, libellePays } from '../../core/pays';
 import { VILLE_SIGNATURE_DEFAUT, type Structure } from '../../core/structure';
@@ -11,7 +11,7 @@ import {
   verifierInitialisation,
   type Compte,
 } from '../../security/compte';
-import { creerCompteProprietaire } from '../../security/comptesLocaux';
+import { AppareilDejaInitialise, creerCompteProprietaire } from '../../security/comptesLocaux';
 import { effacerBrouillon, ecrireBrouillon, lireBrouillon, type BrouillonInitialisation } from './brouillon';
 
 const DEFAUTS: BrouillonInitialisation = {
@@ -33,7 +33,14 @@ function Champ(p: { id: string; libelle: string; valeur: string; surSaisie: (v: 
   );
 }
 
-export function Initialisation({ surCree }: { surCree: (c: Compte, s: Structure) => void }) {
+export function Initialisation({
+  surCree,
+  surDejaInitialise,
+}: {
+  surCree: (c: Compte, s: Structure) => void;
+  /** The owner was created meanwhile elsewhere (another tab): sign in instead. */
+  surDejaInitialise: () => void;
+}) {
   const [brouillon, setBrouillon] = useState<BrouillonInitialisation>(() => {
     const b = lireBrouillon(DEFAUTS);
     return { ...b, etape: b.etape === 2 ? 2 : 1 };
@@ -41,27 +48,35 @@ export function Initialisation({ surCree }: { surCree: (c: Compte, s: Structure)
   const [pin, setPin] = useState('');
   const [erreur, setErreur] = useState('');
   const [enCours, setEnCours] = useState(false);
+  const creation = useRef(false);
 
   useEffect(() => ecrireBrouillon(brouillon), [brouillon]);
 
   const modifier = (champ: keyof BrouillonInitialisation) => (v: string) => setBrouillon((b) => ({ ...b, [champ]: v }));
 
   const creer = async () => {
-    if (enCours) return;
+    if (creation.current) return;
     const refus = verifierInitialisation({ identifiant: brouillon.identifiant, pin });
     if (refus) {
       setErreur(refus);
       return;
     }
     setErreur('');
+    creation.current = true;
     setEnCours(true);
     try {
       const { compte, structure } = await creerCompteProprietaire({ ...brouillon, pin });
       effacerBrouillon();
       surCree(compte, structure);
     } catch (e) {
-      setErreur(e instanceof Error ? e.message : String(e));
+      creation.current = false;
       setEnCours(false);
+      if (e instanceof AppareilDejaInitialise) {
+        effacerBrouillon();
+        surDejaInitialise();
+        return;
+      }
+      setErreur(e instanceof Error ? e.message : String(e));
     }
   };
 

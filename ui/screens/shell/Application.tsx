@@ -4,7 +4,7 @@ import { lireStructure } from '../../core/base';
 import { NOM_APPLICATION, VERSION_APPLICATION } from '../../core/identity';
 import { structureParDefaut, type Structure } from '../../core/structure';
 import type { Compte } from '../../security/compte';
-import { compteDeSession } from '../../security/compte';
+import { compteDeSession, MESSAGES_ACCES } from '../../security/compte';
 import { fermerSession, lireComptes, lireSession, ouvrirSession } from '../../security/comptesLocaux';
 import {
   brancherFenetre,
@@ -183,6 +183,20 @@ export function Application() {
             setComptes([c]);
             setStructure(s);
             entrer(c);
+          }}
+          surDejaInitialise={() => {
+            void lireComptes().then(
+              (liste) => {
+                setCompte(liste[0] ?? null);
+                setRaison(MESSAGES_ACCES.dejaInitialise);
+                setVerrouille(true);
+                setComptes(liste);
+              },
+              (e: unknown) => {
+                setErreur(e instanceof Error ? e.message : String(e));
+                setPhase('erreur');
+              },
+            );
           }}
         />
       </div>
