@@ -1,8 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import { readFile } from 'node:fs/promises';
 import type { Page } from 'playwright-core';
-import { DESKTOP, PHONE, screenshot, bancChromium } from '../support/chromium';
+import { DESKTOP, PHONE, newPage, screenshot, bancChromium } from '../support/chromium';
 import { moduleParId } from '../../ui/core/catalogue';
+import { structureParDefaut } from '../../ui/core/structure';
+import { composerDocument } from '../../ui/documents/composer';
+import { construireHtmlImpression } from '../../ui/documents/pageImpression';
 import { ouvrirConnecte } from './module-session';
 
 const m1 = moduleParId('module1')!;
@@ -104,6 +107,19 @@ describe('documents in the browser', () => {
     await v.locator('.mavelo-a4-feuille-sous-titre', { hasText: 'Chaîne SHA-256 intacte' }).waitFor();
     await screenshot(page, 'documents-journal-bureau');
     expect(erreurs).toEqual([]);
+    await context.close();
+  });
+
+  it('prints the totals row in its own colour after an odd or an even number of rows', async () => {
+    const { context, page } = await newPage(banc.browser, DESKTOP);
+    const fond = (selecteur: string) => page.locator(selecteur).first().evaluate((e) => getComputedStyle(e).backgroundColor);
+    for (const n of [1, 2, 3]) {
+      const fiches = Array.from({ length: n }, (_v, i) => ({ ...m1.exemples[i % m1.exemples.length], id: `f${i}` }));
+      const d = composerDocument({ module: m1, fiches, titre: 'Totaux', orientation: 'landscape', genre: 'liste', structure: structureParDefaut() });
+      await page.setContent(construireHtmlImpression(d, '01/02/2026'));
+      await expect.poll(() => fond('tr.tot td'), { message: `${n} ligne(s)` }).toBe('rgb(228, 231, 236)');
+      if (n > 1) await expect.poll(() => fond('tbody tr:nth-child(2) td')).toBe('rgb(248, 250, 252)');
+    }
     await context.close();
   });
 });

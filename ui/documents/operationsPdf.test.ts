@@ -1,12 +1,14 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { installerBureau } from '../bridge/fauxHotes';
+import { installerAndroid, installerBureau } from '../bridge/fauxHotes';
+import type { MaveloNative } from '../bridge/hote';
 import { structureParDefaut } from '../core/structure';
 import type { DescriptionDocument } from './description';
+import * as generateur from './generateurPdf';
 import { definirSourcePolices } from './generateurPdf';
 import { baseNomFichier, messageErreurExport, messageExport, messageImpression, nomFichierHorodate, nomFichierPartage } from './messagesModule';
-import { exporterPdf } from './operationsPdf';
+import { exporterPdf, imprimerDocument } from './operationsPdf';
 
 const doc: DescriptionDocument = {
   titre: 'Fiche', dateDocument: '01/01/2026', structure: structureParDefaut(), typeDocument: 'fiche', entetes: [], lignes: [], signable: false,
@@ -17,7 +19,10 @@ beforeAll(() => {
     nom === 'Roboto-Regular.ttf' ? new Uint8Array(readFileSync(join(process.cwd(), 'node_modules/pdfmake/fonts/Roboto', nom))) : null,
   );
 });
-afterEach(() => vi.unstubAllGlobals());
+afterEach(() => {
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
 
 describe('PDF export', () => {
   it.each([
@@ -38,6 +43,23 @@ describe('PDF export', () => {
     const r = await exporterPdf(doc, 'x', false);
     expect(r.ok).toBe(false);
     expect(r.message).toContain('Permission denied');
+  });
+});
+
+describe('a PDF whose generation answered not ok', () => {
+  const printPdf = vi.fn(async () => undefined);
+  it.each([
+    ['save', () => exporterPdf(doc, 'x', false), (r: { ok: boolean; message: string }) => messageExport(r.ok, r.message, 'portrait'), "Échec de l'export PDF."],
+    ['print', () => imprimerDocument(doc), (r: { ok: boolean; message: string }) => messageImpression(r.ok, r.message, 'portrait'), 'Impression impossible.'],
+  ])('%s: hands nothing to the host and reports the failure', async (_nom, agir, message, attendu) => {
+    vi.spyOn(generateur, 'genererPdfBase64').mockResolvedValue({ ok: false, base64: '' });
+    const appels = installerBureau({ enregistrer_fichier_local: () => '/home/u/Documents/MAVELO/x.pdf' });
+    installerAndroid({ printPdf } as unknown as MaveloNative);
+    const r = await agir();
+    expect(r.ok).toBe(false);
+    expect(message(r)).toBe(attendu);
+    expect(appels).toEqual([]);
+    expect(printPdf).not.toHaveBeenCalled();
   });
 });
 

@@ -30,11 +30,13 @@ export async function exporterPdf(
   ouvrirApres = true,
 ): Promise<ResultatExportPdf> {
   const definition = construireDefinitionPdf(description, aujourdhui());
-  const { base64 } = await genererPdfBase64(description);
+  const pdf = await genererPdfBase64(description);
+  // No PDF, no file: the caller words the failure.
+  if (!pdf.ok) return { ok: false, message: '', definition };
   const r = await enregistrerFichier({
     nomFichier: avecExtensionPdf(nomFichier),
     typeMime: TYPE_MIME_PDF,
-    contenuBase64: base64,
+    contenuBase64: pdf.base64,
     ouvrirApres,
   });
   return { ok: r.ok, chemin: r.chemin, message: r.message, definition };
@@ -44,9 +46,10 @@ export async function exporterPdf(
 export async function imprimerDocument(description: DescriptionDocument): Promise<ResultatImpression> {
   const d: DescriptionDocument = { ...description, orientation: orientationDe(description) };
   const definition = construireDefinitionPdf(d, aujourdhui());
-  const { base64 } = await genererPdfBase64(d);
+  const pdf = await genererPdfBase64(d);
+  if (!pdf.ok) return { ok: false, message: '', definition };
   const r = await imprimer({
-    pdfBase64: base64,
+    pdfBase64: pdf.base64,
     html: construireHtmlImpression(d, aujourdhui()),
     nomTache: d.titre,
     orientation: d.orientation,
