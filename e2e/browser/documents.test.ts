@@ -7,6 +7,7 @@ import { structureParDefaut } from '../../ui/core/structure';
 import { composerDocument } from '../../ui/documents/composer';
 import { construireHtmlImpression } from '../../ui/documents/pageImpression';
 import { ouvrirConnecte } from './module-session';
+import { initialiserAppareil } from './parcours';
 
 const m1 = moduleParId('module1')!;
 
@@ -120,6 +121,49 @@ describe('documents in the browser', () => {
       await expect.poll(() => fond('tr.tot td'), { message: `${n} ligne(s)` }).toBe('rgb(228, 231, 236)');
       if (n > 1) await expect.poll(() => fond('tbody tr:nth-child(2) td')).toBe('rgb(248, 250, 252)');
     }
+    await context.close();
+  });
+
+  it('closes the viewer when the session locks, by hand or after inactivity, and unlocking does not bring it back', async () => {
+    const { context, page } = await newPage(banc.browser, DESKTOP);
+    await page.clock.install();
+    await page.goto(`${banc.server.url}/`);
+    await initialiserAppareil(page);
+    await exemplesModule1(page);
+    const titre = `État — ${m1.nom}`;
+    const ouvrirListe = async () => {
+      await page.getByRole('button', { name: /Outils/ }).click();
+      await page.getByRole('button', { name: 'PDF / Imprimer la liste' }).click();
+      await visionneuse(page, titre).locator('.mavelo-a4-feuille-table tfoot', { hasText: 'TOTAL (3)' }).waitFor();
+    };
+    const deverrouiller = async () => {
+      await page.getByLabel('Code PIN (6 chiffres) *').fill('246813');
+      await page.getByRole('button', { name: "Déverrouiller l'application" }).click();
+      await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor();
+    };
+    const documentParti = async () => {
+      await visionneuse(page, titre).waitFor({ state: 'detached' });
+      await page.locator('.mavelo-visionneuse-hote').waitFor({ state: 'detached' });
+      await page.getByText('TOTAL (3)').waitFor({ state: 'detached' });
+    };
+
+    // By hand: the padlock lies under the viewer's backdrop, so the click is sent to it directly.
+    await ouvrirListe();
+    await page.locator('button[aria-label="Verrouiller la session"]').dispatchEvent('click');
+    await page.getByText('Session verrouillée manuellement.').waitFor();
+    await documentParti();
+    await screenshot(page, 'documents-verrou-manuel');
+    await deverrouiller();
+    await documentParti();
+
+    // After 15 minutes without a key or pointer press.
+    await page.locator('.mavelo-compteur[data-module="module1"]').click();
+    await ouvrirListe();
+    await page.clock.fastForward('15:30');
+    await page.getByText("Verrouillage automatique après 15 minutes d'inactivité.").waitFor();
+    await documentParti();
+    await deverrouiller();
+    await documentParti();
     await context.close();
   });
 });

@@ -3,6 +3,7 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { partagerFichier, rendrePagesPdf, rendrePdfNatifDisponible } from '../bridge';
 import { aujourdhui } from '../core/dates';
+import { sansVerrouEntreTemps } from '../core/fermetureAuVerrou';
 import { Icone } from '../screens/shell/Icone';
 import { ATTRIBUT_VISIONNEUSE } from '../screens/shell/contrat';
 import { EVENEMENT_RETOUR_VISIONNEUSE } from '../screens/shell/navigation';
@@ -162,7 +163,8 @@ export function Visionneuse(p: ProprietesVisionneuse) {
     try {
       let base64 = pdfGarde.current;
       if (!base64) {
-        const r = await p.genererPdfBase64?.(d);
+        const { resultat: r, verrouille } = await sansVerrouEntreTemps(async () => p.genererPdfBase64?.(d));
+        if (verrouille) return;
         if (!r?.ok) {
           setStatutPropre('');
           await telecharger();

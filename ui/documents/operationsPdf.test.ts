@@ -3,6 +3,7 @@ import { join } from 'node:path';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { installerAndroid, installerBureau } from '../bridge/fauxHotes';
 import type { MaveloNative } from '../bridge/hote';
+import { fermerToutAuVerrou } from '../core/fermetureAuVerrou';
 import { structureParDefaut } from '../core/structure';
 import type { DescriptionDocument } from './description';
 import * as generateur from './generateurPdf';
@@ -46,13 +47,22 @@ describe('PDF export', () => {
   });
 });
 
-describe('a PDF whose generation answered not ok', () => {
+describe('a PDF that must not reach the host', () => {
   const printPdf = vi.fn(async () => undefined);
+  const pasDePdf = async () => ({ ok: false, base64: '' });
+  // The session locks while the PDF is being made: the document was asked for before.
+  const verrouEntreTemps = async () => {
+    fermerToutAuVerrou();
+    return { ok: true, base64: 'JVBERi0=' };
+  };
+  type Resultat = { ok: boolean; message: string };
   it.each([
-    ['save', () => exporterPdf(doc, 'x', false), (r: { ok: boolean; message: string }) => messageExport(r.ok, r.message, 'portrait'), "Échec de l'export PDF."],
-    ['print', () => imprimerDocument(doc), (r: { ok: boolean; message: string }) => messageImpression(r.ok, r.message, 'portrait'), 'Impression impossible.'],
-  ])('%s: hands nothing to the host and reports the failure', async (_nom, agir, message, attendu) => {
-    vi.spyOn(generateur, 'genererPdfBase64').mockResolvedValue({ ok: false, base64: '' });
+    ['save, generation not ok', pasDePdf, () => exporterPdf(doc, 'x', false), (r: Resultat) => messageExport(r.ok, r.message, 'portrait'), "Échec de l'export PDF."],
+    ['print, generation not ok', pasDePdf, () => imprimerDocument(doc), (r: Resultat) => messageImpression(r.ok, r.message, 'portrait'), 'Impression impossible.'],
+    ['save and open, session locked meanwhile', verrouEntreTemps, () => exporterPdf(doc, 'x', true), (r: Resultat) => messageExport(r.ok, r.message, 'portrait'), "Échec de l'export PDF."],
+    ['print, session locked meanwhile', verrouEntreTemps, () => imprimerDocument(doc), (r: Resultat) => messageImpression(r.ok, r.message, 'portrait'), 'Impression impossible.'],
+  ])('%s: hands nothing to the host and reports the failure', async (_nom, generation, agir, message, attendu) => {
+    vi.spyOn(generateur, 'genererPdfBase64').mockImplementation(generation);
     const appels = installerBureau({ enregistrer_fichier_local: () => '/home/u/Documents/MAVELO/x.pdf' });
     installerAndroid({ printPdf } as unknown as MaveloNative);
     const r = await agir();
