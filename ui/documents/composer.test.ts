@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import { moduleParId, type DescripteurModule } from '../core/catalogue';
 import type { ValeursFiche } from '../core/fiche';
 import { structureParDefaut } from '../core/structure';
-import { libellesFormulaire } from '../screens/formulaire/presentation';
+import { libellesFormulaire } from '../core/libellesChamps';
 import { composerDocument, composerFicheVierge } from './composer';
 import type { Orientation } from './description';
 import { lireOrientations, memoriserOrientation, retablirOrientations, CLE_ORIENTATIONS } from './orientations';
