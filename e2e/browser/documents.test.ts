@@ -166,4 +166,25 @@ describe('documents in the browser', () => {
     await documentParti();
     await context.close();
   });
+
+  it('does not show a report still being prepared when the session locks', async () => {
+    const { context, page, erreurs } = await ouvrirConnecte(banc.browser, banc.server.url, DESKTOP);
+    await exemplesModule1(page);
+    await page.getByRole('button', { name: 'Accueil', exact: true }).first().click();
+    const rapport = page.getByRole('button', { name: 'Rapport PDF / Imprimer la synthèse' });
+    await rapport.waitFor();
+    const codeVisionneuse = page.waitForResponse((r) => /\/visionneuseShell-[^/]+\.js$/.test(r.url()));
+    // The report reads the records, then loads the viewer: the lock comes in between.
+    await rapport.evaluate((bouton) => {
+      (bouton as HTMLButtonElement).click();
+      document.querySelector<HTMLButtonElement>('button[aria-label="Verrouiller la session"]')?.click();
+    });
+    await page.getByText('Session verrouillée manuellement.').waitFor();
+    await codeVisionneuse;
+    // Once the viewer's code has run, two frames later, nothing of the report is on the page.
+    await page.evaluate(() => new Promise((fin) => requestAnimationFrame(() => requestAnimationFrame(fin))));
+    expect(await page.locator('[data-mavelo-visionneuse]').count()).toBe(0);
+    expect(erreurs).toEqual([]);
+    await context.close();
+  });
 });
