@@ -21,6 +21,16 @@ export default tseslint.config(
     },
   },
   {
+    // Layers: screens depend on documents, team, security, bridge and core, never the reverse.
+    files: ['ui/core/**', 'ui/security/**', 'ui/documents/**', 'ui/team/**', 'ui/bridge/**'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        { patterns: [{ group: ['**/screens', '**/screens/**'], message: 'Only screens may import screens: take what is needed as an input, or move it down.' }] },
+      ],
+    },
+  },
+  {
     files: ['**/*.js', '**/*.mjs'],
     ...tseslint.configs.disableTypeChecked,
   },

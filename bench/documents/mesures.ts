@@ -1,13 +1,17 @@
 // Documents: time to compose and generate the PDF of a landscape list of 1,000 records
-// (next to 100 records, measured in the same run), and the JavaScript loaded at start-up.
+// (next to 100 records, measured in the same run), beside Chromium's headless print to PDF
+// of the same document's print page (what a user could do instead), and the JavaScript
+// loaded at start-up.
 import { readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { it } from 'vitest';
+import { launchChromium } from '../../e2e/support/chromium';
 import { moduleParId } from '../../ui/core/catalogue';
 import { structureParDefaut } from '../../ui/core/structure';
 import { composerDocument } from '../../ui/documents/composer';
 import { construireDefinitionPdf } from '../../ui/documents/definitionPdf';
 import { definirSourcePolices, genererPdfBase64 } from '../../ui/documents/generateurPdf';
+import { construireHtmlImpression } from '../../ui/documents/pageImpression';
 
 const DIST = process.env.MAVELO_DIST ?? join(process.cwd(), 'dist');
 const POLICES = join(process.cwd(), 'node_modules', 'pdfmake', 'fonts', 'Roboto');
@@ -19,6 +23,31 @@ const ko = (octets: number): string => `${(octets / 1024).toFixed(1)} Kio`;
 
 function fiches(n: number) {
   return Array.from({ length: n }, (_v, i) => ({ ...m1.exemples[i % m1.exemples.length], id: `bench-${i}`, num_registre: `ACT-${i}` }));
+}
+
+const liste = (n: number) =>
+  composerDocument({ module: m1, fiches: fiches(n), titre: `État — ${m1.nom}`, orientation: 'landscape', genre: 'liste', structure: structureParDefaut() });
+
+/** Chromium (already running, as a user's browser would be) prints the same list's print page to PDF. */
+async function mesurerChromium(n: number) {
+  const navigateur = await launchChromium();
+  try {
+    const page = await navigateur.newPage();
+    const d = liste(n);
+    const fois: number[] = [];
+    let taille = 0;
+    for (let r = 0; r <= REPETITIONS; r++) {
+      const t0 = performance.now();
+      await page.setContent(construireHtmlImpression(d, '01/01/2026'));
+      const pdf = await page.pdf({ preferCSSPageSize: true, printBackground: true });
+      // The first run warms Chromium up, as the chauffe run does for ours.
+      if (r > 0) fois.push(performance.now() - t0);
+      taille = pdf.length;
+    }
+    return { generation: mediane(fois), taille };
+  } finally {
+    await navigateur.close();
+  }
 }
 
 async function mesurer(n: number) {
@@ -55,6 +84,9 @@ it('documents: PDF of a 1,000-row landscape list and start-up JavaScript', async
   console.log(`liste paysage 100 lignes   : composition ${petit.composition.toFixed(1)} ms, PDF ${petit.generation.toFixed(0)} ms, ${ko(petit.taille)}`);
   console.log(`liste paysage 1 000 lignes : composition ${grand.composition.toFixed(1)} ms, PDF ${grand.generation.toFixed(0)} ms, ${ko(grand.taille)}`);
   console.log(`rapport 1 000 / 100 lignes : ×${(grand.generation / petit.generation).toFixed(1)} (PDF)`);
+  const chromium = await mesurerChromium(1_000);
+  console.log(`Chromium, page d'impression 1 000 lignes vers PDF : ${chromium.generation.toFixed(0)} ms, ${ko(chromium.taille)}`);
+  console.log(`notre PDF / Chromium (1 000 lignes) : ×${(grand.generation / chromium.generation).toFixed(2)} du temps`);
 
   const { fichiers, octets } = scriptsInitiaux();
   const constructeur = fichiers.filter((f) => /pdfmake/i.test(f));

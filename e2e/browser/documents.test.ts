@@ -1,9 +1,13 @@
 import { describe, expect, it } from 'vitest';
 import { readFile } from 'node:fs/promises';
 import type { Page } from 'playwright-core';
-import { DESKTOP, PHONE, screenshot, bancChromium } from '../support/chromium';
+import { DESKTOP, PHONE, newPage, screenshot, bancChromium } from '../support/chromium';
 import { moduleParId } from '../../ui/core/catalogue';
+import { structureParDefaut } from '../../ui/core/structure';
+import { composerDocument } from '../../ui/documents/composer';
+import { construireHtmlImpression } from '../../ui/documents/pageImpression';
 import { ouvrirConnecte } from './module-session';
+import { initialiserAppareil } from './parcours';
 
 const m1 = moduleParId('module1')!;
 
@@ -103,6 +107,83 @@ describe('documents in the browser', () => {
     await v.locator('.mavelo-a4-feuille.paysage').waitFor();
     await v.locator('.mavelo-a4-feuille-sous-titre', { hasText: 'Chaîne SHA-256 intacte' }).waitFor();
     await screenshot(page, 'documents-journal-bureau');
+    expect(erreurs).toEqual([]);
+    await context.close();
+  });
+
+  it('prints the totals row in its own colour after an odd or an even number of rows', async () => {
+    const { context, page } = await newPage(banc.browser, DESKTOP);
+    const fond = (selecteur: string) => page.locator(selecteur).first().evaluate((e) => getComputedStyle(e).backgroundColor);
+    for (const n of [1, 2, 3]) {
+      const fiches = Array.from({ length: n }, (_v, i) => ({ ...m1.exemples[i % m1.exemples.length], id: `f${i}` }));
+      const d = composerDocument({ module: m1, fiches, titre: 'Totaux', orientation: 'landscape', genre: 'liste', structure: structureParDefaut() });
+      await page.setContent(construireHtmlImpression(d, '01/02/2026'));
+      await expect.poll(() => fond('tr.tot td'), { message: `${n} ligne(s)` }).toBe('rgb(228, 231, 236)');
+      if (n > 1) await expect.poll(() => fond('tbody tr:nth-child(2) td')).toBe('rgb(248, 250, 252)');
+    }
+    await context.close();
+  });
+
+  it('closes the viewer when the session locks, by hand or after inactivity, and unlocking does not bring it back', async () => {
+    const { context, page } = await newPage(banc.browser, DESKTOP);
+    await page.clock.install();
+    await page.goto(`${banc.server.url}/`);
+    await initialiserAppareil(page);
+    await exemplesModule1(page);
+    const titre = `État — ${m1.nom}`;
+    const ouvrirListe = async () => {
+      await page.getByRole('button', { name: /Outils/ }).click();
+      await page.getByRole('button', { name: 'PDF / Imprimer la liste' }).click();
+      await visionneuse(page, titre).locator('.mavelo-a4-feuille-table tfoot', { hasText: 'TOTAL (3)' }).waitFor();
+    };
+    const deverrouiller = async () => {
+      await page.getByLabel('Code PIN (6 chiffres) *').fill('246813');
+      await page.getByRole('button', { name: "Déverrouiller l'application" }).click();
+      await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor();
+    };
+    const documentParti = async () => {
+      await visionneuse(page, titre).waitFor({ state: 'detached' });
+      await page.locator('.mavelo-visionneuse-hote').waitFor({ state: 'detached' });
+      await page.getByText('TOTAL (3)').waitFor({ state: 'detached' });
+    };
+
+    // By hand: the padlock lies under the viewer's backdrop, so the click is sent to it directly.
+    await ouvrirListe();
+    await page.locator('button[aria-label="Verrouiller la session"]').dispatchEvent('click');
+    await page.getByText('Session verrouillée manuellement.').waitFor();
+    await documentParti();
+    await screenshot(page, 'documents-verrou-manuel');
+    await deverrouiller();
+    await documentParti();
+
+    // After 15 minutes without a key or pointer press.
+    await page.locator('.mavelo-compteur[data-module="module1"]').click();
+    await ouvrirListe();
+    await page.clock.fastForward('15:30');
+    await page.getByText("Verrouillage automatique après 15 minutes d'inactivité.").waitFor();
+    await documentParti();
+    await deverrouiller();
+    await documentParti();
+    await context.close();
+  });
+
+  it('does not show a report still being prepared when the session locks', async () => {
+    const { context, page, erreurs } = await ouvrirConnecte(banc.browser, banc.server.url, DESKTOP);
+    await exemplesModule1(page);
+    await page.getByRole('button', { name: 'Accueil', exact: true }).first().click();
+    const rapport = page.getByRole('button', { name: 'Rapport PDF / Imprimer la synthèse' });
+    await rapport.waitFor();
+    const codeVisionneuse = page.waitForResponse((r) => /\/visionneuseShell-[^/]+\.js$/.test(r.url()));
+    // The report reads the records, then loads the viewer: the lock comes in between.
+    await rapport.evaluate((bouton) => {
+      (bouton as HTMLButtonElement).click();
+      document.querySelector<HTMLButtonElement>('button[aria-label="Verrouiller la session"]')?.click();
+    });
+    await page.getByText('Session verrouillée manuellement.').waitFor();
+    await codeVisionneuse;
+    // Once the viewer's code has run, two frames later, nothing of the report is on the page.
+    await page.evaluate(() => new Promise((fin) => requestAnimationFrame(() => requestAnimationFrame(fin))));
+    expect(await page.locator('[data-mavelo-visionneuse]').count()).toBe(0);
     expect(erreurs).toEqual([]);
     await context.close();
   });

@@ -1,4 +1,5 @@
 // Printing an HTML document from an invisible frame, with the whole page as fallback.
+import { fermerAuVerrou } from '../core/fermetureAuVerrou';
 
 const DELAI_AVANT_IMPRESSION_MS = 180;
 const DELAI_AVANT_RETRAIT_MS = 3000;
@@ -43,7 +44,9 @@ export function imprimerHtmlDansCadre(html: string): IssueImpressionCadre {
     doc.close();
 
     const aRetirer = cadre;
-    setTimeout(() => {
+    // The session locks before the frame is gone: the document is not printed (when the
+    // dialog has not come up yet) and leaves the page at once.
+    let minuterie = setTimeout(() => {
       try {
         fenetre.focus();
         fenetre.print();
@@ -54,8 +57,14 @@ export function imprimerHtmlDansCadre(html: string): IssueImpressionCadre {
           // Nothing more can be done from a timer; the user may print again.
         }
       }
-      setTimeout(() => aRetirer.remove(), DELAI_AVANT_RETRAIT_MS);
+      minuterie = setTimeout(retirer, DELAI_AVANT_RETRAIT_MS);
     }, DELAI_AVANT_IMPRESSION_MS);
+    const retirerDuVerrou = fermerAuVerrou(() => retirer());
+    function retirer(): void {
+      clearTimeout(minuterie);
+      retirerDuVerrou();
+      aRetirer.remove();
+    }
     return 'cadre';
   } catch {
     try {

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { fermerToutAuVerrou } from '../core/fermetureAuVerrou';
 import { installerPage } from './fauxHotes';
 import { enregistrerFichier, partagerFichier } from './fichiers';
 import { imprimer } from './impression';
@@ -90,6 +91,20 @@ describe('plain browser', () => {
     expect(cadre.retire).toBe(false);
     vi.advanceTimersByTime(1);
     expect(cadre.retire).toBe(true);
+  });
+
+  it.each([
+    ['before the dialog comes up: nothing is printed', 100, 0],
+    ['after the dialog: the frame does not wait its 3 s', 1000, 1],
+  ])('takes the frame away when the session locks %s', async (_cas, avantVerrou, impressions) => {
+    const page = installerPage();
+    await imprimer(impression);
+    const [cadre] = page.elements;
+    vi.advanceTimersByTime(avantVerrou);
+    fermerToutAuVerrou();
+    expect(cadre.retire).toBe(true);
+    vi.advanceTimersByTime(5000);
+    expect([cadre.contentWindow?.impressions, page.fenetre.impressions]).toEqual([impressions, 0]);
   });
 
   it('prints the whole page when the frame cannot print or has no document', async () => {

@@ -1,9 +1,8 @@
 // One proportional A4 sheet of the preview, drawn at its nominal size in CSS pixels.
-import type { Alignement } from '../core/affichage';
 import type { PageApercu } from './apercu';
 import { orientationDe, type DescriptionDocument } from './description';
 import { formatCourt, geometrieA4, libelleOrientation } from './geometrie';
-import { MARGES_DENSITE, type AlignementCelluleDoc, type Densite } from './reglagesTableau';
+import { MARGES_DENSITE, alignementDessine, type AlignementCelluleDoc } from './reglagesTableau';
 import {
   TEXTE_SIGNATURE_IMPORTEE,
   TEXTE_SIGNATURE_MANUSCRITE,
@@ -22,8 +21,9 @@ interface Props {
   date: string;
 }
 
-function styleCellule(a: AlignementCelluleDoc | undefined, h: Alignement, densite: Densite) {
-  return { textAlign: a?.h ?? h, verticalAlign: a?.v ?? 'middle', padding: MARGES_DENSITE[a?.pad ?? densite] };
+function styleCellule(cellule: AlignementCelluleDoc | undefined, hColonne: unknown, densite: unknown) {
+  const a = alignementDessine(cellule, hColonne, densite);
+  return { textAlign: a.h, verticalAlign: a.v, padding: MARGES_DENSITE[a.pad] };
 }
 
 export function FeuilleA4({ description: d, page, numero, total, date }: Props) {
@@ -31,8 +31,8 @@ export function FeuilleA4({ description: d, page, numero, total, date }: Props) 
   const paysage = orientation === 'landscape';
   const g = geometrieA4(orientation);
   const { logo, signature, cachet } = visuelsImprimes(d.structure);
-  const densite = d.densiteTableau ?? 'normal';
-  const hCol = (i: number): Alignement => d.alignements?.[i] ?? 'left';
+  const densite = d.densiteTableau;
+  const hCol = (i: number): unknown => d.alignements?.[i];
   const niveaux = (Array.isArray(d.structure.niveaux) ? d.structure.niveaux : []).filter((n) => String(n).trim() !== '');
   const nom = nomSignataire(d.structure);
   const format = `Format ${libelleOrientation(orientation)} (${paysage ? '297 × 210 mm' : '210 × 297 mm'})${
@@ -100,7 +100,7 @@ export function FeuilleA4({ description: d, page, numero, total, date }: Props) 
             <tfoot>
               <tr>
                 {d.entetes.map((_t, i) => (
-                  <td key={i} style={{ textAlign: d.alignements?.[i] ?? (i === 0 ? 'left' : 'right'), padding: MARGES_DENSITE[densite] }}>
+                  <td key={i} style={styleCellule(undefined, d.alignements?.[i] ?? (i === 0 ? 'left' : 'right'), densite)}>
                     {d.ligneTotaux?.[i] ?? ''}
                   </td>
                 ))}

@@ -3,9 +3,7 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { partagerFichier, rendrePagesPdf, rendrePdfNatifDisponible } from '../bridge';
 import { aujourdhui } from '../core/dates';
-import { Icone } from '../screens/shell/Icone';
-import { ATTRIBUT_VISIONNEUSE } from '../screens/shell/contrat';
-import { EVENEMENT_RETOUR_VISIONNEUSE } from '../screens/shell/navigation';
+import { sansVerrouEntreTemps } from '../core/fermetureAuVerrou';
 import {
   pagesApercu,
   sceneUtile,
@@ -20,6 +18,7 @@ import { FeuilleA4 } from './FeuilleA4';
 import type { ResultatPdf } from './generateurPdf';
 import { geometrieA4, motOrientation } from './geometrie';
 import { TYPE_MIME_PDF } from './operationsPdf';
+import { ATTRIBUT_VISIONNEUSE, EVENEMENT_RETOUR_VISIONNEUSE } from './retourVisionneuse';
 import './visionneuse.css';
 
 export const MSG_RENDU_EN_COURS = 'Rendu interne du PDF officiel en cours…';
@@ -40,6 +39,11 @@ export interface ProprietesVisionneuse {
 }
 
 type ModeZoom = 'largeur' | 'page' | 'manuel';
+
+/** A decorative icon of the application's icon set (public/icones). */
+function Icone({ nom }: { nom: string }) {
+  return <img class="mavelo-icone" src={`/icones/${nom}.svg`} width={16} height={16} alt="" aria-hidden="true" draggable={false} />;
+}
 
 export function Visionneuse(p: ProprietesVisionneuse) {
   const d = p.description;
@@ -162,7 +166,8 @@ export function Visionneuse(p: ProprietesVisionneuse) {
     try {
       let base64 = pdfGarde.current;
       if (!base64) {
-        const r = await p.genererPdfBase64?.(d);
+        const { resultat: r, verrouille } = await sansVerrouEntreTemps(async () => p.genererPdfBase64?.(d));
+        if (verrouille) return;
         if (!r?.ok) {
           setStatutPropre('');
           await telecharger();

@@ -8,8 +8,7 @@ import {
   type ActionsDocumentsModule,
   type ContexteDocument,
   type GenreDocument,
-} from '../screens/module/actionsDocuments';
-import { MESSAGE_WHATSAPP, resumeWhatsApp } from '../screens/module/resumeWhatsApp';
+} from './actionsDocuments';
 import { composerDocument } from './composer';
 import type { DescriptionDocument, Orientation } from './description';
 import { baseNomFichier, messageErreurImpression, messageImpression, nomFichierHorodate } from './messagesModule';
@@ -17,6 +16,7 @@ import { imprimerDocument } from './operationsPdf';
 import { memoriserOrientation, orientationMemorisee } from './orientations';
 import { ouvrirVisionneuse } from './ouvrirVisionneuse';
 import { lireReglagesTableau } from './reglagesTableau';
+import { MESSAGE_WHATSAPP, resumeWhatsApp } from './resumeWhatsApp';
 
 function construire(ctx: ContexteDocument, genre: GenreDocument, fiches: readonly Fiche[], titre: string) {
   return (orientation: Orientation): DescriptionDocument =>

@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import { moduleParId, type DescripteurModule } from '../core/catalogue';
 import type { ValeursFiche } from '../core/fiche';
 import { structureParDefaut } from '../core/structure';
-import { libellesFormulaire } from '../screens/formulaire/presentation';
+import { libellesFormulaire } from '../core/libellesChamps';
 import { composerDocument, composerFicheVierge } from './composer';
 import type { Orientation } from './description';
 import { lireOrientations, memoriserOrientation, retablirOrientations, CLE_ORIENTATIONS } from './orientations';
@@ -22,6 +22,7 @@ class Stockage {
 
 beforeEach(() => {
   (globalThis as { localStorage?: unknown }).localStorage = new Stockage();
+  retablirOrientations();
 });
 
 const liste = (id: string, orientation: Orientation, n: number) =>
@@ -158,12 +159,32 @@ describe('orientation memory', () => {
     expect(localStorage.getItem(CLE_ORIENTATIONS)).toBeNull();
   });
 
-  it('ignores a storage that refuses writes', () => {
+  it('keeps the choices a refusing storage did not take, for the documents built next', () => {
+    const stockage = new Stockage();
+    stockage.setItem(CLE_ORIENTATIONS, JSON.stringify({ fiche: 'portrait', liste: 'landscape', vierge: 'landscape' }));
+    let refuse = true;
     (globalThis as { localStorage?: unknown }).localStorage = {
-      getItem: () => null,
-      setItem: () => { throw new Error('plein'); },
-      removeItem: () => undefined,
+      getItem: (k: string) => stockage.getItem(k),
+      setItem: (k: string, v: string) => {
+        if (refuse) throw new Error('plein');
+        stockage.setItem(k, v);
+      },
+      removeItem: (k: string) => stockage.removeItem(k),
     };
-    expect(memoriserOrientation('fiche', 'landscape').fiche).toBe('landscape');
+    const m = mod('module1');
+    expect(memoriserOrientation('liste', 'portrait').liste).toBe('portrait');
+    expect(memoriserOrientation('vierge', 'portrait').vierge).toBe('portrait');
+    enregistrerReglagesTableau(m.id, { densiteGlobale: 'compact', colonnes: { nature_acte: { h: 'right' } }, cellules: {} });
+    // What the viewer builds now follows the choices just made, not the defaults.
+    const orientation = lireOrientations().liste;
+    const d = composerDocument({ module: m, fiches: fiches(m, 2), titre: 't', orientation, genre: 'liste', structure, reglages: lireReglagesTableau(m.id) });
+    expect([d.orientation, d.densiteTableau, d.alignements?.[m.colonnes.indexOf('nature_acte')]]).toEqual(['portrait', 'compact', 'right']);
+    expect(composerFicheVierge(m, structure).orientation).toBe('portrait');
+    // Once the storage takes writes again, the next one carries the pending choices.
+    refuse = false;
+    enregistrerReglagesTableau('module2', { densiteGlobale: 'confort', colonnes: {}, cellules: {} });
+    expect(JSON.parse(stockage.getItem('mavelo-table-align-v1')!).module1.densiteGlobale).toBe('compact');
+    memoriserOrientation('fiche', 'landscape');
+    expect(JSON.parse(stockage.getItem(CLE_ORIENTATIONS)!)).toEqual({ fiche: 'landscape', liste: 'portrait', vierge: 'portrait' });
   });
 });

@@ -1,11 +1,10 @@
 // The PDF layout of a document description, as a declarative definition for the PDF builder.
 // Pure: the same description always gives the same definition.
-import type { Alignement } from '../core/affichage';
 import * as C from './couleurs';
 import { orientationDe, type DescriptionDocument, type PaireFiche, type SectionDocument } from './description';
 import { formatCourt, geometrieA4, margesPdf } from './geometrie';
 import { NOM_APPLICATION } from '../core/identity';
-import type { AlignementCelluleDoc } from './reglagesTableau';
+import { alignementDessine, type AlignementCelluleDoc } from './reglagesTableau';
 import {
   TEXTE_SIGNATURE_IMPORTEE,
   TEXTE_SIGNATURE_MANUSCRITE,
@@ -137,19 +136,16 @@ function blocTableau(d: DescriptionDocument, paysage: boolean): BlocPdf {
   const n = d.entetes.length;
   const taille = taillePoliceTableau(n, paysage);
   const pad = margesPdf(d.densiteTableau, paysage ? 'landscape' : 'portrait');
-  const alignColonne = (i: number): Alignement => d.alignements?.[i] ?? 'left';
+  const dessine = (a: AlignementCelluleDoc | undefined, i: number) => alignementDessine(a, d.alignements?.[i], d.densiteTableau);
 
   const entete = d.entetes.map((t, i) => {
     const a = d.alignementsEntetes?.[i];
-    return avecMarge(
-      { text: t, bold: true, color: C.BLANC, fillColor: C.BLEU, fontSize: taille, alignment: a?.h ?? alignColonne(i) },
-      a,
-    );
+    return avecMarge({ text: t, bold: true, color: C.BLANC, fillColor: C.BLEU, fontSize: taille, alignment: dessine(a, i).h }, a);
   });
   const corps = d.lignes.map((ligne, r) =>
     d.entetes.map((_e, i) => {
       const a = d.alignementsCellules?.[r]?.[i];
-      const cellule: BlocPdf = { text: ligne[i] ?? '', fontSize: taille, alignment: a?.h ?? alignColonne(i) };
+      const cellule: BlocPdf = { text: ligne[i] ?? '', fontSize: taille, alignment: dessine(a, i).h };
       if (r % 2 === 1) cellule.fillColor = C.FOND_CLAIR;
       return avecMarge(cellule, a);
     }),
@@ -163,7 +159,7 @@ function blocTableau(d: DescriptionDocument, paysage: boolean): BlocPdf {
         bold: true,
         fontSize: taille,
         fillColor: C.FOND_TOTAUX,
-        alignment: alignColonne(i),
+        alignment: dessine(undefined, i).h,
       })),
     );
   }

@@ -1,12 +1,15 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { installerBureau } from '../bridge/fauxHotes';
+import { installerAndroid, installerBureau } from '../bridge/fauxHotes';
+import type { MaveloNative } from '../bridge/hote';
+import { fermerToutAuVerrou } from '../core/fermetureAuVerrou';
 import { structureParDefaut } from '../core/structure';
 import type { DescriptionDocument } from './description';
+import * as generateur from './generateurPdf';
 import { definirSourcePolices } from './generateurPdf';
 import { baseNomFichier, messageErreurExport, messageExport, messageImpression, nomFichierHorodate, nomFichierPartage } from './messagesModule';
-import { exporterPdf } from './operationsPdf';
+import { exporterPdf, imprimerDocument } from './operationsPdf';
 
 const doc: DescriptionDocument = {
   titre: 'Fiche', dateDocument: '01/01/2026', structure: structureParDefaut(), typeDocument: 'fiche', entetes: [], lignes: [], signable: false,
@@ -17,7 +20,10 @@ beforeAll(() => {
     nom === 'Roboto-Regular.ttf' ? new Uint8Array(readFileSync(join(process.cwd(), 'node_modules/pdfmake/fonts/Roboto', nom))) : null,
   );
 });
-afterEach(() => vi.unstubAllGlobals());
+afterEach(() => {
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
 
 describe('PDF export', () => {
   it.each([
@@ -38,6 +44,32 @@ describe('PDF export', () => {
     const r = await exporterPdf(doc, 'x', false);
     expect(r.ok).toBe(false);
     expect(r.message).toContain('Permission denied');
+  });
+});
+
+describe('a PDF that must not reach the host', () => {
+  const printPdf = vi.fn(async () => undefined);
+  const pasDePdf = async () => ({ ok: false, base64: '' });
+  // The session locks while the PDF is being made: the document was asked for before.
+  const verrouEntreTemps = async () => {
+    fermerToutAuVerrou();
+    return { ok: true, base64: 'JVBERi0=' };
+  };
+  type Resultat = { ok: boolean; message: string };
+  it.each([
+    ['save, generation not ok', pasDePdf, () => exporterPdf(doc, 'x', false), (r: Resultat) => messageExport(r.ok, r.message, 'portrait'), "Échec de l'export PDF."],
+    ['print, generation not ok', pasDePdf, () => imprimerDocument(doc), (r: Resultat) => messageImpression(r.ok, r.message, 'portrait'), 'Impression impossible.'],
+    ['save and open, session locked meanwhile', verrouEntreTemps, () => exporterPdf(doc, 'x', true), (r: Resultat) => messageExport(r.ok, r.message, 'portrait'), "Échec de l'export PDF."],
+    ['print, session locked meanwhile', verrouEntreTemps, () => imprimerDocument(doc), (r: Resultat) => messageImpression(r.ok, r.message, 'portrait'), 'Impression impossible.'],
+  ])('%s: hands nothing to the host and reports the failure', async (_nom, generation, agir, message, attendu) => {
+    vi.spyOn(generateur, 'genererPdfBase64').mockImplementation(generation);
+    const appels = installerBureau({ enregistrer_fichier_local: () => '/home/u/Documents/MAVELO/x.pdf' });
+    installerAndroid({ printPdf } as unknown as MaveloNative);
+    const r = await agir();
+    expect(r.ok).toBe(false);
+    expect(message(r)).toBe(attendu);
+    expect(appels).toEqual([]);
+    expect(printPdf).not.toHaveBeenCalled();
   });
 });
 

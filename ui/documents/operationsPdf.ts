@@ -1,6 +1,7 @@
 // What a user does with a document: save it as a PDF (and maybe open it), or print it.
 import { enregistrerFichier, imprimer } from '../bridge';
 import { aujourdhui } from '../core/dates';
+import { sansVerrouEntreTemps } from '../core/fermetureAuVerrou';
 import { construireDefinitionPdf, type DefinitionPdf } from './definitionPdf';
 import { orientationDe, type DescriptionDocument } from './description';
 import { genererPdfBase64 } from './generateurPdf';
@@ -30,11 +31,13 @@ export async function exporterPdf(
   ouvrirApres = true,
 ): Promise<ResultatExportPdf> {
   const definition = construireDefinitionPdf(description, aujourdhui());
-  const { base64 } = await genererPdfBase64(description);
+  const { resultat: pdf, verrouille } = await sansVerrouEntreTemps(() => genererPdfBase64(description));
+  // No PDF, no file, and nothing opened once the session has locked: the caller words the failure.
+  if (!pdf.ok || verrouille) return { ok: false, message: '', definition };
   const r = await enregistrerFichier({
     nomFichier: avecExtensionPdf(nomFichier),
     typeMime: TYPE_MIME_PDF,
-    contenuBase64: base64,
+    contenuBase64: pdf.base64,
     ouvrirApres,
   });
   return { ok: r.ok, chemin: r.chemin, message: r.message, definition };
@@ -44,9 +47,10 @@ export async function exporterPdf(
 export async function imprimerDocument(description: DescriptionDocument): Promise<ResultatImpression> {
   const d: DescriptionDocument = { ...description, orientation: orientationDe(description) };
   const definition = construireDefinitionPdf(d, aujourdhui());
-  const { base64 } = await genererPdfBase64(d);
+  const { resultat: pdf, verrouille } = await sansVerrouEntreTemps(() => genererPdfBase64(d));
+  if (!pdf.ok || verrouille) return { ok: false, message: '', definition };
   const r = await imprimer({
-    pdfBase64: base64,
+    pdfBase64: pdf.base64,
     html: construireHtmlImpression(d, aujourdhui()),
     nomTache: d.titre,
     orientation: d.orientation,

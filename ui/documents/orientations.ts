@@ -23,6 +23,10 @@ function signalerChangement(orientations: Orientations): void {
   }
 }
 
+// The last choice a refusing storage did not take: it still applies for the life of the
+// page, over whatever the storage holds.
+let nonStockees: Orientations | null = null;
+
 function lireBrut(): Record<string, unknown> {
   try {
     const texte = globalThis.localStorage?.getItem(CLE_ORIENTATIONS);
@@ -35,6 +39,7 @@ function lireBrut(): Record<string, unknown> {
 }
 
 export function lireOrientations(): Orientations {
+  if (nonStockees) return { ...nonStockees };
   const brut = lireBrut();
   const resultat = {} as Orientations;
   for (const g of GENRES) {
@@ -52,20 +57,22 @@ export function memoriserOrientation(genre: TypeDocument, orientation: Orientati
   const nouvelles = { ...lireOrientations(), [genre]: orientation };
   try {
     globalThis.localStorage?.setItem(CLE_ORIENTATIONS, JSON.stringify(nouvelles));
+    nonStockees = null;
   } catch {
-    // the choice still applies until the screen is left
+    nonStockees = nouvelles;
   }
   signalerChangement(nouvelles);
   return nouvelles;
 }
 
 export function retablirOrientations(): Orientations {
+  const defauts = { fiche: orientationRecommandee('fiche'), liste: orientationRecommandee('liste'), vierge: orientationRecommandee('vierge') };
   try {
     globalThis.localStorage?.removeItem(CLE_ORIENTATIONS);
+    nonStockees = null;
   } catch {
-    // nothing stored, nothing to remove
+    nonStockees = defauts;
   }
-  const defauts = { fiche: orientationRecommandee('fiche'), liste: orientationRecommandee('liste'), vierge: orientationRecommandee('vierge') };
   signalerChangement(defauts);
   return defauts;
 }

@@ -1,6 +1,7 @@
 // Opens the A4 viewer over the whole page for a document that can be rebuilt per
 // orientation, and carries out its print, save, open and share actions.
 import { render } from 'preact';
+import { fermerAuVerrou } from '../core/fermetureAuVerrou';
 import { useState } from 'preact/hooks';
 import type { DescriptionDocument, Orientation } from './description';
 import { genererPdfBase64 } from './generateurPdf';
@@ -89,8 +90,10 @@ export function ouvrirVisionneuse(doc: DocumentAOuvrir): void {
   div.className = 'mavelo-visionneuse-hote';
   document.body.appendChild(div);
   conteneur = div;
+  let retirerDuVerrou = () => {};
   const fermer = () => {
     if (conteneur !== div) return;
+    retirerDuVerrou();
     render(null, div);
     div.remove();
     conteneur = null;
@@ -98,5 +101,7 @@ export function ouvrirVisionneuse(doc: DocumentAOuvrir): void {
     doc.ferme?.();
   };
   fermerCourant = fermer;
+  // A document stays readable only while the session is open.
+  retirerDuVerrou = fermerAuVerrou(fermer);
   render(<Hote doc={doc} fermer={fermer} />, div);
 }

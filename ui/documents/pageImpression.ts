@@ -1,10 +1,9 @@
 // The stand-alone print page of a document: a complete HTML document the host prints.
-import type { Alignement } from '../core/affichage';
 import * as C from './couleurs';
 import { orientationDe, type DescriptionDocument } from './description';
 import { echapperAvecSauts, echapperHtml } from './echappement';
 import { formatCourt, geometrieA4 } from './geometrie';
-import { MARGES_DENSITE, type AlignementCelluleDoc, type Densite } from './reglagesTableau';
+import { MARGES_DENSITE, alignementDessine, type AlignementCelluleDoc } from './reglagesTableau';
 import {
   TEXTE_SIGNATURE_IMPORTEE,
   TEXTE_SIGNATURE_MANUSCRITE,
@@ -36,7 +35,7 @@ table{width:100%;border-collapse:collapse;border:1pt solid ${C.TRAIT_FONCE};font
 thead{display:table-header-group}tr{break-inside:avoid;page-break-inside:avoid}
 th{color:#fff;background:${C.BLEU};border:.75pt solid #93A8D8;font-weight:bold}
 td{border:.75pt solid ${C.TRAIT_CLAIR}}
-tbody tr:nth-child(even) td{background:${C.FOND_CLAIR}}
+tbody tr:nth-child(even):not(.tot) td{background:${C.FOND_CLAIR}}
 tr.tot td{background:${C.FOND_TOTAUX};font-weight:bold}
 .sec-box{break-inside:avoid;page-break-inside:avoid;margin:4px 0 10px}
 .sec-box.simple{border:.75pt solid ${C.TRAIT_BOITE};border-radius:6px;background:${C.FOND_CLAIR};padding:8px 10px}
@@ -53,18 +52,14 @@ tr.tot td{background:${C.FOND_TOTAUX};font-weight:bold}
 .ftr{display:flex;justify-content:space-between;margin-top:18px;border-top:1px solid ${C.TRAIT_BOITE};padding-top:4px;font-size:10.5px;color:${C.PIED}}`;
 }
 
-const ALIGN_V: Readonly<Record<string, string>> = { top: 'top', middle: 'middle', bottom: 'bottom' };
-
-function styleCellule(a: AlignementCelluleDoc | undefined, hDefaut: Alignement, densite: Densite): string {
-  const h = a?.h ?? hDefaut;
-  const v = ALIGN_V[a?.v ?? 'middle'] ?? 'middle';
-  const pad = MARGES_DENSITE[a?.pad ?? densite] ?? MARGES_DENSITE.normal;
-  return `text-align:${h};vertical-align:${v};padding:${pad}`;
+function styleCellule(cellule: AlignementCelluleDoc | undefined, hColonne: unknown, densite: unknown): string {
+  const a = alignementDessine(cellule, hColonne, densite);
+  return `text-align:${a.h};vertical-align:${a.v};padding:${MARGES_DENSITE[a.pad]}`;
 }
 
 function tableau(d: DescriptionDocument): string {
-  const densite: Densite = d.densiteTableau ?? 'normal';
-  const hCol = (i: number): Alignement => d.alignements?.[i] ?? 'left';
+  const densite = d.densiteTableau;
+  const hCol = (i: number): unknown => d.alignements?.[i];
   const entete = d.entetes
     .map((t, i) => `<th style="${styleCellule(d.alignementsEntetes?.[i], hCol(i), densite)}">${echapperHtml(t)}</th>`)
     .join('');

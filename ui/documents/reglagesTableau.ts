@@ -84,23 +84,30 @@ function lireTout(): Record<string, unknown> {
   }
 }
 
-function ecrireTout(tout: Record<string, unknown>): void {
+// Settings a refusing storage did not take, by module: they still apply for the life of the
+// page, and go into the next write that succeeds.
+const nonStockes = new Map<string, ReglagesTableau>();
+
+function ecrireTout(tout: Record<string, unknown>): boolean {
   try {
     globalThis.localStorage?.setItem(CLE_REGLAGES_TABLEAU, JSON.stringify(tout));
+    return true;
   } catch {
-    // a refused write leaves the in-memory settings in use
+    return false;
   }
 }
 
 export function lireReglagesTableau(moduleId: string): ReglagesTableau {
-  return nettoyerReglages(lireTout()[moduleId]);
+  return nettoyerReglages(nonStockes.get(moduleId) ?? lireTout()[moduleId]);
 }
 
 export function enregistrerReglagesTableau(moduleId: string, reglages: ReglagesTableau): ReglagesTableau {
   const propres = nettoyerReglages(reglages);
   const tout = lireTout();
+  for (const [id, r] of nonStockes) tout[id] = r;
   tout[moduleId] = propres;
-  ecrireTout(tout);
+  if (ecrireTout(tout)) nonStockes.clear();
+  else nonStockes.set(moduleId, propres);
   return propres;
 }
 
@@ -121,6 +128,23 @@ export function alignementCellule(
     h: cellule.h ?? colonne.h ?? alignementParDefaut(cle, type),
     v: cellule.v ?? colonne.v ?? 'middle',
     pad: cellule.pad ?? colonne.pad ?? reglages.densiteGlobale,
+  };
+}
+
+/**
+ * A cell's alignment as a renderer draws it: every member checked, whatever the description
+ * holds; an invalid `h` takes the column's, then "left"; `v` "middle"; `pad` the table density.
+ */
+export function alignementDessine(
+  a: AlignementCelluleDoc | undefined,
+  hColonne: unknown,
+  densite: unknown,
+): AlignementComplet {
+  const d: Densite = estDe(DENSITES, densite) ? densite : 'normal';
+  return {
+    h: estDe(HORIZONTAUX, a?.h) ? a.h : estDe(HORIZONTAUX, hColonne) ? hColonne : 'left',
+    v: estDe(VERTICAUX, a?.v) ? a.v : 'middle',
+    pad: estDe(DENSITES, a?.pad) ? a.pad : d,
   };
 }
 

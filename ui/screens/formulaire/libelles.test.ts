@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { CATALOGUE, moduleParId } from '../../core/catalogue';
-import { largeurLibelleEm, libelleCourtResume, nettoyerFinDeLibelle } from './libelles';
+import { libelleCourtResume, nettoyerFinDeLibelle } from '../../core/libellesChamps';
+import { largeurLibelleEm } from './libelles';
 import { presentationChamps } from './presentation';
 import type { ChampDecrit } from './typesChamp';
 

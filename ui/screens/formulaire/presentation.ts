@@ -1,13 +1,8 @@
 // Everything a form shows around one input, computed once per form for all its fields.
-import type { ChampDecrit } from './typesChamp';
-import {
-  champMontant,
-  hintChamp,
-  largeurLibelleEm,
-  libelleSansDevise,
-  placeholderChamp,
-} from './libelles';
+import { libellesChamps } from '../../core/libellesChamps';
 import { compatibleDemiColonne } from './demiColonne';
+import { hintChamp, largeurLibelleEm, placeholderChamp } from './libelles';
+import type { ChampDecrit } from './typesChamp';
 
 export interface PresentationChamp {
   cle: string;
@@ -20,32 +15,17 @@ export interface PresentationChamp {
   compatibleDemiColonne: boolean;
 }
 
-const sansDevise = (libelle: string): string =>
-  libelle.replace(/\s*\(\s*(?:f\s*cfa|fcfa|xaf|xof|cdf|usd|eur)\s*\)/gi, ' ').replace(/\s+/g, ' ').trim();
-
 export function presentationChamps(champs: readonly ChampDecrit[], devise: string): PresentationChamp[] {
-  const suffixe = (c: ChampDecrit): string => (champMontant(c) ? ` (${devise})` : '');
-  const bases = champs.map((c) => libelleSansDevise(c));
-  const labels = champs.map((c, i) => bases[i] + suffixe(c));
-  // Two fields ending with the same label would be indistinguishable: both fall back on
-  // their catalogue wording.
-  const compte = new Map<string, number>();
-  for (const l of labels) compte.set(l.toLowerCase(), (compte.get(l.toLowerCase()) ?? 0) + 1);
-  champs.forEach((c, i) => {
-    if ((compte.get(labels[i].toLowerCase()) ?? 0) > 1) {
-      bases[i] = sansDevise(c.libelle) || c.libelle;
-      labels[i] = bases[i] + suffixe(c);
-    }
-  });
+  const libelles = libellesChamps(champs, devise);
   return champs.map((c, i) => {
-    const label = labels[i];
+    const { base, label } = libelles[i];
     const hint = hintChamp(c, label);
     const largeur = largeurLibelleEm(label, Boolean(c.obligatoire));
     return {
       cle: c.cle,
       label,
       labelComplet: c.libelle,
-      placeholder: placeholderChamp(c, bases[i]),
+      placeholder: placeholderChamp(c, base),
       hint,
       tooltip: `${c.libelle} — ${hint}`,
       largeurEmEstimee: largeur,
@@ -54,7 +34,5 @@ export function presentationChamps(champs: readonly ChampDecrit[], devise: strin
   });
 }
 
-/** Form label of each field key of a module, as documents and the record sheet head them. */
-export function libellesFormulaire(champs: readonly ChampDecrit[], devise: string): Map<string, string> {
-  return new Map(presentationChamps(champs, devise).map((p) => [p.cle, p.label]));
-}
+// The record sheet takes its labels from here with the rest of the form's presentation.
+export { libellesFormulaire } from '../../core/libellesChamps';

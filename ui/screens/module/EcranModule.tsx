@@ -21,7 +21,7 @@ import { SelecteurOrientation } from '../../documents/SelecteurOrientation';
 import { EVENEMENT_ORIENTATIONS, lireOrientations, memoriserOrientation, type Orientations } from '../../documents/orientations';
 import type { ProprietesEcranModule, SousVueModule } from '../shell/contrat';
 import { EVENEMENT_RETOUR_MODULE } from '../shell/navigation';
-import { actionsDocuments, type ContexteDocument } from './actionsDocuments';
+import { actionsDocuments, type ContexteDocument } from '../../documents/actionsDocuments';
 // Registers the preview, print and WhatsApp actions (the PDF builder itself loads on first use).
 import '../../documents/actionsModule';
 import { BarreAlignement, type CibleAlignement } from './BarreAlignement';
@@ -35,7 +35,7 @@ import { ListeTelephone } from './ListeTelephone';
 import type { OperationsModule } from './operations';
 import { operationsLocales } from './operationsLocales';
 import { prechaufferRecherche } from './prechauffage';
-import { MESSAGE_WHATSAPP, resumeWhatsApp } from './resumeWhatsApp';
+import { MESSAGE_WHATSAPP, resumeWhatsApp } from '../../documents/resumeWhatsApp';
 import { sauvegarderFormulaire } from './sauvegarde';
 import { ligneCompteur, referenceFiche } from './textesListe';
 

@@ -1,6 +1,7 @@
 // Top of the UI: start-up, then the set-up, PIN or join screen, or the full shell.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { lireStructure } from '../../core/base';
+import { fermerToutAuVerrou } from '../../core/fermetureAuVerrou';
 import { NOM_APPLICATION, VERSION_APPLICATION } from '../../core/identity';
 import { structureParDefaut, type Structure } from '../../core/structure';
 import type { Compte } from '../../security/compte';
@@ -125,6 +126,8 @@ export function Application() {
   }, [phase]);
 
   const verrouiller = useCallback((motif: string) => {
+    // The shell's own views go with it; the viewer and print frames live outside it.
+    fermerToutAuVerrou();
     fermerSession();
     setRaison(motif);
     setVerrouille(true);

@@ -6,7 +6,8 @@ import { CATALOGUE } from '../../core/catalogue';
 import { BandeauCollaborateur, longueurFileHorsLigne } from './BandeauCollaborateur';
 import { BandeauFormation, BarreContextuelle, BarreInferieure, BarreLaterale } from './Barres';
 import type { ContexteSession, OperationsShell, ProprietesEcran, ProprietesEcranModule, SousVueModule } from './contrat';
-import { ATTRIBUT_CALENDRIER_OUVERT, ATTRIBUT_VISIONNEUSE } from './contrat';
+import { ATTRIBUT_VISIONNEUSE } from '../../documents/retourVisionneuse';
+import { ATTRIBUT_CALENDRIER_OUVERT } from './contrat';
 import { DialogueGarde } from './DialogueGarde';
 import { EnTete } from './EnTete';
 import { leverRetour } from './gardeHistorique';
@@ -69,6 +70,13 @@ export function Shell(p: ProprietesShell) {
   etatRef.current = { tiroirModules, tiroirPlus, garde };
   const propsRef = useRef(p);
   propsRef.current = p;
+  const monte = useRef(true);
+  useEffect(
+    () => () => {
+      monte.current = false;
+    },
+    [],
+  );
 
   const accessible = useCallback(
     (ecran: CleEcran) => ecranExiste(ecran) && ecranAutorise(ecran, session.collaborateur, session.permissions),
@@ -183,9 +191,12 @@ export function Shell(p: ProprietesShell) {
         }
       },
       ecranAccessible: (e) => accessible(e),
-      // The documents code (viewer, PDF) is loaded with the first document shown.
+      // The documents code (viewer, PDF) is loaded with the first document shown. A report
+      // still being prepared when the session locks (the shell is gone then) is not shown.
       ouvrirVisionneuseDocument: (demande) =>
-        void import('../../documents/visionneuseShell').then((m) => m.ouvrirDemandeVisionneuse(demande)),
+        void import('../../documents/visionneuseShell').then((m) => {
+          if (monte.current) m.ouvrirDemandeVisionneuse(demande);
+        }),
     }),
     [accessible],
   );

@@ -3,6 +3,7 @@ import type { DescripteurModule } from '../../core/catalogue';
 import type { Fiche } from '../../core/fiche';
 import type { EnvoyerMutation } from '../../core/mutations';
 import type { Structure } from '../../core/structure';
+import type { DemandeVisionneuse } from '../../documents/visionneuseShell';
 import type { Compte } from '../../security/compte';
 import type { PermissionsRole } from '../../team/roles';
 import type { Disposition } from './classeAppareil';
@@ -33,15 +34,6 @@ export interface OperationsShell {
   ouvrirVisionneuseDocument?: (demande: DemandeVisionneuse) => void;
 }
 
-export type OrientationDocument = 'portrait' | 'paysage';
-
-export interface DemandeVisionneuse {
-  /** Builds the document description for an orientation (the documents layer's type). */
-  construire: (orientation: OrientationDocument) => unknown;
-  orientation: OrientationDocument;
-  /** Saved as this name, a hyphen, the orientation and ".pdf". */
-  nomFichierBase: string;
-}
 
 export interface ContexteSession {
   compte: Compte;
@@ -86,9 +78,8 @@ export interface ProprietesEcranModule extends ProprietesEcran {
 }
 
 /**
- * Markers the back resolution looks for: a document viewer on screen carries
- * `data-mavelo-visionneuse` (it then receives the cancelable `mavelo-back-viewer`), an
- * open calendar popover carries `data-mavelo-calendrier-ouvert` (it receives `mavelo-back-cal`).
+ * Marker the back resolution looks for: an open calendar popover carries
+ * `data-mavelo-calendrier-ouvert` (it receives `mavelo-back-cal`). A document viewer has its
+ * own marker (documents/retourVisionneuse).
  */
-export const ATTRIBUT_VISIONNEUSE = 'data-mavelo-visionneuse';
 export const ATTRIBUT_CALENDRIER_OUVERT = 'data-mavelo-calendrier-ouvert';

@@ -1,6 +1,7 @@
 // Navigation rules of the shell, kept free of screens so that they are tested alone:
 // entries, the 40-entry history, which screens an account may reach, and the order in
 // which "back" is resolved.
+import { EVENEMENT_RETOUR_VISIONNEUSE } from '../../documents/retourVisionneuse';
 import type { PermissionsRole } from '../../team/roles';
 
 export type CleEcran =
@@ -135,6 +136,5 @@ export function resoudreRetour(e: EtatRetour, a: ActionsRetour): EtapeRetour {
 }
 
 export const EVENEMENT_RETOUR = 'mavelo-back';
-export const EVENEMENT_RETOUR_VISIONNEUSE = 'mavelo-back-viewer';
 export const EVENEMENT_RETOUR_CALENDRIER = 'mavelo-back-cal';
 export const EVENEMENT_RETOUR_MODULE = 'mavelo-back-module';

@@ -1,9 +1,9 @@
 // The text a record sheet sends through WhatsApp.
-import { valeurAffichee } from '../../core/affichage';
-import type { DescripteurModule } from '../../core/catalogue';
-import type { ValeursFiche } from '../../core/fiche';
-import { estMontant } from '../../core/nombres';
-import { libelleCourtResume } from '../formulaire/libelles';
+import { valeurAffichee } from '../core/affichage';
+import type { DescripteurModule } from '../core/catalogue';
+import type { ValeursFiche } from '../core/fiche';
+import { libelleCourtResume } from '../core/libellesChamps';
+import { estMontant } from '../core/nombres';
 
 export const MESSAGE_WHATSAPP = 'WhatsApp ouvert avec le récapitulatif de la fiche.';
 

@@ -1,8 +1,8 @@
 // Document, CSV and WhatsApp actions of the module screen. The document, CSV and
 // sharing features register them here; until then the screen leaves their buttons out.
-import type { DescripteurModule } from '../../core/catalogue';
-import type { Fiche } from '../../core/fiche';
-import type { Structure } from '../../core/structure';
+import type { DescripteurModule } from '../core/catalogue';
+import type { Fiche } from '../core/fiche';
+import type { Structure } from '../core/structure';
 
 export type GenreDocument = 'liste' | 'fiche' | 'vierge';
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { moduleParId } from '../../core/catalogue';
+import { moduleParId } from '../core/catalogue';
 import { resumeWhatsApp } from './resumeWhatsApp';
 
 describe('WhatsApp summary of a record', () => {
