@@ -31,6 +31,23 @@ export default tseslint.config(
     },
   },
   {
+    // The records core is the bottom layer: it reaches up to nothing.
+    files: ['ui/core/**'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              group: ['**/screens', '**/screens/**', '**/security', '**/security/**', '**/documents', '**/documents/**', '**/team', '**/team/**', '**/bridge', '**/bridge/**'],
+              message: 'The records core imports only from itself and libraries.',
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
     files: ['**/*.js', '**/*.mjs'],
     ...tseslint.configs.disableTypeChecked,
   },
