@@ -35,7 +35,8 @@ describe('the desktop window', () => {
       expect(policy).toContain('connect-src');
 
       // In an automated run a print request returns at once instead of opening a dialog.
-      expect(await app.run('window.print(); return "revenu";')).toBe('revenu');
+      const retour = await app.run('window.print(); return "revenu";');
+      expect(retour).toBe('revenu');
       banc.display.screenshot('fenetre-demarrage.png');
     } finally {
       await app.quit();
