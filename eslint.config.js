@@ -48,6 +48,32 @@ export default tseslint.config(
     },
   },
   {
+    // End-to-end steps wait on the state they check: a value read once from the page and then
+    // asserted races the page's next drawing.
+    files: ['e2e/**/*.ts'],
+    rules: {
+      'no-restricted-syntax': [
+        'error',
+        {
+          selector: 'CallExpression[callee.name="expect"] > AwaitExpression',
+          message: 'Read the page inside a retrying check: await expect.poll(() => read()).toBe(...).',
+        },
+        {
+          selector: 'MemberExpression[object.callee.name="expect"][property.name="resolves"]',
+          message: 'expect(promise).resolves reads once: use await expect.poll(() => read()).',
+        },
+        {
+          selector: 'MemberExpression[object.callee.name="expect"][property.name=/^(toBeTruthy|toBeDefined)$/]',
+          message: 'A locator or a promise is always truthy: check what the page shows (waitFor, expect.poll).',
+        },
+        {
+          selector: 'CallExpression[callee.property.name="waitForTimeout"]',
+          message: 'Wait for the state the next step needs, not for a delay.',
+        },
+      ],
+    },
+  },
+  {
     files: ['**/*.js', '**/*.mjs'],
     ...tseslint.configs.disableTypeChecked,
   },

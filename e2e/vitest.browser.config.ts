@@ -7,5 +7,7 @@ export default defineConfig({
     testTimeout: 90_000,
     hookTimeout: 90_000,
     fileParallelism: false,
+    // Every check of the page retries until it holds: the machine may be slow and busy.
+    expect: { poll: { timeout: 15_000, interval: 100 } },
   },
 });

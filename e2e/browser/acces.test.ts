@@ -14,7 +14,7 @@ async function basculerTheme(page: Page, theme: 'clair' | 'sombre'): Promise<voi
 async function verifierAccessibilite(page: Page, nom: string, fichier: string): Promise<void> {
   for (const theme of ['clair', 'sombre'] as const) {
     await basculerTheme(page, theme);
-    expect(await violationsGraves(page), `${nom} (${theme})`).toEqual([]);
+    await expect.poll(() => violationsGraves(page), { message: `${nom} (${theme})` }).toEqual([]);
     await screenshot(page, `${fichier}-${theme}`);
   }
   await basculerTheme(page, 'clair');
@@ -38,36 +38,34 @@ describe.each([
     await page.goto(`${banc.server.url}/`);
 
     // Set-up, step 1 then step 2 and back, with the checks in their order.
-    await expect(page.getByText("Initialisation de l'appareil maître")).toBeTruthy();
     await page.getByText("Initialisation de l'appareil maître").waitFor();
-    expect(await page.getByLabel('Identifiant du Propriétaire *').inputValue()).toBe('proprietaire');
+    await expect.poll(() => page.getByLabel('Identifiant du Propriétaire *').inputValue()).toBe('proprietaire');
     await verifierAccessibilite(page, 'initialisation', `acces-initialisation-${nom}`);
     await page.getByLabel('Identifiant du Propriétaire *').fill('  Delegue ');
     await page.getByLabel('Code PIN personnel (6 chiffres) *').fill('12a34');
-    expect(await page.getByLabel('Code PIN personnel (6 chiffres) *').inputValue()).toBe('1234');
+    await expect.poll(() => page.getByLabel('Code PIN personnel (6 chiffres) *').inputValue()).toBe('1234');
     await page.getByRole('button', { name: 'Créer le compte et démarrer' }).click();
     await page.getByText('Le code PIN doit comporter exactement 6 chiffres.').waitFor();
     await page.getByLabel('Code PIN personnel (6 chiffres) *').fill('2468135');
-    expect(await page.getByLabel('Code PIN personnel (6 chiffres) *').inputValue()).toBe('246813');
+    await expect.poll(() => page.getByLabel('Code PIN personnel (6 chiffres) *').inputValue()).toBe('246813');
     await page.getByLabel('Pays et devise (CFA / RDC hors ligne) *').selectOption('CD');
     await page.getByRole('button', { name: 'Configurer ma structure' }).click();
     await page.getByLabel('Nom de votre structure').fill('Comité de quartier Bacongo');
     await page.getByLabel('Nom complet du signataire').fill('Awa Ndinga');
-    expect(await page.getByLabel('Fonction du signataire').inputValue()).toBe('Le Directeur');
+    await expect.poll(() => page.getByLabel('Fonction du signataire').inputValue()).toBe('Le Directeur');
     await screenshot(page, `acces-initialisation-etape2-${nom}`);
     await page.getByRole('button', { name: 'Créer le compte et démarrer' }).click();
 
     // Dashboard of an empty device.
     await page.getByRole('heading', { name: 'Tableau de bord — Comité de quartier Bacongo' }).waitFor();
-    expect(await page.getByTestId('total-enregistrements').textContent()).toBe('0');
+    await expect.poll(() => page.getByTestId('total-enregistrements').textContent()).toBe('0');
     await verifierAccessibilite(page, 'tableau de bord', `accueil-vide-${nom}`);
 
     // Samples: 15 records, 3 per module, and the button goes away.
     await page.getByRole('button', { name: 'Charger des exemples (5 modules)' }).click();
-    await page.waitForFunction(() => document.querySelector('[data-testid="total-enregistrements"]')?.textContent === '15');
-    const compteurs = await page.$$eval('.mavelo-compteur', (els) => els.map((e) => e.textContent));
-    expect(compteurs).toEqual(['3', '3', '3', '3', '3']);
-    expect(await page.getByRole('button', { name: 'Charger des exemples (5 modules)' }).count()).toBe(0);
+    await expect.poll(() => page.getByTestId('total-enregistrements').textContent()).toBe('15');
+    await expect.poll(() => page.locator('.mavelo-compteur').allTextContents()).toEqual(['3', '3', '3', '3', '3']);
+    await expect.poll(() => page.getByRole('button', { name: 'Charger des exemples (5 modules)' }).count()).toBe(0);
     await screenshot(page, `accueil-exemples-${nom}`);
     await basculerTheme(page, 'sombre');
     await screenshot(page, `accueil-exemples-sombre-${nom}`);
@@ -85,7 +83,7 @@ describe.each([
       await page.getByRole('button', { name: 'Verrouiller la session' }).click();
     }
     await page.getByText('Session verrouillée manuellement.').waitFor();
-    expect(await page.getByLabel('Compte *').inputValue()).toBe('Delegue');
+    await expect.poll(() => page.getByLabel('Compte *').inputValue()).toBe('Delegue');
     await verifierAccessibilite(page, 'connexion PIN', `acces-pin-${nom}`);
     await page.getByLabel('Compte *').fill('  DELEGUE ');
     await taperPinAuClavier(page, '111111');
@@ -93,15 +91,15 @@ describe.each([
     await page.getByRole('button', { name: 'OK', exact: true }).click();
     await page.getByText('Code PIN incorrect. Veuillez réessayer.').waitFor();
     await page.getByText('Code PIN erroné — saisissez vos 6 chiffres').waitFor();
-    expect(await page.locator(PIN_SAISI).inputValue()).toBe('');
+    await expect.poll(() => page.locator(PIN_SAISI).inputValue()).toBe('');
     await screenshot(page, `acces-pin-erreur-${nom}`);
     await taperPinAuClavier(page, '24681');
     await page.getByText('Saisie en cours : 5 / 6 chiffres').waitFor();
-    expect(await page.getByText('Code PIN incorrect. Veuillez réessayer.').count()).toBe(0);
+    await expect.poll(() => page.getByText('Code PIN incorrect. Veuillez réessayer.').count()).toBe(0);
     await taperPinAuClavier(page, '3');
     await page.getByRole('button', { name: "Déverrouiller l'application" }).click();
     await page.getByRole('heading', { name: 'Tableau de bord — Comité de quartier Bacongo' }).waitFor();
-    expect(await page.getByTestId('total-enregistrements').textContent()).toBe('15');
+    await expect.poll(() => page.getByTestId('total-enregistrements').textContent()).toBe('15');
 
     // A new browsing session (a restart) asks for the PIN with the start-up reason.
     const autre = await context.newPage();
@@ -124,10 +122,12 @@ describe('automatic lock', () => {
     await page.clock.fastForward('14:50');
     await page.mouse.click(5, 300);
     await page.clock.fastForward('14:50');
-    expect(await surTableauDeBord(page)).toBe(true);
+    // Timers run inside fastForward and a lock closes the session at once.
+    await expect.poll(() => surTableauDeBord(page)).toBe(true);
+    await expect.poll(() => page.evaluate(() => sessionStorage.getItem('mavelo-session-uid'))).not.toBeNull();
     await page.clock.fastForward('00:30');
     await page.getByText("Verrouillage automatique après 15 minutes d'inactivité.").waitFor();
-    expect(await page.evaluate(() => sessionStorage.getItem('mavelo-session-uid'))).toBeNull();
+    await expect.poll(() => page.evaluate(() => sessionStorage.getItem('mavelo-session-uid'))).toBeNull();
 
     await page.getByLabel('Code PIN (6 chiffres) *').fill('246813');
     await page.getByRole('button', { name: "Déverrouiller l'application" }).click();

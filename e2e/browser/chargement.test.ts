@@ -13,9 +13,8 @@ describe('the built page in Chromium', () => {
     page.on('pageerror', (e) => errors.push(e.message));
     await page.goto(`${banc.server.url}/`);
     await page.waitForLoadState('networkidle');
-    expect(await page.getAttribute('html', 'lang')).toBe('fr');
-    const family = await page.evaluate(() => getComputedStyle(document.body).fontFamily);
-    expect(family).toContain('Roboto');
+    await expect.poll(() => page.getAttribute('html', 'lang')).toBe('fr');
+    await expect.poll(() => page.evaluate(() => getComputedStyle(document.body).fontFamily)).toContain('Roboto');
     // The page's own Roboto faces (served from /fonts/) are the ones in use once loaded.
     await page.waitForFunction(
       () => [...document.fonts].some((f) => f.family.includes('Roboto') && f.status === 'loaded'),

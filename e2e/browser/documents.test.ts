@@ -17,6 +17,8 @@ async function exemplesModule1(page: Page): Promise<void> {
   await page.getByRole('button', { name: /Charger des exemples/ }).click();
   await page.locator('.mavelo-compteur[data-module="module1"]', { hasText: '3' }).waitFor();
   await page.locator('.mavelo-compteur[data-module="module1"]').click();
+  // The screen's first drawing shows its loading state: wait for it, then for the list.
+  await page.getByRole('heading', { name: m1.nom }).waitFor();
   await page.locator('.mavelo-etat-liste', { hasText: 'Chargement' }).waitFor({ state: 'detached' });
 }
 
@@ -33,7 +35,7 @@ describe('documents in the browser', () => {
     const v = visionneuse(page, m1.objetCentral);
     await v.waitFor();
     await v.getByText('Page 1 sur 1', { exact: true }).waitFor();
-    await expect(v.locator('.mavelo-a4-feuille-titre').textContent()).resolves.toBe(m1.objetCentral.toLocaleUpperCase('fr-FR'));
+    await expect.poll(() => v.locator('.mavelo-a4-feuille-titre').textContent()).toBe(m1.objetCentral.toLocaleUpperCase('fr-FR'));
     await v.locator('.mavelo-a4-feuille-signature', { hasText: 'Signature et cachet' }).waitFor();
     await screenshot(page, 'documents-fiche-bureau');
     expect(demandes.some((u) => /pdfmake|Roboto-Medium/.test(u))).toBe(false);
@@ -46,13 +48,13 @@ describe('documents in the browser', () => {
     const octets = await readFile((await telechargement.path())!);
     expect(octets.subarray(0, 5).toString()).toBe('%PDF-');
     await v.getByRole('status').filter({ hasText: /téléchargé\. \(Portrait \(A4 vertical\)\)$/ }).waitFor();
-    expect(demandes.some((u) => u.endsWith('/fonts/Roboto-MediumItalic.ttf'))).toBe(true);
+    await expect.poll(() => demandes.some((u) => u.endsWith('/fonts/Roboto-MediumItalic.ttf'))).toBe(true);
 
     // Landscape is remembered for record sheets only.
     await v.getByRole('button', { name: 'Paysage' }).click();
     await v.locator('.mavelo-a4-feuille.paysage').waitFor();
-    const memoire = await page.evaluate(() => localStorage.getItem('mavelo-doc-orientation-v1'));
-    expect(JSON.parse(memoire!)).toEqual({ fiche: 'landscape', liste: 'landscape', vierge: 'landscape' });
+    const memoire = () => page.evaluate(() => JSON.parse(localStorage.getItem('mavelo-doc-orientation-v1') ?? 'null'));
+    await expect.poll(memoire).toEqual({ fiche: 'landscape', liste: 'landscape', vierge: 'landscape' });
     await page.keyboard.press('Escape');
     await v.waitFor({ state: 'detached' });
     // The sheet's own selector follows the choice made in the viewer.
@@ -69,12 +71,12 @@ describe('documents in the browser', () => {
     await page.getByRole('button', { name: 'PDF / Imprimer la liste' }).click();
     const v = visionneuse(page, `État — ${m1.nom}`);
     await v.waitFor();
-    await expect(v.locator('.mavelo-a4-feuille-table thead th').count()).resolves.toBe(9);
+    await expect.poll(() => v.locator('.mavelo-a4-feuille-table thead th').count()).toBe(9);
     await v.locator('.mavelo-a4-feuille-table tfoot', { hasText: 'TOTAL (3)' }).waitFor();
     await v.getByRole('button', { name: 'Page', exact: true }).click();
     await v.getByRole('button', { name: 'Zoom avant' }).click();
-    const zoom = await v.locator('.indicateur').first().textContent();
-    expect(Number(zoom!.replace(/\D/g, ''))).toBeGreaterThan(12);
+    const zoom = async () => Number((await v.locator('.indicateur').first().textContent())?.replace(/\D/g, ''));
+    await expect.poll(zoom).toBeGreaterThan(12);
     await page.evaluate(() => window.dispatchEvent(new Event('mavelo-back')));
     await v.waitFor({ state: 'detached' });
     await page.getByRole('heading', { name: m1.nom }).waitFor();
@@ -88,8 +90,8 @@ describe('documents in the browser', () => {
     await page.getByRole('button', { name: 'PDF', exact: true }).click();
     const v = visionneuse(page, `État — ${m1.nom}`);
     await v.waitFor();
-    const largeur = await v.locator('.mavelo-visionneuse-cadre').evaluate((e) => e.getBoundingClientRect().width);
-    expect(largeur).toBeLessThanOrEqual(PHONE.width);
+    const largeur = () => v.locator('.mavelo-visionneuse-cadre').evaluate((e) => e.getBoundingClientRect().width);
+    await expect.poll(largeur).toBeLessThanOrEqual(PHONE.width);
     await screenshot(page, 'documents-liste-telephone');
     await context.close();
   });
@@ -183,7 +185,7 @@ describe('documents in the browser', () => {
     await codeVisionneuse;
     // Once the viewer's code has run, two frames later, nothing of the report is on the page.
     await page.evaluate(() => new Promise((fin) => requestAnimationFrame(() => requestAnimationFrame(fin))));
-    expect(await page.locator('[data-mavelo-visionneuse]').count()).toBe(0);
+    await expect.poll(() => page.locator('[data-mavelo-visionneuse]').count()).toBe(0);
     expect(erreurs).toEqual([]);
     await context.close();
   });

@@ -18,7 +18,7 @@ export async function ouvrirConnecte(
   page.on('pageerror', (e) => erreurs.push(e.message));
   await page.goto(`${url}/`);
   // The set-up screen means the database exists with its stores.
-  await page.waitForFunction(() => !document.querySelector('.mavelo-chargement'));
+  await page.getByLabel('Identifiant du Propriétaire *').waitFor();
   await page.evaluate(
     async ({ nom, role }) => {
       const db = await new Promise<IDBDatabase>((ok, ko) => {

@@ -44,7 +44,7 @@ async function remplirFormulaire(page: Page, m: DescripteurModule, texte: string
       case 'date':
         await champ.fill('');
         await champ.pressSequentially('15032026');
-        expect(await champ.inputValue()).toBe('15/03/2026');
+        await expect.poll(() => champ.inputValue()).toBe('15/03/2026');
         break;
       default:
         break;
@@ -68,13 +68,13 @@ describe('module screen on a desktop window', () => {
       await page.getByRole('status').filter({ hasText: 'Enregistrement créé avec succès.' }).waitFor();
       const premiere = m.colonnes[0];
       const cree = ligne(page, `${texte} ${premiere}`);
-      await expect(cree.count()).resolves.toBe(1);
+      await expect.poll(() => cree.count()).toBe(1);
       const colonnesVisibles = m.colonnes.slice(0, 6);
       const montantVisible = colonnesVisibles.some((k) => m.champs.find((c) => c.cle === k)?.type === 'montant');
-      if (montantVisible) await expect(cree.textContent()).resolves.toContain(MONTANT_AFFICHE);
+      if (montantVisible) await expect.poll(() => cree.textContent()).toContain(MONTANT_AFFICHE);
       if (colonnesVisibles.includes('statut')) {
         const statut = m.champs.find((c) => c.cle === 'statut')!.options![1];
-        await expect(cree.locator('.mavelo-badge', { hasText: statut }).count()).resolves.toBe(1);
+        await expect.poll(() => cree.locator('.mavelo-badge', { hasText: statut }).count()).toBe(1);
       }
 
       // Edit: the date comes from the calendar this time.
@@ -85,10 +85,10 @@ describe('module screen on a desktop window', () => {
       await calendrier.getByRole('button', { name: '+10a' }).click();
       await calendrier.getByRole('button', { name: '+10a' }).click();
       await calendrier.getByRole('button', { name: '+10a' }).click();
-      await expect(calendrier.getByLabel('Année').inputValue()).resolves.toBe('2050');
+      await expect.poll(() => calendrier.getByLabel('Année').inputValue()).toBe('2050');
       await calendrier.getByRole('button', { name: '-10a' }).click();
       await calendrier.getByRole('button', { name: '22', exact: true }).click();
-      await expect(page.locator(`#champ-${date.cle}`).inputValue()).resolves.toBe('22/03/2040');
+      await expect.poll(() => page.locator(`#champ-${date.cle}`).inputValue()).toBe('22/03/2040');
       await page.getByRole('button', { name: 'Mettre à jour' }).click();
       await page.getByRole('status').filter({ hasText: 'Modifications enregistrées.' }).waitFor();
       await cree.getByRole('button', { name: 'Ouvrir' }).click();
@@ -99,7 +99,7 @@ describe('module screen on a desktop window', () => {
       // Search without accents.
       const recherche = page.getByRole('searchbox', { name: `Rechercher dans ${m.nom}` });
       await recherche.fill(`renovation ecole ${m.id}`);
-      await expect(page.locator('.mavelo-tableau tbody tr').count()).resolves.toBe(1);
+      await expect.poll(() => page.locator('.mavelo-tableau tbody tr').count()).toBe(1);
       await recherche.fill('');
 
       // Sort by an amount column when the list shows one.
@@ -112,9 +112,9 @@ describe('module screen on a desktop window', () => {
         await entete.click();
         await page.locator('.mavelo-tableau th', { hasText: `${libelle} [Z-A]` }).waitFor();
         const index = colonnesVisibles.indexOf(cleMontant) + 2;
-        const valeurs = await page.locator(`.mavelo-tableau tbody tr td:nth-child(${index})`).allTextContents();
-        const nombres = valeurs.map((v) => Number(v.replace(/\D/g, '')));
-        expect(nombres).toEqual([...nombres].sort((a, b) => b - a));
+        const montants = async () =>
+          (await page.locator(`.mavelo-tableau tbody tr td:nth-child(${index})`).allTextContents()).map((v) => Number(v.replace(/\D/g, '')));
+        await expect.poll(montants).toSatisfy((n: number[]) => n.length > 1 && n.every((v, i) => i === 0 || n[i - 1] >= v));
       }
       if (m.id === 'module1') await screenshot(page, 'module-liste-bureau');
 
@@ -125,7 +125,7 @@ describe('module screen on a desktop window', () => {
       await page.getByRole('dialog', { name: 'Confirmer la suppression' }).getByText('3 élément(s) sélectionné(s)').waitFor();
       await page.getByRole('button', { name: 'Confirmer la suppression' }).click();
       await page.getByRole('status').filter({ hasText: '3 élément(s) supprimé(s) définitivement.' }).waitFor();
-      await expect(page.locator('.mavelo-tableau tbody tr').count()).resolves.toBe(1);
+      await expect.poll(() => page.locator('.mavelo-tableau tbody tr').count()).toBe(1);
     }
     expect(erreurs).toEqual([]);
     await context.close();
@@ -161,15 +161,15 @@ describe('module screen on a desktop window', () => {
     await page.waitForSelector('.mavelo-shell');
     await ouvrirModule(page, m);
     await page.getByRole('button', { name: `Ajouter ${m.objetCentral}` }).click();
-    await expect(page.locator('#champ-objet_requete').inputValue()).resolves.toBe('Caniveau bouché près du marché');
-    await expect(page.locator('#champ-cout_estime').inputValue()).resolves.toBe('75 000');
+    await expect.poll(() => page.locator('#champ-objet_requete').inputValue()).toBe('Caniveau bouché près du marché');
+    await expect.poll(() => page.locator('#champ-cout_estime').inputValue()).toBe('75 000');
     // After a successful creation the next new form starts from the defaults.
     await remplirFormulaire(page, m, 'Caniveau');
     await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
     await page.getByRole('status').filter({ hasText: 'Enregistrement créé avec succès.' }).waitFor();
     await page.getByRole('button', { name: `Ajouter ${m.objetCentral}` }).click();
-    await expect(page.locator('#champ-objet_requete').inputValue()).resolves.toBe('');
-    await expect(page.locator('#champ-service_destinataire').inputValue()).resolves.toBe(m.champs[3].options![0]);
+    await expect.poll(() => page.locator('#champ-objet_requete').inputValue()).toBe('');
+    await expect.poll(() => page.locator('#champ-service_destinataire').inputValue()).toBe(m.champs[3].options![0]);
     await context.close();
   });
 
@@ -183,22 +183,24 @@ describe('module screen on a desktop window', () => {
       // The samples come from the dashboard, which offers them to writers only.
       await chargerExemples(page);
     } else {
-      await expect(page.getByRole('button', { name: /Charger des exemples/ }).count()).resolves.toBe(0);
+      await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor();
+      await expect.poll(() => page.getByRole('button', { name: /Charger des exemples/ }).count()).toBe(0);
     }
     await ouvrirModule(page, m);
-    await expect(page.getByRole('button', { name: `Ajouter ${m.objetCentral}` }).count()).resolves.toBe(ecrit ? 1 : 0);
-    await expect(page.locator('.mavelo-module-compteur').textContent()).resolves.toContain(ecrit ? 'élément' : ' · Lecture seule');
+    await expect.poll(() => page.getByRole('button', { name: `Ajouter ${m.objetCentral}` }).count()).toBe(ecrit ? 1 : 0);
+    await expect.poll(() => page.locator('.mavelo-module-compteur').textContent()).toContain(ecrit ? 'élément' : ' · Lecture seule');
     if (!ecrit) {
       await page.getByText(`Aucun élément enregistré dans ${m.nom}.`).waitFor();
-      await expect(page.getByRole('button', { name: 'Créer le premier élément' }).count()).resolves.toBe(0);
+      await expect.poll(() => page.getByRole('button', { name: 'Créer le premier élément' }).count()).toBe(0);
     } else {
-      await expect(page.getByRole('button', { name: 'Modifier' }).count()).resolves.toBe(3);
+      await expect.poll(() => page.getByRole('button', { name: 'Modifier' }).count()).toBe(3);
       await page.locator('.mavelo-tableau tbody input[type="checkbox"]').first().check();
-      await expect(page.getByRole('button', { name: /^Supprimer/ }).count()).resolves.toBe(supprime ? 1 : 0);
+      await page.locator('.mavelo-barre-selection').waitFor({ state: 'attached' });
+      await expect.poll(() => page.getByRole('button', { name: /^Supprimer/ }).count()).toBe(supprime ? 1 : 0);
       await ligne(page, 'INF-CVR-01').getByRole('button', { name: 'Ouvrir' }).click();
       await page.getByText('Version 1').waitFor();
-      await expect(page.getByRole('button', { name: 'Modifier' }).count()).resolves.toBe(1);
-      await expect(page.getByRole('button', { name: 'Supprimer' }).count()).resolves.toBe(0);
+      await expect.poll(() => page.getByRole('button', { name: 'Modifier' }).count()).toBe(1);
+      await expect.poll(() => page.getByRole('button', { name: 'Supprimer' }).count()).toBe(0);
     }
     await context.close();
   });
@@ -223,13 +225,14 @@ describe('back, calendar, view memory and long lists', () => {
     }));
     await semerFiches(page, m.table, fiches);
     await ouvrirModule(page, m);
-    const lignesDessinees = await page.locator('.mavelo-tableau tbody tr td input[type="checkbox"]').count();
-    expect(lignesDessinees).toBeLessThan(80);
-    // Newest first: the oldest record is drawn once the window reaches the bottom (after the
-    // frame in which the list restores its remembered position).
-    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-    await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
-    await ligne(page, 'REG-0000').waitFor();
+    await ligne(page, 'REG-0599').waitFor();
+    await expect.poll(() => page.locator('.mavelo-tableau tbody tr td input[type="checkbox"]').count()).toBeLessThan(80);
+    // Newest first: the oldest record is drawn once the window reaches the bottom. The list
+    // restores its remembered position in a frame of its own, so scroll until the row shows.
+    await expect.poll(async () => {
+      await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
+      return ligne(page, 'REG-0000').count();
+    }).toBe(1);
 
     // Back from the sheet returns to the list; back with the calendar open closes it first.
     await page.evaluate(() => window.scrollTo(0, 0));
@@ -240,7 +243,7 @@ describe('back, calendar, view memory and long lists', () => {
     await ligne(page, 'REG-0599').getByRole('button', { name: 'Modifier' }).click();
     await page.getByRole('button', { name: /^Ouvrir le calendrier/ }).click();
     const calendrier = page.getByRole('dialog', { name: /^Calendrier / });
-    await expect(calendrier.getByLabel('Mois').inputValue()).resolves.toBe('2');
+    await expect.poll(() => calendrier.getByLabel('Mois').inputValue()).toBe('2');
     await page.keyboard.press('Escape');
     await calendrier.waitFor({ state: 'detached' });
     await page.getByRole('button', { name: /^Ouvrir le calendrier/ }).click();
@@ -255,13 +258,13 @@ describe('back, calendar, view memory and long lists', () => {
     const barre = page.getByRole('toolbar', { name: 'Alignement et espacement des cellules du tableau' });
     await barre.getByText('En-tête · Frais chancellerie').waitFor();
     await barre.getByRole('button', { name: 'Centré' }).click();
-    await expect(page.locator('.mavelo-tableau tbody tr td:nth-child(7)').first().evaluate((td) => getComputedStyle(td).textAlign)).resolves.toBe('center');
+    await expect.poll(() => page.locator('.mavelo-tableau tbody tr td:nth-child(7)').first().evaluate((td) => getComputedStyle(td).textAlign)).toBe('center');
     await barre.getByRole('button', { name: 'Confort' }).click();
-    await expect(page.locator('.mavelo-tableau tbody tr td:nth-child(7)').first().evaluate((td) => getComputedStyle(td).paddingLeft)).resolves.toBe('16px');
+    await expect.poll(() => page.locator('.mavelo-tableau tbody tr td:nth-child(7)').first().evaluate((td) => getComputedStyle(td).paddingLeft)).toBe('16px');
     await page.getByRole('button', { name: /Outils/ }).click();
     await page.getByRole('button', { name: 'Alignement (1)' }).click();
     await barre.waitFor({ state: 'detached' });
-    expect(await page.evaluate(() => JSON.parse(localStorage.getItem('mavelo-table-align-v1') ?? '{}'))).toEqual({
+    await expect.poll(() => page.evaluate(() => JSON.parse(localStorage.getItem('mavelo-table-align-v1') ?? '{}'))).toEqual({
       module1: { densiteGlobale: 'normal', colonnes: { timbre_frais: { h: 'center', pad: 'confort' } }, cellules: {} },
     });
 
@@ -270,9 +273,9 @@ describe('back, calendar, view memory and long lists', () => {
     await page.locator('.mavelo-tableau th', { hasText: 'Frais chancellerie' }).click();
     await ouvrirModule(page, CATALOGUE[1]);
     await ouvrirModule(page, m);
-    await expect(page.getByRole('searchbox').inputValue()).resolves.toBe('REG-01');
+    await expect.poll(() => page.getByRole('searchbox').inputValue()).toBe('REG-01');
     await page.locator('.mavelo-tableau th', { hasText: 'Frais chancellerie [A-Z]' }).waitFor();
-    await expect(page.locator('.mavelo-module-compteur').textContent()).resolves.toBe('100 éléments');
+    await expect.poll(() => page.locator('.mavelo-module-compteur').textContent()).toBe('100 éléments');
     expect(erreurs).toEqual([]);
     await context.close();
   });
@@ -285,10 +288,10 @@ describe('module screen on a phone', () => {
     const m = CATALOGUE[1];
     await page.locator('.mavelo-shell').getByRole('button', { name: m.nomCourt }).first().click();
     await page.getByRole('heading', { name: m.nom }).waitFor();
-    const entetes = await page.locator('.mavelo-tableau thead th').allTextContents();
-    expect(entetes.slice(1, 4).map((t) => t.trim())).toEqual(['Réf.', 'Date ▼', 'Statut']);
-    await expect(page.locator('.mavelo-ligne-total').count()).resolves.toBe(0);
+    const entetes = async () => (await page.locator('.mavelo-tableau thead th').allTextContents()).slice(1, 4).map((t) => t.trim());
+    await expect.poll(entetes).toEqual(['Réf.', 'Date ▼', 'Statut']);
     await page.locator('.mavelo-tableau tbody .mavelo-tag-exemple').first().waitFor();
+    await expect.poll(() => page.locator('.mavelo-ligne-total').count()).toBe(0);
     await screenshot(page, 'module-liste-telephone');
 
     await page.getByRole('button', { name: 'Actions' }).first().click();
@@ -303,16 +306,16 @@ describe('module screen on a phone', () => {
     await page.locator('.mavelo-shell').getByRole('button', { name: 'Plus' }).click();
     await page.getByRole('button', { name: m5.nom }).first().click();
     await page.getByRole('heading', { name: m5.nom }).waitFor();
-    await expect(page.locator('.mavelo-ligne-total').textContent()).resolves.toContain('Total (3)');
-    await expect(page.locator('.mavelo-ligne-total').textContent()).resolves.toContain('4 350 000 FCFA');
+    await expect.poll(() => page.locator('.mavelo-ligne-total').textContent()).toContain('Total (3)');
+    await expect.poll(() => page.locator('.mavelo-ligne-total').textContent()).toContain('4 350 000 FCFA');
 
     await page.getByRole('button', { name: `Ajouter ${m5.objetCentral}` }).click();
     await remplirFormulaire(page, m5, 'Cotisation');
-    await expect(page.locator('#champ-reste_a_payer').inputValue()).resolves.toBe('100 000 FCFA');
+    await expect.poll(() => page.locator('#champ-reste_a_payer').inputValue()).toBe('100 000 FCFA');
     await screenshot(page, 'module-formulaire-telephone');
     await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
     await page.getByRole('status').filter({ hasText: 'Enregistrement créé avec succès.' }).waitFor();
-    await expect(page.locator('.mavelo-ligne-total').textContent()).resolves.toContain('Total (4)');
+    await expect.poll(() => page.locator('.mavelo-ligne-total').textContent()).toContain('Total (4)');
     expect(erreurs).toEqual([]);
     await context.close();
   });

@@ -6,9 +6,20 @@ import { violationsGraves } from './axe';
 
 const banc = bancChromium();
 
+// Back in the web view's history, then waits until the page has handled that popstate (the
+// application turns it into its own back and pushes a fresh guard entry).
+type Compteur = { popstatesTraites?: number };
 const retourNavigateur = async (page: Page) => {
+  const avant = await page.evaluate(() => {
+    const w = window as unknown as Compteur;
+    if (w.popstatesTraites === undefined) {
+      w.popstatesTraites = 0;
+      window.addEventListener('popstate', () => (w.popstatesTraites = (w.popstatesTraites ?? 0) + 1));
+    }
+    return w.popstatesTraites;
+  });
   await page.goBack();
-  await page.waitForTimeout(150);
+  await page.waitForFunction((n) => ((window as unknown as Compteur).popstatesTraites ?? 0) > n, avant);
 };
 const titreModule = (page: Page, nom: string) => page.getByRole('heading', { name: nom, exact: true });
 
@@ -24,8 +35,8 @@ describe('shell navigation', () => {
     // Back on the dashboard with nothing behind stays on the dashboard.
     await retourNavigateur(page);
     await retourNavigateur(page);
-    expect(page.url()).toBe(origine);
-    expect(await surTableauDeBord(page)).toBe(true);
+    await expect.poll(() => page.url()).toBe(origine);
+    await expect.poll(() => surTableauDeBord(page)).toBe(true);
 
     const laterale = page.getByRole('navigation', { name: 'Navigation latérale' });
     await laterale.getByRole('button', { name: 'Gouvernance, Zones & Attestations' }).click();
@@ -41,16 +52,16 @@ describe('shell navigation', () => {
     await retourNavigateur(page);
     await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor();
     await retourNavigateur(page);
-    expect(await surTableauDeBord(page)).toBe(true);
-    expect(page.url()).toBe(origine);
+    await expect.poll(() => surTableauDeBord(page)).toBe(true);
+    await expect.poll(() => page.url()).toBe(origine);
 
     // The theme button flips the theme and remembers it.
     await page.getByRole('button', { name: 'Changer de thème' }).click();
-    expect(await page.getAttribute('html', 'data-theme')).toBe('sombre');
-    expect(await page.evaluate(() => localStorage.getItem('mavelo-theme'))).toBe('sombre');
+    await expect.poll(() => page.getAttribute('html', 'data-theme')).toBe('sombre');
+    await expect.poll(() => page.evaluate(() => localStorage.getItem('mavelo-theme'))).toBe('sombre');
     await page.reload();
     await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor();
-    expect(await page.getAttribute('html', 'data-theme')).toBe('sombre');
+    await expect.poll(() => page.getAttribute('html', 'data-theme')).toBe('sombre');
     expect(erreurs).toEqual([]);
     await context.close();
   });
@@ -68,10 +79,10 @@ describe('shell navigation', () => {
     await laterale.getByRole('button', { name: 'Accueil' }).click();
     const garde = page.getByRole('dialog', { name: 'Quitter le formulaire en cours' });
     await garde.waitFor();
-    expect(await violationsGraves(page)).toEqual([]);
+    await expect.poll(() => violationsGraves(page)).toEqual([]);
     await garde.getByRole('button', { name: 'Continuer la saisie' }).click();
-    expect(await garde.count()).toBe(0);
-    expect(await champ.inputValue()).toBe('Texte non enregistré');
+    await expect.poll(() => garde.count()).toBe(0);
+    await expect.poll(() => champ.inputValue()).toBe('Texte non enregistré');
     await laterale.getByRole('button', { name: 'Accueil' }).click();
     await garde.getByRole('button', { name: 'Quitter sans enregistrer' }).click();
     await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor();
@@ -81,9 +92,9 @@ describe('shell navigation', () => {
     await page.getByRole('button', { name: 'Ajouter Acte ou fiche de zone' }).first().click();
     await champ.fill('Brouillon gardé');
     await page.getByRole('button', { name: "S'entraîner sur ce formulaire" }).click();
+    // The guard would open in the same step as the switch, so it would show by now.
     await page.getByText('Mode formation — Données fictives isolées').waitFor();
-    await page.waitForTimeout(150);
-    expect(await garde.count()).toBe(0);
+    await expect.poll(() => garde.count()).toBe(0);
     await context.close();
   });
 
@@ -91,19 +102,20 @@ describe('shell navigation', () => {
     const { context, page } = await newPage(banc.browser, PHONE);
     await page.goto(`${banc.server.url}/`);
     await initialiserAppareil(page);
-    expect(await page.getByRole('button', { name: 'Changer de thème' }).count()).toBe(0);
+    await page.getByRole('button', { name: 'Menu principal' }).waitFor();
+    await expect.poll(() => page.getByRole('button', { name: 'Changer de thème' }).count()).toBe(0);
 
     await page.getByRole('button', { name: 'Menu principal' }).click();
     const tiroir = page.getByRole('navigation', { name: 'Modules' });
     await tiroir.waitFor();
     for (const texte of ['Navigation', 'Modules métier', 'Session & Affichage', 'Mode sombre', 'Verrouiller la session']) {
-      expect(await tiroir.getByText(texte, { exact: true }).count(), texte).toBeGreaterThan(0);
+      await expect.poll(() => tiroir.getByText(texte, { exact: true }).count(), { message: texte }).toBeGreaterThan(0);
     }
-    expect(await violationsGraves(page)).toEqual([]);
+    await expect.poll(() => violationsGraves(page)).toEqual([]);
     await screenshot(page, 'shell-tiroir-modules-telephone');
     await retourNavigateur(page);
-    expect(await tiroir.count()).toBe(0);
-    expect(await surTableauDeBord(page)).toBe(true);
+    await expect.poll(() => tiroir.count()).toBe(0);
+    await expect.poll(() => surTableauDeBord(page)).toBe(true);
 
     const bas = page.getByRole('navigation', { name: 'Navigation principale' });
     await bas.getByRole('button', { name: 'Plus' }).click();
@@ -119,8 +131,8 @@ describe('shell navigation', () => {
     // The theme entry of the drawer switches to dark and closes the drawer.
     await bas.getByRole('button', { name: 'Plus' }).click();
     await plus.getByRole('button', { name: 'Mode sombre' }).click();
-    expect(await plus.count()).toBe(0);
-    expect(await page.getAttribute('html', 'data-theme')).toBe('sombre');
+    await expect.poll(() => plus.count()).toBe(0);
+    await expect.poll(() => page.getAttribute('html', 'data-theme')).toBe('sombre');
     await screenshot(page, 'shell-module-sombre-telephone');
     await context.close();
   });
@@ -133,7 +145,7 @@ describe('shell navigation', () => {
     await page.goto(`${banc.server.url}/rejoindre-equipe?invite=042917`);
     await page.getByRole('heading', { name: "Rejoindre l'équipe" }).waitFor();
     await page.getByText('MAVELO Civora Pro · Comité Moungali').waitFor();
-    expect(await page.evaluate(() => history.state)).toBeNull();
+    await expect.poll(() => page.evaluate(() => history.state)).toBeNull();
 
     // An unreachable server on the plain address leaves the owner's device as it is.
     const autre = await context.newPage();

@@ -19,15 +19,14 @@ describe('owner device in the desktop window', () => {
     try {
       await attendre(seconde, `texte().includes('Saisissez votre code PIN à 6 chiffres pour accéder à vos données locales.')`);
       banc.display.screenshot('desktop-pin-redemarrage.png');
-      expect(await seconde.run<string>(`${AIDES} return champ('Compte *').value;`)).toBe('proprietaire');
+      await expect.poll(() => seconde.run<string>(`${AIDES} return champ('Compte *').value;`)).toBe('proprietaire');
       await seconde.run(`${AIDES}
         saisir('Code PIN (6 chiffres) *', '246813');
         bouton("Déverrouiller l'application").click();`);
       await attendre(seconde, `texte().includes('Tableau de bord — Comité de quartier Poto-Poto') && total() === '15'`);
-      const compteurs = await seconde.run<string[]>(
-        `return [...document.querySelectorAll('.mavelo-compteur')].map((e) => e.textContent);`,
-      );
-      expect(compteurs).toEqual(['3', '3', '3', '3', '3']);
+      const compteurs = () =>
+        seconde.run<string[]>(`return [...document.querySelectorAll('.mavelo-compteur')].map((e) => e.textContent);`);
+      await expect.poll(compteurs).toEqual(['3', '3', '3', '3', '3']);
     } finally {
       await seconde.quit();
     }

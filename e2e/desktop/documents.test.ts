@@ -34,10 +34,11 @@ describe('documents in the desktop window', () => {
       await app.run(`${AIDES} bouton('Enregistrer PDF', visionneuse()).click();`);
       await attendre(app, `/Fichier enregistré dans : .*\\(Portrait \\(A4 vertical\\)\\)/.test(visionneuse().innerText)`, 60_000);
 
-      const pdfs = fichiers(join(app.home, 'Documents')).filter((f) => /module1-portrait-\d{13}\.pdf$/.test(f));
-      expect(pdfs).toHaveLength(1);
-      const statut = await app.run<string>(`${AIDES} return visionneuse().querySelector('[role="status"]').textContent;`);
-      expect(statut).toBe(`Fichier enregistré dans : ${pdfs[0]} (Portrait (A4 vertical))`);
+      const enregistres = () => fichiers(join(app.home, 'Documents')).filter((f) => /module1-portrait-\d{13}\.pdf$/.test(f));
+      await expect.poll(enregistres).toHaveLength(1);
+      const pdfs = enregistres();
+      const statut = () => app.run<string>(`${AIDES} return visionneuse().querySelector('[role="status"]').textContent;`);
+      await expect.poll(statut).toBe(`Fichier enregistré dans : ${pdfs[0]} (Portrait (A4 vertical))`);
       const octets = readFileSync(pdfs[0]);
       expect(octets.subarray(0, 5).toString()).toBe('%PDF-');
       expect(octets.subarray(-6).toString()).toMatch(/%%EOF\s*$/);

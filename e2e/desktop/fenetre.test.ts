@@ -7,15 +7,16 @@ describe('the desktop window', () => {
   it('shows the embedded page in a secure context and answers commands', async () => {
     const app = await DesktopApp.launch(banc.display);
     try {
-      expect(banc.display.windowTitles()).toContain('MAVELO Civora Pro');
-      expect(await app.url()).toBe('mavelo://app/index.html');
-      expect(await app.title()).toBe('MAVELO Civora Pro');
+      await expect.poll(() => banc.display.windowTitles()).toContain('MAVELO Civora Pro');
+      await expect.poll(() => app.url()).toBe('mavelo://app/index.html');
+      await expect.poll(() => app.title()).toBe('MAVELO Civora Pro');
 
-      const page = await app.run<{ secure: boolean; subtle: boolean; font: boolean }>(`
+      const page = () =>
+        app.run<{ secure: boolean; subtle: boolean; font: boolean }>(`
         await document.fonts.ready;
         return { secure: window.isSecureContext, subtle: !!(crypto && crypto.subtle),
                  font: [...document.fonts].some((f) => f.family.includes('Roboto') && f.status === 'loaded') };`);
-      expect(page).toEqual({ secure: true, subtle: true, font: true });
+      await expect.poll(page).toEqual({ secure: true, subtle: true, font: true });
 
       const refusal = await app.run<string>(`
         try { await window.__MAVELO_HOST__.invoke('commande_inexistante', {}); return 'resolved'; }
@@ -34,7 +35,8 @@ describe('the desktop window', () => {
       expect(policy).toContain('connect-src');
 
       // In an automated run a print request returns at once instead of opening a dialog.
-      expect(await app.run('window.print(); return "revenu";')).toBe('revenu');
+      const retour = await app.run('window.print(); return "revenu";');
+      expect(retour).toBe('revenu');
       banc.display.screenshot('fenetre-demarrage.png');
     } finally {
       await app.quit();

@@ -9,6 +9,10 @@ import { startStaticServer, type StaticServer } from './static-server';
 export const CHROMIUM_PATH = process.env.CHROMIUM_PATH ?? '/usr/bin/chromium';
 export const ARTIFACTS = join(process.cwd(), 'e2e', 'artifacts');
 
+// MAVELO_E2E_CPU_SLOWDOWN=4 runs each page as on a CPU four times slower (a cheap phone, or
+// a busy machine): steps that read before the page is ready then fail much more often.
+const LENTEUR_CPU = Number(process.env.MAVELO_E2E_CPU_SLOWDOWN ?? 1);
+
 export const PHONE = { width: 360, height: 740 };
 export const DESKTOP = { width: 1200, height: 800 };
 
@@ -34,6 +38,10 @@ export async function newPage(
 ): Promise<{ context: BrowserContext; page: Page }> {
   const context = await browser.newContext({ viewport, locale: 'fr-FR' });
   const page = await context.newPage();
+  if (LENTEUR_CPU > 1) {
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: LENTEUR_CPU });
+  }
   return { context, page };
 }
 
