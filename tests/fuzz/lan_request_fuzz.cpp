@@ -69,9 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   request->body = std::string(bytes.substr(*end, request->content_length));
   if (request->bearer == "T") request->bearer = std::string(kToken);
 
-  serve_request(shared, services, kAssets, *request, [](const HttpResponse& response) {
-    const std::string wire = serialize(response);
-    if (wire.find("\r\n\r\n") == std::string::npos) __builtin_trap();
-  });
+  const std::string wire = serialize(serve_request(shared, services, kAssets, *request));
+  if (wire.find("\r\n\r\n") == std::string::npos) __builtin_trap();
   return 0;
 }
