@@ -333,6 +333,45 @@ TEST_F(LanServerTest, SlowSnapshotReaderDoesNotHoldTheState) {
   EXPECT_EQ(copy.json()["tables"]["actes"].size(), 2000U);
 }
 
+TEST_F(LanServerTest, ResponseWritingHasAnOverallDeadline) {
+  limits_.io_timeout = 2s;
+  limits_.write_deadline = 1s;
+  Json snapshot = Json::parse(kSnapshot);
+  for (int i = 0; i < 1000; ++i) {
+    snapshot["tables"]["actes"].push_back(
+        {{"id", "r" + std::to_string(i)}, {"texte", std::string(4000, 'a')}});
+  }
+  auto server = make_server(std::make_shared<SharedHostState>());
+  const std::uint16_t port = start(*server, free_port(), snapshot.dump().c_str());
+  const std::string token = sign_in(port);
+
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  const int window = 4096;
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  send_all(fd, "GET /api/wifi/snapshot HTTP/1.1\r\nAuthorization: Bearer " + token + "\r\n\r\n");
+  // A reader that is never silent for long but far too slow for 4 MB.
+  timeval tv{3, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  const auto began = std::chrono::steady_clock::now();
+  std::size_t received = 0;
+  char buf[512];
+  while (std::chrono::steady_clock::now() - began < 6s) {
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    received += static_cast<std::size_t>(n);
+    std::this_thread::sleep_for(20ms);
+  }
+  ::close(fd);
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 4s);
+  EXPECT_LT(received, 4'000'000U);
+  EXPECT_EQ(server->open_connections(), 0U);
+}
+
 TEST(LanRequestReading, BodyLengthRulesAndLimits) {
   using Progress = RequestAssembly::Progress;
   struct Case {

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "request_assembly.h"
@@ -36,11 +38,18 @@ struct Connection {
     ++open;
   }
   ~Connection() {
-    ::close(fd);
     --open;
+    ::close(fd);
   }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
+
+  // What the system still holds to send is dropped when the socket closes: a response
+  // cut at its deadline must not go on trickling out.
+  void discard_unsent() const {
+    const linger now{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+  }
 
   void enter(Phase next, Clock::time_point now) {
     phase = next;
@@ -152,9 +161,13 @@ void ConnectionLoop::run() {
       quitting = quitting_;
     }
     if (listener_ >= 0 && (quitting || !running_)) close_listener();
-    if (quitting && connections_.empty() && at_workers_ == 0) {
-      const std::lock_guard lock(mutex_);
-      if (handed_back_.empty()) return;
+    if (quitting) {
+      // The host is ending: only the requests being served are waited for.
+      connections_.clear();
+      if (at_workers_ == 0) {
+        const std::lock_guard lock(mutex_);
+        if (handed_back_.empty()) return;
+      }
     }
 
     buffered_ = 0;
@@ -240,6 +253,7 @@ void ConnectionLoop::enforce_time_limits(std::shared_ptr<Connection>& slot, Cloc
     hand_over(slot);  // the body stopped coming: what arrived is served
     return;
   }
+  if (c.phase == Phase::Writing) c.discard_unsent();
   slot.reset();
 }
 

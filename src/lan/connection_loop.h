@@ -54,7 +54,7 @@ class ConnectionLoop {
  public:
   // `running` is the server's flag: while it is clear the loop holds no listener.
   ConnectionLoop(const std::atomic<bool>& running, RequestHandler handler, ConnectionLimits limits);
-  // Stops accepting and serves the accepted connections to the end.
+  // Closes the listener and every connection once the requests being served are done.
   ~ConnectionLoop();
   ConnectionLoop(const ConnectionLoop&) = delete;
   ConnectionLoop& operator=(const ConnectionLoop&) = delete;
