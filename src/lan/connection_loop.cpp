@@ -337,8 +337,8 @@ void ConnectionLoop::serve(std::shared_ptr<Connection> c, const HttpRequest& req
     handed_back_.push_back(std::move(c));
   }
   c.reset();
-  --at_workers_;
   if (keep) wake();
+  --at_workers_;  // last: once it reaches 0 the loop may end
 }
 
 void ConnectionLoop::write_to(std::shared_ptr<Connection>& slot, Clock::time_point now) {
