@@ -12,12 +12,14 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "command_registry.h"
+#include "request_assembly.h"
 #include "sharing_operations.h"
 #include "support/asset_fixture.h"
 
@@ -138,8 +140,8 @@ class LanServerTest : public ::testing::Test {
     pages_.add("/assets/app.js", "console.log(1)");
     assets_ = std::make_unique<AssetTable>(pages_.table());
     services_.now = [this] { return now_.load(); };
-    limits_.read.io_timeout = 300ms;
-    limits_.read.deadline = 800ms;
+    limits_.io_timeout = 300ms;
+    limits_.read_deadline = 800ms;
   }
 
   std::unique_ptr<LanServer> make_server(std::shared_ptr<SharedHostState> shared) {
@@ -161,7 +163,7 @@ class LanServerTest : public ::testing::Test {
   TableFixture pages_;
   std::unique_ptr<AssetTable> assets_;
   SharingServices services_;
-  ServerLimits limits_;
+  ConnectionLimits limits_;
 };
 
 TEST_F(LanServerTest, StartsStopsAndMovesToTheNextFreePort) {
@@ -281,33 +283,143 @@ TEST_F(LanServerTest, ApiOverTheWireWithBearerTokens) {
   EXPECT_EQ(r.json()["tables"]["actes"][0]["id"], "r1");
 }
 
+TEST_F(LanServerTest, DeeplyNestedBodyIsAnsweredAndTheServerGoesOn) {
+  auto server = make_server(std::make_shared<SharedHostState>());
+  const std::uint16_t port = start(*server, free_port());
+  // About two MB of arrays inside one another, under the body cap.
+  const std::string body = R"({"identifiant":"awa","pin_hash_hex":"p1","x":)" +
+                           std::string(1'000'000, '[') + std::string(1'000'000, ']') + "}";
+  const Parsed r = parse(round_trip(port, post("/api/wifi/login", body)));
+  EXPECT_EQ(r.status, 401);
+  EXPECT_EQ(r.json()["erreur"], "Identifiant introuvable sur l'appareil maître.");
+  EXPECT_EQ(parse(round_trip(port, "GET /api/wifi/info HTTP/1.1\r\n\r\n")).status, 200);
+}
+
+TEST_F(LanServerTest, SlowSnapshotReaderDoesNotHoldTheState) {
+  limits_.io_timeout = 3s;  // a stalled write would hold whatever it holds this long
+  limits_.read_deadline = 10s;
+  Json snapshot = Json::parse(kSnapshot);
+  Json& actes = snapshot["tables"]["actes"];
+  for (int i = 0; i < 2000; ++i) {
+    actes.push_back({{"id", "r" + std::to_string(i)}, {"texte", std::string(4000, 'a')}});
+  }
+  auto shared = std::make_shared<SharedHostState>();
+  auto server = make_server(shared);
+  const std::uint16_t port = start(*server, free_port(), snapshot.dump().c_str());
+  const std::string token = sign_in(port);
+
+  // A client with a tiny receive window that does not read yet: 8 MB cannot all be sent.
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  const int window = 4096;
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  send_all(fd, "GET /api/wifi/snapshot HTTP/1.1\r\nAuthorization: Bearer " + token + "\r\n\r\n");
+  std::this_thread::sleep_for(300ms);
+
+  // The owner's window asks for the status meanwhile: answered at once.
+  const auto began = std::chrono::steady_clock::now();
+  const Json status = Json::parse(status_text(*shared, services_));
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 1s);
+  EXPECT_EQ(status["actif"], true);
+
+  // The reader then gets the whole copy, as it was when the request was served.
+  const Parsed copy = parse(read_all(fd));
+  ::close(fd);
+  EXPECT_EQ(copy.status, 200);
+  EXPECT_EQ(copy.json()["tables"]["actes"].size(), 2000U);
+}
+
+TEST_F(LanServerTest, ResponseWritingHasAnOverallDeadline) {
+  limits_.io_timeout = 2s;
+  limits_.write_deadline = 1s;
+  Json snapshot = Json::parse(kSnapshot);
+  for (int i = 0; i < 1000; ++i) {
+    snapshot["tables"]["actes"].push_back(
+        {{"id", "r" + std::to_string(i)}, {"texte", std::string(4000, 'a')}});
+  }
+  auto server = make_server(std::make_shared<SharedHostState>());
+  const std::uint16_t port = start(*server, free_port(), snapshot.dump().c_str());
+  const std::string token = sign_in(port);
+
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  const int window = 4096;
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  send_all(fd, "GET /api/wifi/snapshot HTTP/1.1\r\nAuthorization: Bearer " + token + "\r\n\r\n");
+  // A reader that is never silent for long but far too slow for 4 MB.
+  timeval tv{3, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  const auto began = std::chrono::steady_clock::now();
+  std::size_t received = 0;
+  char buf[512];
+  while (std::chrono::steady_clock::now() - began < 6s) {
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    received += static_cast<std::size_t>(n);
+    std::this_thread::sleep_for(20ms);
+  }
+  ::close(fd);
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 4s);
+  EXPECT_LT(received, 4'000'000U);
+  EXPECT_EQ(server->open_connections(), 0U);
+}
+
 TEST(LanRequestReading, BodyLengthRulesAndLimits) {
-  const auto read_with = [](const std::string& bytes, std::size_t extra) {
-    int fds[2];
-    ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
-    std::thread writer([&] {
-      send_all(fds[1], bytes);
-      send_all(fds[1], std::string(extra, 'b'));
-      ::shutdown(fds[1], SHUT_WR);
-    });
-    auto read = read_request(fds[0], ReadLimits{300ms, 2000ms});
-    ::close(fds[0]);
-    writer.join();
-    ::close(fds[1]);
-    return read;
+  using Progress = RequestAssembly::Progress;
+  struct Case {
+    std::string bytes;
+    bool peer_closed;  // after the bytes
+    std::string body;
+    bool input_left;
   };
-  auto r = read_with("POST /a HTTP/1.1\r\nContent-Length: 12abc\r\n\r\nhello", 0);
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->request.body, "");
-  r = read_with("POST /a HTTP/1.1\r\nContent-Length: +5\r\n\r\nhello world", 0);
-  EXPECT_EQ(r->request.body, "hello");
-  r = read_with("POST /a HTTP/1.1\r\ncontent-length: 10000000\r\n\r\n", kMaxBody + 1000);
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->request.body.size(), kMaxBody);
-  EXPECT_TRUE(r->input_left);
-  // The peer closes early: what arrived is served.
-  r = read_with("POST /a HTTP/1.1\r\nContent-Length: 100\r\n\r\nabc", 0);
-  EXPECT_EQ(r->request.body, "abc");
+  const std::vector<Case> cases{
+      {"POST /a HTTP/1.1\r\nContent-Length: 12abc\r\n\r\nhello", false, "", true},
+      {"POST /a HTTP/1.1\r\nContent-Length: +5\r\n\r\nhello world", false, "hello", true},
+      {"POST /a HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello", false, "hello", false},
+      // The peer closes early: what arrived is served.
+      {"POST /a HTTP/1.1\r\nContent-Length: 100\r\n\r\nabc", true, "abc", false},
+  };
+  for (const Case& c : cases) {
+    RequestAssembly assembly;
+    Progress progress = Progress::NeedMore;
+    // A byte at a time, as a slow client sends it.
+    for (std::size_t i = 0; i < c.bytes.size() && progress == Progress::NeedMore; ++i) {
+      progress = assembly.add(c.bytes.substr(i, 1));
+    }
+    if (progress == Progress::NeedMore && c.peer_closed) progress = assembly.input_ended();
+    ASSERT_EQ(progress, Progress::Complete) << c.bytes;
+    if (!c.input_left) {
+      EXPECT_FALSE(assembly.input_left()) << c.bytes;
+    }
+    EXPECT_EQ(assembly.take_request().body, c.body) << c.bytes;
+  }
+
+  // A declared 10 MB body is cut to the cap; the rest is left unread.
+  RequestAssembly big;
+  ASSERT_EQ(big.add("POST /a HTTP/1.1\r\ncontent-length: 10000000\r\n\r\n"), Progress::NeedMore);
+  Progress progress = Progress::NeedMore;
+  const std::string chunk(kReadChunk + 1000, 'b');
+  while (progress == Progress::NeedMore) progress = big.add(chunk);
+  ASSERT_EQ(progress, Progress::Complete);
+  EXPECT_EQ(big.take_request().body.size(), kMaxBody);
+  EXPECT_TRUE(big.input_left());
+
+  // Without a complete header block within the limit, or without a target: dropped.
+  RequestAssembly endless;
+  EXPECT_EQ(endless.add("GET /" + std::string(kMaxHeaderBlock, 'a')), Progress::Malformed);
+  RequestAssembly silent;
+  EXPECT_EQ(silent.add("GET / HTTP/1.1\r\n"), Progress::NeedMore);
+  EXPECT_EQ(silent.input_ended(), Progress::Malformed);
+  RequestAssembly no_target;
+  EXPECT_EQ(no_target.add("GET\r\n\r\n"), Progress::Malformed);
 }
 
 TEST_F(LanServerTest, TricklingClientIsCutAtTheDeadline) {
@@ -329,17 +441,70 @@ TEST_F(LanServerTest, TricklingClientIsCutAtTheDeadline) {
   EXPECT_LT(std::chrono::steady_clock::now() - began, 3s);
 }
 
-TEST_F(LanServerTest, ConnectionThreadsAreBounded) {
-  limits_.max_connections = 2;
+// Threads of this process, from the kernel's own count.
+int thread_count() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("Threads:")) return std::stoi(line.substr(8));
+  }
+  return -1;
+}
+
+TEST_F(LanServerTest, HundredsOfSlowClientsDelayNobody) {
+  limits_.io_timeout = 5s;
+  limits_.read_deadline = 20s;
+  auto server = make_server(std::make_shared<SharedHostState>());
+  const std::uint16_t port = start(*server, free_port());
+  const int threads_before = thread_count();
+
+  // 300 clients that have sent part of their request and keep the rest back.
+  std::vector<int> slow;
+  for (int i = 0; i < 300; ++i) {
+    const int fd = connect_to(port);
+    ASSERT_GE(fd, 0);
+    send_all(fd, "GET /api/wifi/info HTTP/1.1\r\nX-Slow: a");
+    slow.push_back(fd);
+  }
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(server->open_connections(), 300U);
+  EXPECT_LE(thread_count(), threads_before);  // they cost buffers, not threads
+
+  // An ordinary phone is answered at once while they hang on.
+  const auto began = std::chrono::steady_clock::now();
+  EXPECT_EQ(parse(round_trip(port, "GET /api/wifi/info HTTP/1.1\r\n\r\n")).status, 200);
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 500ms);
+
+  // And each slow client, once it finishes its request, is answered too.
+  for (const int fd : slow) send_all(fd, "\r\n\r\n");
+  int answered = 0;
+  for (const int fd : slow) {
+    answered += parse(read_all(fd)).status == 200 ? 1 : 0;
+    ::close(fd);
+  }
+  EXPECT_EQ(answered, 300);
+}
+
+TEST_F(LanServerTest, AtTheConnectionLimitTheOldestUnfinishedRequestMakesRoom) {
+  limits_.max_open = 4;
+  limits_.io_timeout = 5s;
+  limits_.read_deadline = 20s;
   auto server = make_server(std::make_shared<SharedHostState>());
   const std::uint16_t port = start(*server, free_port());
   std::vector<int> idle;
-  for (int i = 0; i < 4; ++i) idle.push_back(connect_to(port));
+  for (int i = 0; i < 4; ++i) {
+    idle.push_back(connect_to(port));
+    std::this_thread::sleep_for(20ms);  // so that their order is known
+  }
   std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(server->active_connections(), 2U);
-  // Idle clients time out, and waiting connections are then served.
-  const Parsed r = parse(round_trip(port, "GET /api/wifi/info HTTP/1.1\r\n\r\n"));
-  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(server->open_connections(), 4U);
+  const auto began = std::chrono::steady_clock::now();
+  EXPECT_EQ(parse(round_trip(port, "GET /api/wifi/info HTTP/1.1\r\n\r\n")).status, 200);
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 500ms);
+  // The oldest was closed without an answer; the newest is still being read.
+  EXPECT_EQ(read_all(idle.front()), "");
+  send_all(idle.back(), "GET /api/wifi/info HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(parse(read_all(idle.back())).status, 200);
   for (const int fd : idle) ::close(fd);
 }
 

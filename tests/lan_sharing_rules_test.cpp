@@ -8,7 +8,9 @@
 #include <fstream>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "bounded_json.h"
 #include "command_registry.h"
 #include "request_router.h"
 #include "sessions.h"
@@ -57,6 +59,11 @@ Json owner_snapshot() {
   })");
 }
 
+// `levels` arrays inside one another: "[[…]]".
+std::string nested_arrays(std::size_t levels) {
+  return std::string(levels, '[') + std::string(levels, ']');
+}
+
 class SharingRules : public ::testing::Test {
  protected:
   SharingRules() {
@@ -76,12 +83,8 @@ class SharingRules : public ::testing::Test {
     request.query = query;
     request.bearer = bearer;
     request.body = body.is_null() ? "" : body.dump();
-    Reply reply;
-    serve_request(shared_, services_, assets_, request, [&](const HttpResponse& response) {
-      reply.status = response.status;
-      reply.body = Json::parse(response.body, nullptr, false);
-    });
-    return reply;
+    const HttpResponse response = serve_request(shared_, services_, assets_, request);
+    return Reply{response.status, Json::parse(response.body, nullptr, false)};
   }
 
   std::string sign_in(const std::string& identifiant, const std::string& pin,
@@ -548,6 +551,61 @@ TEST_F(SharingRules, SnapshotTextAndRevision) {
   EXPECT_EQ(shared_.state.app_nom, "MAVELO Civora Pro");
 }
 
+TEST_F(SharingRules, BodiesNestedTooDeepCountAsEmpty) {
+  const std::string sign_in_fields = R"({"identifiant":"awa","pin_hash_hex":"p1",)"
+                                     R"("mot_de_passe_hash_hex":"m1","x":)";
+  struct Case {
+    std::string body;
+    int status;
+  };
+  const std::vector<Case> cases{
+      // The body itself is one level: 63 more reach the limit, 64 more pass it.
+      {sign_in_fields + nested_arrays(kMaxBodyDepth - 1) + "}", 200},
+      {sign_in_fields + nested_arrays(kMaxBodyDepth) + "}", 401},
+      {sign_in_fields + nested_arrays(1'000'000) + "}", 401},
+      // Brackets inside a text are not nesting.
+      {sign_in_fields + "\"" + std::string(500, '[') + "\\\"{\"}", 200},
+  };
+  for (const Case& c : cases) {
+    HttpRequest request;
+    request.method = "POST";
+    request.path = "/api/wifi/login";
+    request.body = c.body;
+    const HttpResponse r = serve_request(shared_, services_, assets_, request);
+    EXPECT_EQ(r.status, c.status) << c.body.substr(0, 120);
+    if (c.status == 401) {
+      EXPECT_EQ(Json::parse(r.body)["erreur"], "Identifiant introuvable sur l'appareil maître.");
+    }
+  }
+
+  HttpRequest change;
+  change.method = "POST";
+  change.path = "/api/wifi/mutate";
+  change.bearer = sign_in("bob", "p2");
+  change.body = R"({"type":"upsert","table":"actes","op_uuid":"d1","record":{"id":"d","x":)" +
+                nested_arrays(1'000'000) + "}}";
+  const HttpResponse r = serve_request(shared_, services_, assets_, change);
+  EXPECT_EQ(r.status, 400);
+  EXPECT_EQ(Json::parse(r.body)["erreur"], "Paramètres de mutation incomplets (table/op_uuid).");
+}
+
+TEST_F(SharingRules, SnapshotNestedTooDeepIsRefused) {
+  const std::uint64_t rev = shared_.state.revision;
+  try {
+    std::ignore = publish_snapshot(
+        shared_, R"({"structure":{"nomOrganisme":"X","x":)" + nested_arrays(1'000'000) + "}}");
+    FAIL() << "expected a failure";
+  } catch (const CommandFailure& e) {
+    EXPECT_TRUE(std::string(e.what()).starts_with("Snapshot JSON invalide : ")) << e.what();
+  }
+  EXPECT_EQ(shared_.state.revision, rev);
+  EXPECT_EQ(shared_.state.structure["nomOrganisme"], "Quartier Nord");
+  // Records a collaborator sent at the body limit still fit in a published snapshot.
+  const std::string record = R"({"id":"r","x":)" + nested_arrays(kMaxBodyDepth - 2) + "}";
+  std::ignore = publish_snapshot(shared_, R"({"tables":{"actes":[)" + record + "]}}");
+  EXPECT_EQ(shared_.state.tables["actes"][0]["id"], "r");
+}
+
 // ---- state files ----
 
 class SharingFiles : public SharingRules {
@@ -597,6 +655,22 @@ TEST_F(SharingFiles, StateFileKeepsItsKeysAndReloads) {
   SharingState later;
   services_.files.load_state(later, now_ + kSessionLifetimeMs);
   EXPECT_TRUE(later.sessions.empty());
+}
+
+TEST_F(SharingFiles, StateFilesNestedTooDeepAreIgnored) {
+  std::filesystem::create_directories(folder_);
+  const std::string deep = nested_arrays(1'000'000);
+  std::ofstream(folder_ / "wifi_state.json")
+      << R"({"revision":999,"sessions":[{"token":"t","expire_le_ms":9e15,"x":)" << deep << "}]}";
+  std::ofstream(folder_ / "wifi_pending.json")
+      << R"({"mutations":[{"type":"upsert","table":"actes","op_uuid":"z","record":{"id":"z","x":)"
+      << deep << "}}]}";
+  SharingState fresh;
+  services_.files.load_state(fresh, now_);
+  services_.files.restore_pending_once(fresh);
+  EXPECT_EQ(fresh.revision, 1U);
+  EXPECT_TRUE(fresh.sessions.empty());
+  EXPECT_TRUE(fresh.mutations.empty());
 }
 
 TEST_F(SharingFiles, UnpulledChangesSurviveARestart) {

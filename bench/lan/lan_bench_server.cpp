@@ -47,9 +47,9 @@ int main(int argc, char** argv) {
   login.method = "POST";
   login.path = "/api/wifi/login";
   login.body = R"({"identifiant":"banc","pin_hash_hex":"p"})";
-  std::string token;
-  serve_request(*shared, services, mavelo::embedded_assets(), login,
-                [&](const HttpResponse& r) { token = Json::parse(r.body).value("token", ""); });
+  const std::string token =
+      Json::parse(serve_request(*shared, services, mavelo::embedded_assets(), login).body)
+          .value("token", "");
   std::cout << status["port"] << ' ' << token << std::endl;
 
   std::string line;

@@ -19,13 +19,10 @@ nginx_bin="$(command -v nginx || echo /usr/sbin/nginx)"
 
 # ---- build (Release, its own folder) ----
 [ -f "$root/dist/index.html" ] || (cd "$root" && npm run build >/dev/null)
+# The benchmark is a CMake target, so it links whatever the libraries need.
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMAVELO_BUILD_UI=OFF \
-  -DMAVELO_BUILD_HOST=OFF -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target mavelo_lan mavelo_assets -j2 >/dev/null
-g++ -std=c++20 -O2 -o "$build/lan_bench_server" "$root/bench/lan/lan_bench_server.cpp" \
-  -I"$root/src/main" -I"$root/src/lan" -I"$root/src/platform" -I"$build/generated" \
-  "$build/src/lan/libmavelo_lan.a" "$build/libmavelo_assets.a" "$build/libmavelo_core.a" \
-  $(pkg-config --libs libbrotlidec libbrotlienc) -lpthread
+  -DMAVELO_BUILD_HOST=OFF -DBUILD_TESTING=OFF -DMAVELO_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" --target lan_bench_server -j2 >/dev/null
 
 tmp="$(mktemp -d)"
 cleanup() {

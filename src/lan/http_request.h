@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "utf8_text.h"
+
 namespace mavelo::lan {
 
 inline constexpr std::size_t kReadChunk = 4096;
@@ -39,8 +41,5 @@ struct HttpRequest {
 
 // First parameter of a query text named exactly `name`, decoded; empty when absent.
 [[nodiscard]] std::string query_parameter(std::string_view query, std::string_view name);
-
-// The bytes as UTF-8, each invalid sequence replaced by U+FFFD.
-[[nodiscard]] std::string to_valid_utf8(std::string_view bytes);
 
 }  // namespace mavelo::lan

@@ -1,5 +1,7 @@
 #include "http_response.h"
 
+#include "json_text.h"
+
 namespace mavelo::lan {
 
 std::string_view reason_phrase(int status) {
@@ -33,8 +35,7 @@ std::string serialize(const HttpResponse& response) {
 }
 
 HttpResponse json_response(int status, const nlohmann::json& body) {
-  return HttpResponse{status, std::string(kJsonType),
-                      body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
+  return HttpResponse{status, std::string(kJsonType), json_text(body)};
 }
 
 HttpResponse text_response(int status, std::string body) {

@@ -14,7 +14,7 @@ SharingServices host_services() {
 void register_lan_commands(CommandRegistry& registry,
                            const std::shared_ptr<SharedHostState>& sharing,
                            const AssetTable& assets, SharingServices services,
-                           ServerLimits limits) {
+                           ConnectionLimits limits) {
   auto server = std::make_shared<LanServer>(sharing, assets, std::move(services), limits);
 
   registry.add("demarrer_serveur_wifi",

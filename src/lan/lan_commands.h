@@ -20,6 +20,6 @@ namespace mavelo::lan {
 void register_lan_commands(CommandRegistry& registry,
                            const std::shared_ptr<SharedHostState>& sharing,
                            const AssetTable& assets, SharingServices services = host_services(),
-                           ServerLimits limits = {});
+                           ConnectionLimits limits = {});
 
 }  // namespace mavelo::lan

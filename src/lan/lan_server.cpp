@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -10,7 +9,9 @@
 #include <cstring>
 #include <system_error>
 
+#include "bounded_json.h"
 #include "command_registry.h"
+#include "json_text.h"
 #include "local_address.h"
 #include "sharing_operations.h"
 #include "snapshot_routes.h"
@@ -46,32 +47,25 @@ int listen_on(std::uint16_t port) {
 }  // namespace
 
 LanServer::LanServer(std::shared_ptr<SharedHostState> shared, const AssetTable& assets,
-                     SharingServices services, ServerLimits limits)
+                     SharingServices services, ConnectionLimits limits)
     : shared_(std::move(shared)),
       assets_(assets),
       services_(std::move(services)),
-      limits_(limits) {}
+      loop_(
+          shared_->running,
+          [this](const HttpRequest& request) {
+            return serve_request(*shared_, services_, assets_, request);
+          },
+          limits) {}
 
 LanServer::~LanServer() {
   shared_->running = false;
-  join_accept_thread();
-  std::unique_lock lock(connections_mutex_);
-  connections_changed_.wait(lock, [this] { return active_ == 0; });
-}
-
-std::size_t LanServer::active_connections() {
-  const std::lock_guard lock(connections_mutex_);
-  return active_;
-}
-
-void LanServer::join_accept_thread() {
-  if (accept_thread_.joinable()) accept_thread_.join();
 }
 
 std::string LanServer::start(std::int64_t port, const std::string& snapshot_json) {
   const std::lock_guard start_lock(start_mutex_);
   // 1-2. The snapshot (ignored when it does not parse) and the state file.
-  const Json snapshot = Json::parse(snapshot_json, nullptr, false);
+  const Json snapshot = parse_bounded(snapshot_json, kMaxDocumentDepth);
   {
     const std::lock_guard lock(shared_->mutex);
     if (!snapshot.is_discarded()) apply_snapshot(shared_->state, snapshot);
@@ -79,11 +73,10 @@ std::string LanServer::start(std::int64_t port, const std::string& snapshot_json
     services_.files.restore_pending_once(shared_->state);
     // 3. Already running: nothing is bound again.
     if (shared_->running) {
-      return sharing_status(shared_->state, true, services_.now())
-          .dump(-1, ' ', false, Json::error_handler_t::replace);
+      return json_text(sharing_status(shared_->state, true, services_.now()));
     }
   }
-  join_accept_thread();  // a previous loop ends within one pause once stopped
+  loop_.wait_until_not_listening();  // a previous listener is closed within one pause
 
   // 4. The requested port and the nine above it, then any free port.
   const auto first = static_cast<int>(port == 0 ? kDefaultPort : port);
@@ -118,71 +111,12 @@ std::string LanServer::start(std::int64_t port, const std::string& snapshot_json
   shared_->state.ip = address;
   shared_->state.port = ntohs(bound.sin_port);
   shared_->running = true;
-  accept_thread_ = std::thread([this, listener] { accept_loop(listener); });
-  return sharing_status(shared_->state, true, services_.now())
-      .dump(-1, ' ', false, Json::error_handler_t::replace);
+  loop_.listen(listener);
+  return json_text(sharing_status(shared_->state, true, services_.now()));
 }
 
 void LanServer::stop() {
   shared_->running = false;
-}
-
-void LanServer::accept_loop(int listener) {
-  while (shared_->running) {
-    {
-      // Bounded connection threads: wait for a free slot, still watching the flag.
-      std::unique_lock lock(connections_mutex_);
-      if (!connections_changed_.wait_for(lock, kAcceptPause,
-                                         [this] { return active_ < limits_.max_connections; })) {
-        continue;
-      }
-    }
-    // Waiting on the socket rather than sleeping: a new connection is taken at once,
-    // and a stop is noticed within one pause.
-    pollfd pfd{listener, POLLIN, 0};
-    const int ready = ::poll(&pfd, 1, static_cast<int>(kAcceptPause.count()));
-    if (ready <= 0) {
-      if (ready < 0 && errno != EINTR) std::this_thread::sleep_for(kAcceptErrorPause);
-      continue;
-    }
-    const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) {
-      if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-        std::this_thread::sleep_for(kAcceptErrorPause);
-      }
-      continue;
-    }
-    {
-      const std::lock_guard lock(connections_mutex_);
-      ++active_;
-    }
-    try {
-      std::thread([this, fd] { serve_connection(fd); }).detach();
-    } catch (const std::system_error&) {
-      ::close(fd);
-      const std::lock_guard lock(connections_mutex_);
-      --active_;
-      connections_changed_.notify_all();
-    }
-  }
-  ::close(listener);
-}
-
-void LanServer::serve_connection(int fd) {
-  bool input_left = false;
-  try {
-    if (auto read = read_request(fd, limits_.read)) {
-      input_left = read->input_left;
-      serve_request(*shared_, services_, assets_, read->request,
-                    [fd](const HttpResponse& response) { write_all(fd, serialize(response)); });
-    }
-  } catch (...) {
-    // One request must never take the host down; the connection is simply closed.
-  }
-  close_connection(fd, input_left);
-  const std::lock_guard lock(connections_mutex_);
-  --active_;
-  connections_changed_.notify_all();
 }
 
 }  // namespace mavelo::lan

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "account_routes.h"
+#include "bounded_json.h"
 #include "sessions.h"
 #include "snapshot_routes.h"
 #include "static_delivery.h"
@@ -27,13 +28,14 @@ constexpr std::array<ApiRoute, 7> kApiRoutes{{
     {"POST", "/api/wifi/mutate"},
 }};
 
-Json parse_body(const std::string& body) {
-  Json parsed = Json::parse(body, nullptr, false);
-  return parsed.is_object() ? parsed : Json::object();
+// A body that is not JSON, not an object, or nested too deep counts as an empty object.
+Json parse_body(std::string_view body) {
+  Json parsed = parse_bounded(body, kMaxBodyDepth);
+  return parsed.is_object() ? std::move(parsed) : Json::object();
 }
 
 RouteOutcome dispatch(SharingState& state, const SharingServices& services,
-                      const HttpRequest& request, const Json& body) {
+                      const HttpRequest& request, Json& body) {
   const std::string_view path = request.path;
   if (path == "/api/wifi/info") return route_info(state);
   if (path == "/api/wifi/salt") return route_salt(state, request.query);
@@ -60,32 +62,26 @@ bool is_api_route(std::string_view method, std::string_view path) {
   return false;
 }
 
-void serve_request(SharedHostState& shared, const SharingServices& services,
-                   const AssetTable& assets, const HttpRequest& request,
-                   const ResponseWriter& write) {
-  if (request.method == "OPTIONS") {
-    write(text_response(204, ""));
-    return;
-  }
+HttpResponse serve_request(SharedHostState& shared, const SharingServices& services,
+                           const AssetTable& assets, const HttpRequest& request) {
+  if (request.method == "OPTIONS") return text_response(204, "");
   if (is_api_route(request.method, request.path)) {
-    const Json body = request.method == "POST" ? parse_body(request.body) : Json::object();
+    Json body = request.method == "POST" ? parse_body(request.body) : Json::object();
     const std::lock_guard lock(shared.mutex);
     SharingState& state = shared.state;
     services.files.restore_pending_once(state);
-    const RouteOutcome outcome = dispatch(state, services, request, body);
+    RouteOutcome outcome = dispatch(state, services, request, body);
     // The queue goes to disk before the applied operation ids: a crash between the two
     // can make a retried change arrive twice (harmless, the owner ignores a replayed
     // op_uuid) but never lose it.
     if (outcome.store_pending) services.files.store_pending(state);
     if (outcome.store_state) services.files.store_state(state);
-    write(outcome.response);
-    return;
+    return std::move(outcome.response);
   }
   if (request.method == "GET" || request.method == "HEAD") {
-    write(deliver_static(assets, request.path));
-    return;
+    return deliver_static(assets, request.path);
   }
-  write(text_response(405, "Method Not Allowed"));
+  return text_response(405, "Method Not Allowed");
 }
 
 }  // namespace mavelo::lan

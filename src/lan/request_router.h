@@ -1,8 +1,7 @@
-// Routing of one request: OPTIONS, the API routes (under the sharing-state mutex,
-// held until the response is written), the UI's files and page, and 405 for the rest.
+// Routing of one request: OPTIONS, the API routes (under the sharing-state mutex), the
+// UI's files and page, and 405 for the rest.
 #pragma once
 
-#include <functional>
 #include <string_view>
 
 #include "asset_table.h"
@@ -22,15 +21,14 @@ struct SharingServices {
   StateFiles files{{}};
 };
 
-using ResponseWriter = std::function<void(const HttpResponse&)>;
-
 // True for the method and path of one of the seven API routes.
 [[nodiscard]] bool is_api_route(std::string_view method, std::string_view path);
 
-// Serves `request` and hands the response to `write`. For an API route the mutex is
-// taken once and held until `write` has returned.
-void serve_request(SharedHostState& shared, const SharingServices& services,
-                   const AssetTable& assets, const HttpRequest& request,
-                   const ResponseWriter& write);
+// Serves `request`. For an API route the mutex is taken once: the route runs, the state
+// files are stored and the whole response is built under it, so the response shows one
+// consistent state; it is released before the response goes to a client that may read
+// slowly.
+[[nodiscard]] HttpResponse serve_request(SharedHostState& shared, const SharingServices& services,
+                                         const AssetTable& assets, const HttpRequest& request);
 
 }  // namespace mavelo::lan

@@ -1,18 +1,12 @@
 #include "sharing_operations.h"
 
+#include "bounded_json.h"
 #include "command_registry.h"
+#include "json_text.h"
 #include "sessions.h"
 #include "snapshot_routes.h"
 
 namespace mavelo::lan {
-
-namespace {
-
-std::string dump(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-}  // namespace
 
 Json sharing_status(const SharingState& state, bool running, std::int64_t now) {
   return Json{
@@ -27,10 +21,14 @@ Json sharing_status(const SharingState& state, bool running, std::int64_t now) {
 
 std::string status_text(SharedHostState& shared, const SharingServices& services) {
   const std::lock_guard lock(shared.mutex);
-  return dump(sharing_status(shared.state, shared.running.load(), services.now()));
+  return json_text(sharing_status(shared.state, shared.running.load(), services.now()));
 }
 
 std::string publish_snapshot(SharedHostState& shared, const std::string& snapshot_json) {
+  if (!nesting_within(snapshot_json, kMaxDocumentDepth)) {
+    throw CommandFailure("Snapshot JSON invalide : imbrication au-delà de " +
+                         std::to_string(kMaxDocumentDepth) + " niveaux");
+  }
   Json snapshot;
   try {
     snapshot = Json::parse(snapshot_json);
@@ -39,7 +37,7 @@ std::string publish_snapshot(SharedHostState& shared, const std::string& snapsho
   }
   const std::lock_guard lock(shared.mutex);
   apply_snapshot(shared.state, snapshot);
-  return dump(Json{{"ok", true}, {"revision", shared.state.revision}});
+  return json_text(Json{{"ok", true}, {"revision", shared.state.revision}});
 }
 
 std::string pull_text(SharedHostState& shared, const SharingServices& services) {
@@ -47,7 +45,7 @@ std::string pull_text(SharedHostState& shared, const SharingServices& services) 
   services.files.restore_pending_once(shared.state);
   const Json result = pull_changes(shared.state, services.now());
   services.files.store_pending(shared.state);
-  return dump(result);
+  return json_text(result);
 }
 
 void revoke_session(SharedHostState& shared, const SharingServices& services,

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "json_fields.h"
+#include "json_text.h"
 #include "pending_changes.h"
 #include "sessions.h"
 #include "utc_time.h"
@@ -15,10 +16,6 @@ namespace {
 constexpr std::string_view kLecteurRefusal = "Rôle Lecteur : accès strictement en lecture seule.";
 constexpr std::string_view kOperateurRefusal =
     "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.";
-
-std::string dump(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
 
 void replace_text(const Json& snapshot, std::string_view key, std::string& target) {
   const auto it = snapshot.find(key);
@@ -45,7 +42,7 @@ RouteOutcome accepted(SharingState& state, Json body) {
   return RouteOutcome{json_response(200, body), true, true};
 }
 
-RouteOutcome upsert(SharingState& state, const Json& body, const std::string& table_name,
+RouteOutcome upsert(SharingState& state, Json& body, const std::string& table_name,
                     const std::string& op_uuid, const std::string& utilisateur,
                     const std::string& now_text) {
   const auto rec = body.find("record");
@@ -79,7 +76,7 @@ RouteOutcome upsert(SharingState& state, const Json& body, const std::string& ta
       cree_le = stored_cree->get<std::string>();
   }
 
-  Json record = *rec;
+  Json record = std::move(*rec);  // taken over from the request, not copied
   record["version_enregistrement"] = version;
   record["op_uuid"] = op_uuid;
   record["cree_le"] = cree_le;
@@ -176,10 +173,10 @@ void apply_snapshot(SharingState& state, const Json& snapshot) {
 RouteOutcome route_snapshot(SharingState& state, const Json& account) {
   // The tables can be large: their text is kept between reads and rebuilt only after
   // a change, so a read under the lock costs a copy, not a serialisation.
-  if (!state.tables_text) state.tables_text = dump(state.tables);
-  if (!state.tombstones_text) state.tombstones_text = dump(state.tombstones);
-  const std::string compte = dump(public_account(account));
-  const std::string structure = dump(state.structure);
+  if (!state.tables_text) state.tables_text = json_text(state.tables);
+  if (!state.tombstones_text) state.tombstones_text = json_text(state.tombstones);
+  const std::string compte = json_text(public_account(account));
+  const std::string structure = json_text(state.structure);
   std::string body;
   body.reserve(state.tables_text->size() + state.tombstones_text->size() + compte.size() +
                structure.size() + 96);
@@ -197,8 +194,7 @@ RouteOutcome route_snapshot(SharingState& state, const Json& account) {
   return {HttpResponse{200, std::string(kJsonType), std::move(body)}};
 }
 
-RouteOutcome route_mutate(SharingState& state, const Json& account, const Json& body,
-                          std::int64_t now) {
+RouteOutcome route_mutate(SharingState& state, const Json& account, Json& body, std::int64_t now) {
   const auto role_it = account.find("role");
   const std::string role =
       role_it != account.end() && role_it->is_string() ? role_it->get<std::string>() : "lecteur";

@@ -19,8 +19,9 @@ void apply_snapshot(SharingState& state, const Json& snapshot);
 // GET /api/wifi/snapshot once the session check yielded `account`.
 [[nodiscard]] RouteOutcome route_snapshot(SharingState& state, const Json& account);
 
-// POST /api/wifi/mutate once the session check yielded `account`.
-[[nodiscard]] RouteOutcome route_mutate(SharingState& state, const Json& account, const Json& body,
+// POST /api/wifi/mutate once the session check yielded `account`. The record is moved
+// out of `body`.
+[[nodiscard]] RouteOutcome route_mutate(SharingState& state, const Json& account, Json& body,
                                         std::int64_t now);
 
 // Hands the queued changes over (and empties the queue), with the accounts and

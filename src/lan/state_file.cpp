@@ -7,7 +7,9 @@
 #include <sstream>
 #include <system_error>
 
+#include "bounded_json.h"
 #include "json_fields.h"
+#include "json_text.h"
 #include "pending_changes.h"
 
 namespace mavelo::lan {
@@ -19,11 +21,7 @@ Json read_json(const std::filesystem::path& path) {
   if (!in) return nullptr;
   std::stringstream text;
   text << in.rdbuf();
-  return Json::parse(text.str(), nullptr, false);  // discarded value when not JSON
-}
-
-std::string dump(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return parse_bounded(text.str(), kMaxDocumentDepth);  // discarded when not JSON or too deep
 }
 
 }  // namespace
@@ -66,12 +64,12 @@ void StateFiles::store_state(const SharingState& state) const {
       {"revision", state.revision},
       {"sessions", state.sessions},
   };
-  write_file_atomically(folder_ / kStateFileName, dump(content));
+  write_file_atomically(folder_ / kStateFileName, json_text(content));
 }
 
 void StateFiles::store_pending(const SharingState& state) const {
   if (folder_.empty()) return;
-  write_file_atomically(folder_ / kPendingFileName, dump(pending_to_json(state)));
+  write_file_atomically(folder_ / kPendingFileName, json_text(pending_to_json(state)));
 }
 
 void StateFiles::load_state(SharingState& state, std::int64_t now) const {

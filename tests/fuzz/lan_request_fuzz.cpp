@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "request_assembly.h"
 #include "request_router.h"
 #include "snapshot_routes.h"
 
@@ -61,17 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                    {"expire_le_ms", 1'769'900'000'000},
                                    {"revoquee", false}});
 
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const auto end = header_block_end(bytes);
-  if (!end || *end > kMaxHeaderBlock) return 0;
-  auto request = parse_head(bytes.substr(0, *end));
-  if (!request) return 0;
-  request->body = std::string(bytes.substr(*end, request->content_length));
-  if (request->bearer == "T") request->bearer = std::string(kToken);
+  // The bytes as one connection delivers them, then the peer closes.
+  RequestAssembly assembly;
+  auto progress = assembly.add(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (progress == RequestAssembly::Progress::NeedMore) progress = assembly.input_ended();
+  if (progress != RequestAssembly::Progress::Complete) return 0;
+  HttpRequest request = assembly.take_request();
+  if (request.bearer == "T") request.bearer = std::string(kToken);
 
-  serve_request(shared, services, kAssets, *request, [](const HttpResponse& response) {
-    const std::string wire = serialize(response);
-    if (wire.find("\r\n\r\n") == std::string::npos) __builtin_trap();
-  });
+  const std::string wire = serialize(serve_request(shared, services, kAssets, request));
+  if (wire.find("\r\n\r\n") == std::string::npos) __builtin_trap();
   return 0;
 }

@@ -9,7 +9,9 @@
 #include <string>
 #include <utility>
 
+#include "bounded_json.h"
 #include "main_window.h"
+#include "page_reply.h"
 #include "paths.h"
 
 namespace mavelo::platform {
@@ -103,13 +105,13 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
 // ---- command channel ----------------------------------------------------------
 
 void reply_with(WebKitScriptMessageReply* reply, JSCContext* js, const CommandResult& result) {
-  if (result.ok) {
-    const std::string text = result.value.dump();
-    JSCValue* value = jsc_value_new_string(js, text.c_str());
+  const PageReply answer = page_reply(result);
+  if (answer.ok) {
+    JSCValue* value = jsc_value_new_string(js, answer.text.c_str());
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
   } else {
-    webkit_script_message_reply_return_error_message(reply, result.error.c_str());
+    webkit_script_message_reply_return_error_message(reply, answer.text.c_str());
   }
 }
 
@@ -137,7 +139,7 @@ gboolean on_command(WebKitUserContentManager* /*manager*/, JSCValue* message,
   Json call;
   if (jsc_value_is_string(message)) {
     char* text = jsc_value_to_string(message);
-    call = Json::parse(text, nullptr, false);
+    call = lan::parse_bounded(text, lan::kMaxBodyDepth);
     g_free(text);
   }
   if (!call.is_object() || !call.contains("command") || !call["command"].is_string()) {
@@ -145,7 +147,7 @@ gboolean on_command(WebKitUserContentManager* /*manager*/, JSCValue* message,
     return TRUE;
   }
   const std::string name = call["command"].get<std::string>();
-  const Json args = call.contains("args") ? call["args"] : Json::object();
+  const Json args = call.contains("args") ? std::move(call["args"]) : Json::object();
 
   JSCContext* js = jsc_value_get_context(message);
   const CommandRegistry::Command* command = state->commands->find(name);

@@ -1,0 +1,112 @@
+// The sharing server's connections. One thread accepts them and reads their requests
+// without blocking; a few workers serve complete requests; what a worker cannot send at
+// once is written by the same thread as the client takes it. A slow or silent client
+// therefore costs a buffer, never a thread, and the total of both stays bounded.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "http_request.h"
+#include "http_response.h"
+#include "worker_pool.h"
+
+namespace mavelo::lan {
+
+// Silence allowed on a read or a write.
+inline constexpr std::chrono::milliseconds kIoTimeout{5000};
+// Time allowed for a whole request and for a whole response, however the client paces
+// its bytes.
+inline constexpr std::chrono::milliseconds kRequestReadDeadline{20000};
+inline constexpr std::chrono::milliseconds kResponseWriteDeadline{30000};
+// Open connections; at the limit a new one takes the place of the oldest still sending
+// its request.
+inline constexpr std::size_t kMaxOpenConnections = 512;
+// Request bytes held for all connections together; past it, bodies wait in the system's
+// buffers until room is made.
+inline constexpr std::size_t kMaxBufferedBytes = std::size_t{64} * 1024 * 1024;
+inline constexpr unsigned kRequestWorkers = 4;
+inline constexpr std::chrono::milliseconds kAcceptPause{30};
+inline constexpr std::chrono::milliseconds kAcceptErrorPause{60};
+
+struct ConnectionLimits {
+  std::chrono::milliseconds io_timeout = kIoTimeout;
+  std::chrono::milliseconds read_deadline = kRequestReadDeadline;
+  std::chrono::milliseconds write_deadline = kResponseWriteDeadline;
+  std::size_t max_open = kMaxOpenConnections;
+  std::size_t max_buffered = kMaxBufferedBytes;
+  unsigned workers = kRequestWorkers;
+};
+
+using RequestHandler = std::function<HttpResponse(const HttpRequest&)>;
+
+struct Connection;
+
+class ConnectionLoop {
+ public:
+  // `running` is the server's flag: while it is clear the loop holds no listener.
+  ConnectionLoop(const std::atomic<bool>& running, RequestHandler handler, ConnectionLimits limits);
+  // Closes the listener and every connection once the requests being served are done.
+  ~ConnectionLoop();
+  ConnectionLoop(const ConnectionLoop&) = delete;
+  ConnectionLoop& operator=(const ConnectionLoop&) = delete;
+
+  // Takes connections from `listener` (listening and non-blocking) while the running
+  // flag is set; the loop closes it within one pause once the flag is cleared.
+  void listen(int listener);
+
+  // Returns once the loop holds no listener.
+  void wait_until_not_listening();
+
+  // Connections accepted and not yet closed.
+  [[nodiscard]] std::size_t open_connections() const { return open_; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void run();
+  void take_handed_back(Clock::time_point now);
+  void close_listener();
+  void accept_waiting(Clock::time_point now);
+  void read_from(std::shared_ptr<Connection>& slot, Clock::time_point now);
+  void hand_over(std::shared_ptr<Connection>& slot);
+  void write_to(std::shared_ptr<Connection>& slot, Clock::time_point now);
+  void drain(std::shared_ptr<Connection>& slot);
+  void enforce_time_limits(std::shared_ptr<Connection>& slot, Clock::time_point now);
+  [[nodiscard]] Clock::time_point next_deadline(const Connection& connection) const;
+  void serve(std::shared_ptr<Connection> connection, const HttpRequest& request);
+  void wake() const;
+
+  const std::atomic<bool>& running_;
+  RequestHandler handler_;
+  ConnectionLimits limits_;
+  std::atomic<std::size_t> open_{0};
+  std::atomic<std::size_t> at_workers_{0};
+  int wake_fd_ = -1;
+
+  // Owned by the loop's thread.
+  int listener_ = -1;
+  Clock::time_point accept_paused_until_{};
+  std::size_t buffered_ = 0;  // request bytes held by the connections being read
+  std::vector<std::shared_ptr<Connection>> connections_;
+
+  std::mutex mutex_;  // guards what the other threads hand to the loop
+  std::condition_variable listener_closed_;
+  int pending_listener_ = -1;
+  bool listening_ = false;
+  bool quitting_ = false;
+  std::deque<std::shared_ptr<Connection>> handed_back_;
+
+  WorkerPool workers_;
+  std::thread thread_;
+};
+
+}  // namespace mavelo::lan

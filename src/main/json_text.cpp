@@ -1,0 +1,9 @@
+#include "json_text.h"
+
+namespace mavelo {
+
+std::string json_text(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace mavelo
