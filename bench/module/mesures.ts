@@ -62,7 +62,7 @@ it('module list: first render and search keystroke', async () => {
         return performance.now() - t0;
       }, module.table);
       const rendus: number[] = [];
-      const frappes: number[] = [];
+      const frappes: { travail: number[]; images: number[] }[] = [];
       let lignesDessinees = 0;
       for (let essai = 0; essai < 5; essai++) {
         await page.reload();
@@ -80,26 +80,46 @@ it('module list: first render and search keystroke', async () => {
         );
         lignesDessinees = await page.locator('.mavelo-tableau tbody tr').count();
         frappes.push(
-          ...(await page.evaluate(async (texte) => {
+          await page.evaluate(async (texte) => {
             const champ = document.querySelector<HTMLInputElement>('input.mavelo-recherche')!;
-            const temps: number[] = [];
+            // A task boundary without the clamping of nested timers.
+            const tache = () =>
+              new Promise<void>((r) => {
+                const canal = new MessageChannel();
+                canal.port1.onmessage = () => r();
+                canal.port2.postMessage(0);
+              });
+            const image = () => new Promise<void>((r) => requestAnimationFrame(() => r()));
+            const travail: number[] = [];
+            const images: number[] = [];
             for (const c of texte) {
               const t0 = performance.now();
               champ.value += c;
               champ.dispatchEvent(new Event('input', { bubbles: true }));
-              // The screen re-renders in a microtask; the next frame then lays out and paints it.
-              await new Promise(requestAnimationFrame);
-              await new Promise((r) => setTimeout(r, 0));
-              temps.push(performance.now() - t0);
+              // The screen re-renders in a microtask, before the next task; reading a box then
+              // lays the new list out. That is the keystroke's own work on the main thread.
+              await tache();
+              document.body.getBoundingClientRect();
+              travail.push(performance.now() - t0);
+              // Then the frame that shows it, and what runs after that paint.
+              await image();
+              await tache();
+              images.push(performance.now() - t0);
             }
             champ.value = '';
             champ.dispatchEvent(new Event('input', { bubbles: true }));
-            return temps;
-          }, RECHERCHE)),
+            await image();
+            return { travail, images };
+          }, RECHERCHE),
         );
       }
+      const premieres = frappes.map((f) => f.travail[0]);
+      const travail = frappes.flatMap((f) => f.travail);
+      const images = frappes.flatMap((f) => f.images);
       lignes.push(
-        `${String(n).padStart(6)} records | first render median ${mediane(rendus).toFixed(1)} ms (min ${Math.min(...rendus).toFixed(1)}) | keystroke→list median ${mediane(frappes).toFixed(1)} ms (max ${Math.max(...frappes).toFixed(1)}) | rows drawn ${lignesDessinees} | bare IndexedDB read ${lecture.toFixed(1)} ms`,
+        `${String(n).padStart(6)} records | first render median ${mediane(rendus).toFixed(1)} ms (min ${Math.min(...rendus).toFixed(1)}) | rows drawn ${lignesDessinees} | bare IndexedDB read ${lecture.toFixed(1)} ms`,
+        `${' '.repeat(6)}   keystroke work: first ${mediane(premieres).toFixed(1)} ms (worst first ${Math.max(...premieres).toFixed(1)}) | median ${mediane(travail).toFixed(1)} ms | worst ${Math.max(...travail).toFixed(1)} ms` +
+          ` | to the painted frame: median ${mediane(images).toFixed(1)} ms, worst ${Math.max(...images).toFixed(1)} ms`,
       );
       await context.close();
     }

@@ -8,7 +8,7 @@ import type { Acteur, Fiche } from './fiche';
 import { verifierFormulaire } from './formulaire';
 import { appliquerVue, basculerTri, baseIndicateurs, chargerListe, filtrerRecherche, ListePreparee, trierFiches, type Vue } from './liste';
 import { enregistrerDepuisEcran, enregistrerFormulaire, supprimerDepuisEcran, type EnvoyerMutation } from './mutations';
-import { basculerToutSelectionner, retirerDeSelection, toutEstSelectionne } from './selection';
+import { basculerToutSelectionner, retirerDeSelection, selectionVisible, toutEstSelectionne } from './selection';
 
 const m1 = moduleParId('module1')!;
 const m3 = moduleParId('module3')!;
@@ -80,6 +80,16 @@ describe('list', () => {
           vues.push({ recherche, filtreStatut, tri });
     for (const vue of vues) expect(preparee.appliquer(vue).map((f) => f.id), JSON.stringify(vue)).toEqual(appliquerVue(fiches, m1, vue).map((f) => f.id));
     expect(preparee.ordre({ colonne: 'date_acte', sens: 'desc' })).toBe(preparee.ordre({ colonne: 'date_acte', sens: 'desc' }));
+
+    // Prepared a slice at a time while idle, or finished by a search that comes first.
+    const parTranches = new ListePreparee(m1, fiches, true);
+    expect([parTranches.preparer(25), parTranches.preparer(25), parTranches.prete]).toEqual([false, false, false]);
+    expect(parTranches.preparer(25)).toBe(true);
+    const interrompue = new ListePreparee(m1, fiches, true);
+    interrompue.preparer(7);
+    for (const liste of [parTranches, interrompue])
+      for (const vue of vues) expect(liste.appliquer(vue).map((f) => f.id), JSON.stringify(vue)).toEqual(appliquerVue(fiches, m1, vue).map((f) => f.id));
+    expect(interrompue.prete).toBe(true);
   });
 
   it('bases indicators on real records unless only samples remain, and selects all or none', () => {
@@ -92,6 +102,9 @@ describe('list', () => {
     expect(toutEstSelectionne(new Set(), [])).toBe(false);
     expect(basculerToutSelectionner(tout, l).size).toBe(0);
     expect([...retirerDeSelection(tout, ['a'])]).toEqual(['b']);
+    // What the selection acts on: the selected records still listed, in listed order.
+    const listees = [{ id: 'c' }, { id: 'b' }, { id: 'a' }];
+    expect(selectionVisible(new Set(['a', 'c', 'cache']), listees).map((f) => f.id)).toEqual(['c', 'a']);
   });
 });
 

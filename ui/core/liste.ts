@@ -140,30 +140,51 @@ const SEPARATEUR = '\u0000';
 /**
  * A loaded list made ready for the screen: every record's search text and status are built
  * once, in one block of memory, and each sort order is computed once per column and direction.
- * A keystroke then only scans that block and walks the cached order. The list itself must not
- * be changed afterwards: reload and prepare again instead.
+ * A keystroke then only scans that block and walks the cached order. The search texts may be
+ * built a slice at a time (`preparer`), while the screen is idle; a search asked before they are
+ * all built finishes them first. The list itself must not be changed afterwards: reload and
+ * prepare again instead.
  */
 export class ListePreparee<T extends ValeursFiche> {
-  private readonly texte: string;
-  private readonly debuts: Int32Array;
+  private textes: string[] | null = [];
+  private texte = '';
+  private debuts = new Int32Array(0);
   private readonly statuts: string[];
   private readonly ordres = new Map<string, Int32Array>();
 
+  /** With `differer`, the search texts wait for `preparer` (or the first search). */
   constructor(
     readonly module: DescripteurModule,
     readonly fiches: readonly T[],
+    differer = false,
   ) {
-    const textes = fiches.map(construireTexteRecherche);
-    this.debuts = new Int32Array(fiches.length + 1);
+    const cle = champStatut(module)?.cle ?? 'statut';
+    this.statuts = fiches.map((f) => enTexte(f[cle]));
+    if (!differer) this.preparer(Infinity);
+  }
+
+  /** Whether every search text is built. */
+  get prete(): boolean {
+    return this.textes === null;
+  }
+
+  /** Builds the search texts of up to `nombre` more records; true once the whole list is ready. */
+  preparer(nombre: number): boolean {
+    const textes = this.textes;
+    if (textes === null) return true;
+    const fin = Math.min(this.fiches.length, textes.length + nombre);
+    for (let i = textes.length; i < fin; i++) textes.push(construireTexteRecherche(this.fiches[i]));
+    if (textes.length < this.fiches.length) return false;
+    this.debuts = new Int32Array(textes.length + 1);
     let position = 0;
     textes.forEach((t, i) => {
       this.debuts[i] = position;
       position += t.length + 1;
     });
-    this.debuts[fiches.length] = position;
+    this.debuts[textes.length] = position;
     this.texte = textes.join(SEPARATEUR) + SEPARATEUR;
-    const cle = champStatut(module)?.cle ?? 'statut';
-    this.statuts = fiches.map((f) => enTexte(f[cle]));
+    this.textes = null;
+    return true;
   }
 
   /** The record whose text holds this position of the block. */
@@ -188,6 +209,7 @@ export class ListePreparee<T extends ValeursFiche> {
       // The query holds the block's separator: compare record by record.
       garde = Uint8Array.from(this.fiches, (f) => (texteRecherche(f).includes(q) ? 1 : 0));
     } else {
+      this.preparer(Infinity);
       garde = new Uint8Array(n);
       let position = this.texte.indexOf(q);
       while (position !== -1) {
