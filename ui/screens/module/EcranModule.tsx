@@ -1,7 +1,7 @@
 // The module screen: list, form and record sheet of one module, with their dialogs.
 import './module.css';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
-import { calculerIndicateurs, champStatut, valeursParDefaut, appliquerCalculs } from '../../core/catalogue';
+import { champStatut, valeursParDefaut, appliquerCalculs } from '../../core/catalogue';
 import type { Fiche, ValeursFiche } from '../../core/fiche';
 import { FILTRE_TOUS, ListePreparee } from '../../core/liste';
 import { formaterMontant } from '../../core/nombres';
@@ -208,14 +208,14 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
   // The search texts are built while the page is idle after the list loads; each keystroke
   // then scans them in one block and walks a sort order computed once.
   const preparee = useMemo(() => new ListePreparee(module, fiches, true), [module, fiches]);
-  useEffect(() => preparerQuandInactif(preparee), [preparee]);
+  useEffect(() => (chargement ? undefined : preparerQuandInactif(preparee)), [preparee, chargement]);
   const listees = useMemo(
     () => preparee.appliquer({ recherche, filtreStatut: filtre, tri: tri ?? undefined }),
     [preparee, recherche, filtre, tri],
   );
   const indicateurs = useMemo(
-    () => calculerIndicateurs(module, operations.baseIndicateurs(listees)),
-    [operations, module, listees],
+    () => preparee.indicateurs({ recherche, filtreStatut: filtre }),
+    [preparee, recherche, filtre],
   );
 
   const retenirScroll = () => memoriser({ scrollY: window.scrollY });

@@ -11,6 +11,4 @@ export interface OperationsModule {
   /** The form save: role, field checks, then the save itself. */
   enregistrerFormulaire(module: DescripteurModule, valeurs: ValeursFiche, ficheEditee: Fiche | null): Promise<ResultatEnregistrement>;
   supprimer(module: DescripteurModule, ids: string[]): Promise<ResultatSuppression>;
-  /** The records the indicators are computed over. */
-  baseIndicateurs(fiches: readonly Fiche[]): Fiche[];
 }

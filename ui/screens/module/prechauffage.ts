@@ -7,7 +7,7 @@ import type { ListePreparee } from '../../core/liste';
 const TRANCHE = 200;
 /** Without idle callbacks (or when the page is never idle), the longest run of slices. */
 const BUDGET_SANS_ECHEANCE_MS = 8;
-/** Marks the moment the search is ready (a performance mark, for measurements). */
+/** Marks the moment the search is ready (a performance mark whose detail is the number of records, for measurements). */
 export const MARQUE_RECHERCHE_PRETE = 'mavelo-recherche-prete';
 
 type TempsRestant = () => number;
@@ -38,7 +38,7 @@ export function preparerQuandInactif<T extends ValeursFiche>(liste: ListePrepare
   const tranches = (reste: TempsRestant) => {
     do {
       if (liste.preparer(TRANCHE)) {
-        performance.mark(MARQUE_RECHERCHE_PRETE);
+        performance.mark(MARQUE_RECHERCHE_PRETE, { detail: liste.fiches.length });
         return;
       }
     } while (reste() > 2);
