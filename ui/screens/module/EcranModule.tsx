@@ -421,6 +421,7 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
   // The selection's actions act on the selected records the list shows, never on ones a
   // search or filter has hidden since.
   const selectionnees = useMemo(() => selectionVisible(selection, listees), [selection, listees]);
+  const titreSelection = `${module.nom} — Sélection (${selectionnees.length})`;
   const videTotal = !chargement && fiches.length === 0;
   const aucunResultat = !chargement && fiches.length > 0 && listees.length === 0;
 
@@ -681,14 +682,14 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
               <button
                 type="button"
                 class="mavelo-btn"
-                onClick={() => docs.apercu(ctxDoc, 'liste', selectionnees, `${module.nom} — Sélection (${selectionnees.length})`)}
+                onClick={() => docs.apercu(ctxDoc, 'liste', selectionnees, titreSelection)}
               >
                 <Icone nom="apercu" /> PDF / Imprimer la sélection ({selectionnees.length})
               </button>
               <button
                 type="button"
                 class="mavelo-btn"
-                onClick={() => docs.imprimer(ctxDoc, 'liste', selectionnees, `${module.nom} — Sélection (${selectionnees.length})`)}
+                onClick={() => docs.imprimer(ctxDoc, 'liste', selectionnees, titreSelection)}
               >
                 <Icone nom="imprimer" /> Imprimer
               </button>
