@@ -1,12 +1,14 @@
 // Module screen in Chromium: time from opening a module to its first drawn rows, and from a
 // keystroke in the search box to the updated list, for 1,000 and 10,000 records, printed
 // side by side. Run with bench/module/run.sh after npm run build.
+import { cpus, loadavg } from 'node:os';
 import { join } from 'node:path';
 import { it } from 'vitest';
 import { DESKTOP, launchChromium } from '../../e2e/support/chromium';
 import { startStaticServer } from '../../e2e/support/static-server';
 import { ouvrirConnecte, semerFiches } from '../../e2e/browser/module-session';
 import { CATALOGUE } from '../../ui/core/catalogue';
+import { MARQUE_RECHERCHE_PRETE } from '../../ui/screens/module/prechauffage';
 
 const TAILLES = [1_000, 10_000];
 const MOTS = ['Mairie', 'Zone', 'École', 'Éclairage', 'Forage', 'Caniveau', 'Comité', 'Dalot', 'Marché', 'Quartier'];
@@ -38,13 +40,15 @@ function fiches(n: number, options: readonly string[]): Record<string, unknown>[
 const mediane = (v: number[]): number => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 
 it('module list: first render and search keystroke', async () => {
-  const server = await startStaticServer(join(process.cwd(), 'dist'));
+  const server = await startStaticServer(process.env.MAVELO_DIST ?? join(process.cwd(), 'dist'));
   const browser = await launchChromium();
   const module = CATALOGUE[0];
   const lignes: string[] = [];
   try {
     for (const n of TAILLES) {
       const { context, page } = await ouvrirConnecte(browser, server.url, DESKTOP);
+      const cdp = await context.newCDPSession(page);
+      await cdp.send('Performance.enable');
       const options = module.champs.find((c) => c.cle === 'nature_acte')!.options!;
       const toutes = fiches(n, options);
       for (let i = 0; i < n; i += 2000) await semerFiches(page, module.table, toutes.slice(i, i + 2000));
@@ -62,7 +66,8 @@ it('module list: first render and search keystroke', async () => {
         return performance.now() - t0;
       }, module.table);
       const rendus: number[] = [];
-      const frappes: number[] = [];
+      const preparations: number[] = [];
+      const frappes: { travail: number[]; images: number[]; cpu: number[] }[] = [];
       let lignesDessinees = 0;
       for (let essai = 0; essai < 5; essai++) {
         await page.reload();
@@ -79,27 +84,82 @@ it('module list: first render and search keystroke', async () => {
           }, module.nom),
         );
         lignesDessinees = await page.locator('.mavelo-tableau tbody tr').count();
-        frappes.push(
-          ...(await page.evaluate(async (texte) => {
-            const champ = document.querySelector<HTMLInputElement>('input.mavelo-recherche')!;
-            const temps: number[] = [];
-            for (const c of texte) {
+        // The list prepares its search while idle after it is drawn; typing starts once it is ready
+        // (a build that does not say so is given 3 s).
+        preparations.push(
+          await page.evaluate(
+            async ({ marque, n }) => {
               const t0 = performance.now();
+              const prete = () => performance.getEntriesByName(marque).some((e) => (e as PerformanceMark).detail === n);
+              while (!prete()) {
+                if (performance.now() - t0 > 3000) return NaN;
+                await new Promise(requestAnimationFrame);
+              }
+              return performance.now() - t0;
+            },
+            { marque: MARQUE_RECHERCHE_PRETE, n },
+          ),
+        );
+        // Each keystroke in its own call, between two readings of the main thread's CPU time: on a
+        // shared machine the wall-clock times also hold the moments other processes had the CPU.
+        const frapper = (c: string | null) =>
+          page.evaluate(async (c) => {
+            const champ = document.querySelector<HTMLInputElement>('input.mavelo-recherche')!;
+            // A task boundary without the clamping of nested timers.
+            const tache = () =>
+              new Promise<void>((r) => {
+                const canal = new MessageChannel();
+                canal.port1.onmessage = () => r();
+                canal.port2.postMessage(0);
+              });
+            const t0 = performance.now();
+            if (c !== null) {
               champ.value += c;
               champ.dispatchEvent(new Event('input', { bubbles: true }));
-              // The screen re-renders in a microtask; the next frame then lays out and paints it.
-              await new Promise(requestAnimationFrame);
-              await new Promise((r) => setTimeout(r, 0));
-              temps.push(performance.now() - t0);
             }
-            champ.value = '';
-            champ.dispatchEvent(new Event('input', { bubbles: true }));
-            return temps;
-          }, RECHERCHE)),
-        );
+            // The screen re-renders in a microtask, before the next task; reading a box then lays
+            // the new list out. That is the keystroke's own work.
+            await tache();
+            document.body.getBoundingClientRect();
+            const travail = performance.now() - t0;
+            // Then the frame that shows it, and what runs after that paint.
+            await new Promise<void>((r) => requestAnimationFrame(() => r()));
+            await tache();
+            return { travail, image: performance.now() - t0 };
+          }, c);
+        const tempsFil = async () =>
+          ((await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'ThreadTime')?.value ?? 0) * 1000;
+        const cpu = async (c: string | null) => {
+          const avant = await tempsFil();
+          const r = await frapper(c);
+          return { ...r, cpu: (await tempsFil()) - avant };
+        };
+        const vides: number[] = [];
+        for (let i = 0; i < 5; i++) vides.push((await cpu(null)).cpu);
+        const frappe = { travail: [] as number[], images: [] as number[], cpu: [] as number[] };
+        for (const c of RECHERCHE) {
+          const r = await cpu(c);
+          frappe.travail.push(r.travail);
+          frappe.images.push(r.image);
+          frappe.cpu.push(Math.max(0, r.cpu - mediane(vides)));
+        }
+        frappes.push(frappe);
+        await page.evaluate(() => {
+          const champ = document.querySelector<HTMLInputElement>('input.mavelo-recherche')!;
+          champ.value = '';
+          champ.dispatchEvent(new Event('input', { bubbles: true }));
+        });
       }
+      const premieres = frappes.map((f) => f.travail[0]);
+      const travail = frappes.flatMap((f) => f.travail);
+      const images = frappes.flatMap((f) => f.images);
+      const premieresCpu = frappes.map((f) => f.cpu[0]);
+      const cpu = frappes.flatMap((f) => f.cpu);
       lignes.push(
-        `${String(n).padStart(6)} records | first render median ${mediane(rendus).toFixed(1)} ms (min ${Math.min(...rendus).toFixed(1)}) | keystroke→list median ${mediane(frappes).toFixed(1)} ms (max ${Math.max(...frappes).toFixed(1)}) | rows drawn ${lignesDessinees} | bare IndexedDB read ${lecture.toFixed(1)} ms`,
+        `${String(n).padStart(6)} records | first render median ${mediane(rendus).toFixed(1)} ms (min ${Math.min(...rendus).toFixed(1)}) | rows drawn ${lignesDessinees} | bare IndexedDB read ${lecture.toFixed(1)} ms | search ready ${mediane(preparations).toFixed(0)} ms after the rows`,
+        `${' '.repeat(6)}   keystroke work: first ${mediane(premieres).toFixed(1)} ms (worst first ${Math.max(...premieres).toFixed(1)}) | median ${mediane(travail).toFixed(1)} ms | worst ${Math.max(...travail).toFixed(1)} ms` +
+          ` | to the painted frame: median ${mediane(images).toFixed(1)} ms, worst ${Math.max(...images).toFixed(1)} ms`,
+        `${' '.repeat(6)}   keystroke main-thread CPU (its work and its frame): first ${mediane(premieresCpu).toFixed(1)} ms (worst first ${Math.max(...premieresCpu).toFixed(1)}) | median ${mediane(cpu).toFixed(1)} ms | worst ${Math.max(...cpu).toFixed(1)} ms`,
       );
       await context.close();
     }
@@ -107,5 +167,7 @@ it('module list: first render and search keystroke', async () => {
     await browser.close();
     await server.close();
   }
-  console.log(`\nModule screen, ${module.id}, Chromium ${DESKTOP.width}×${DESKTOP.height}\n${lignes.join('\n')}`);
+  console.log(
+    `\nModule screen, ${module.id}, Chromium ${DESKTOP.width}×${DESKTOP.height}, load average ${loadavg()[0].toFixed(1)} on ${cpus().length} cores\n${lignes.join('\n')}`,
+  );
 });

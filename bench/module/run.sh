@@ -1,5 +1,5 @@
 #!/bin/sh
-# Module screen benchmark in Chromium: first render of a list and keystroke-to-list time,
+# Module screen benchmark in Chromium: first render of a list and the work of each search keystroke,
 # for 1,000 and 10,000 records. Needs a build (npm run build).
 set -e
 cd "$(dirname "$0")/../.."

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { DESKTOP, PHONE, screenshot, bancChromium } from '../support/chromium';
 import { CATALOGUE, type DescripteurModule } from '../../ui/core/catalogue';
-import { ouvrirConnecte, semerFiches } from './module-session';
+import { NOM_BASE, ouvrirConnecte, semerFiches } from './module-session';
 
 const banc = bancChromium();
 
@@ -316,6 +316,193 @@ describe('module screen on a phone', () => {
     await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
     await page.getByRole('status').filter({ hasText: 'Enregistrement créé avec succès.' }).waitFor();
     await expect.poll(() => page.locator('.mavelo-ligne-total').textContent()).toContain('Total (4)');
+    expect(erreurs).toEqual([]);
+    await context.close();
+  });
+});
+
+/** Records of a store, and audit entries of an action, as they are in the database. */
+async function compterBase(page: Page, table: string, action: string): Promise<{ fiches: number; entrees: number }> {
+  return page.evaluate(
+    async ({ nom, table, action }) => {
+      const db = await new Promise<IDBDatabase>((ok, ko) => {
+        const r = indexedDB.open(nom);
+        r.onsuccess = () => ok(r.result);
+        r.onerror = () => ko(r.error);
+      });
+      const tout = (store: string) =>
+        new Promise<Record<string, unknown>[]>((ok) => {
+          const r = db.transaction([store]).objectStore(store).getAll();
+          r.onsuccess = () => ok(r.result as Record<string, unknown>[]);
+        });
+      const fiches = (await tout(table)).length;
+      const entrees = (await tout('journal')).filter((e) => e.action === action && String(e.cible).startsWith(`${table}:`)).length;
+      db.close();
+      return { fiches, entrees };
+    },
+    { nom: NOM_BASE, table, action },
+  );
+}
+
+const longueListe = (n: number) =>
+  Array.from({ length: n }, (_, i) => ({
+    id: `long-${i}`,
+    op_uuid: `op-long-${i}`,
+    version_enregistrement: 1,
+    cree_le: '2026-01-01T00:00:00.000Z',
+    modifie_le: `2026-01-01T00:${String(Math.floor(i / 60)).padStart(2, '0')}:${String(i % 60).padStart(2, '0')}.000Z`,
+    est_formation: false,
+    est_exemple: false,
+    num_registre: `LNG-${String(i).padStart(4, '0')}`,
+    date_acte: '01/02/2026',
+    timbre_frais: i,
+    statut: 'Archivé',
+  }));
+
+describe('module screen and shell in agreement', () => {
+  it('returns to the list when the module on screen is chosen again, and keeps guarding the form', async () => {
+    const { context, page, erreurs } = await ouvrirConnecte(banc.browser, banc.server.url, DESKTOP);
+    const m = CATALOGUE[0];
+    const laterale = page.getByRole('navigation', { name: 'Navigation latérale' });
+    await ouvrirModule(page, m);
+    await page.getByRole('button', { name: `Ajouter ${m.objetCentral}` }).click();
+    await page.locator('#champ-nom_administre').fill('Awa Mabiala');
+    await laterale.getByRole('button', { name: m.nom }).click();
+    const garde = page.getByRole('dialog', { name: 'Quitter le formulaire en cours' });
+    await garde.getByRole('button', { name: 'Quitter sans enregistrer' }).click();
+    await expect.poll(() => page.locator('#champ-nom_administre').count()).toBe(0);
+    await page.getByRole('searchbox', { name: `Rechercher dans ${m.nom}` }).waitFor();
+
+    // A new edit is guarded again, whatever the way out.
+    await page.getByRole('button', { name: `Ajouter ${m.objetCentral}` }).click();
+    await page.locator('#champ-nom_administre').fill('Awa Mabiala Nzaou');
+    await laterale.getByRole('button', { name: CATALOGUE[1].nom }).click();
+    await garde.getByRole('button', { name: 'Continuer la saisie' }).click();
+    await garde.waitFor({ state: 'detached' });
+    await expect.poll(() => page.locator('#champ-nom_administre').inputValue()).toBe('Awa Mabiala Nzaou');
+    expect(erreurs).toEqual([]);
+    await context.close();
+  });
+
+  it('on a phone, shows the list and the bottom bar when the module of an open sheet is chosen from the menu', async () => {
+    const { context, page, erreurs } = await ouvrirConnecte(banc.browser, banc.server.url, PHONE);
+    await chargerExemples(page);
+    const m = CATALOGUE[1];
+    const barre = page.getByRole('navigation', { name: 'Navigation principale' });
+    await barre.getByRole('button', { name: m.nomCourt }).click();
+    await page.getByRole('heading', { name: m.nom }).waitFor();
+    await page.getByRole('button', { name: 'Actions' }).first().click();
+    await page.getByRole('dialog', { name: /^Actions — / }).getByRole('button', { name: 'Ouvrir la fiche détaillée' }).click();
+    await page.getByText('Version 1').waitFor();
+    await barre.waitFor({ state: 'detached' });
+    await page.getByRole('button', { name: /^Menu principal/ }).click();
+    await page.getByRole('navigation', { name: 'Modules' }).getByRole('button', { name: m.nom }).click();
+    await page.getByRole('searchbox', { name: `Rechercher dans ${m.nom}` }).waitFor();
+    await barre.waitFor();
+    await expect.poll(() => page.getByText('Version 1').count()).toBe(0);
+    expect(erreurs).toEqual([]);
+    await context.close();
+  });
+});
+
+describe('module screen writes and selection', () => {
+  it('saves one record when Enregistrer is clicked twice or Enter is pressed twice', async () => {
+    const { context, page, erreurs } = await ouvrirConnecte(banc.browser, banc.server.url, DESKTOP);
+    const m = CATALOGUE[0];
+    await ouvrirModule(page, m);
+    const succes = page.getByRole('status').filter({ hasText: 'Enregistrement créé avec succès.' });
+
+    await page.getByRole('button', { name: `Ajouter ${m.objetCentral}` }).click();
+    await remplirFormulaire(page, m, 'Double clic');
+    await page.getByRole('button', { name: 'Enregistrer', exact: true }).dblclick();
+    await succes.waitFor();
+    await expect.poll(() => compterBase(page, m.table, 'CREATION')).toEqual({ fiches: 1, entrees: 1 });
+
+    await page.getByRole('button', { name: 'Fermer le message' }).click();
+    await page.getByRole('button', { name: `Ajouter ${m.objetCentral}` }).click();
+    await remplirFormulaire(page, m, 'Double entrée');
+    await page.locator('#champ-nom_administre').focus();
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Enter');
+    await succes.waitFor();
+    await expect.poll(() => compterBase(page, m.table, 'CREATION')).toEqual({ fiches: 2, entrees: 2 });
+    await expect.poll(() => page.locator('.mavelo-module-compteur').textContent()).toBe('2 éléments');
+    expect(erreurs).toEqual([]);
+    await context.close();
+  });
+
+  it('deletes and prints only the selected records that the search still shows', async () => {
+    const { context, page, erreurs } = await ouvrirConnecte(banc.browser, banc.server.url, DESKTOP);
+    await chargerExemples(page);
+    const m = CATALOGUE[0];
+    await ouvrirModule(page, m);
+    await page.getByRole('checkbox', { name: 'Tout sélectionner' }).check();
+    await page.getByRole('button', { name: 'Supprimer (3)' }).waitFor();
+    await page.getByRole('searchbox', { name: `Rechercher dans ${m.nom}` }).fill('ex-module1-2');
+    await page.getByRole('button', { name: 'PDF / Imprimer la sélection (1)' }).click();
+    const apercu = page.getByRole('dialog', { name: `Visualiseur PDF A4 : ${m.nom} — Sélection (1)` });
+    await apercu.waitFor();
+    await page.keyboard.press('Escape');
+    await apercu.waitFor({ state: 'detached' });
+
+    await page.getByRole('button', { name: 'Supprimer (1)' }).click();
+    await page.getByRole('dialog', { name: 'Confirmer la suppression' }).getByText('1 élément(s) sélectionné(s)').waitFor();
+    await page.getByRole('button', { name: 'Confirmer la suppression' }).click();
+    await page.getByRole('status').filter({ hasText: '1 élément(s) supprimé(s) définitivement.' }).waitFor();
+    await page.getByRole('button', { name: 'Effacer les filtres' }).click();
+    await expect.poll(() => page.locator('.mavelo-module-compteur').textContent()).toBe('2 éléments (exemples)');
+    await expect.poll(() => compterBase(page, m.table, 'CREATION').then((c) => c.fiches)).toBe(2);
+    // The two records the search hid are still selected.
+    await page.getByRole('button', { name: 'Supprimer (2)' }).waitFor();
+    expect(erreurs).toEqual([]);
+    await context.close();
+  });
+});
+
+describe('module list headings, styles and scroll', () => {
+  it('leaves the sort alone on a heading double click', async () => {
+    const { context, page, erreurs } = await ouvrirConnecte(banc.browser, banc.server.url, DESKTOP);
+    await chargerExemples(page);
+    const m = CATALOGUE[0];
+    await ouvrirModule(page, m);
+    const libelle = (cle: string) => m.champs.find((c) => c.cle === cle)!.libelle;
+    await page.locator('.mavelo-tableau th', { hasText: `${libelle('date_acte')} [Z-A]` }).waitFor();
+    await page.locator('.mavelo-tableau th', { hasText: libelle('timbre_frais') }).dblclick();
+    await page.getByRole('toolbar', { name: 'Alignement et espacement des cellules du tableau' }).getByText(`En-tête · ${libelle('timbre_frais')}`).waitFor();
+    await expect.poll(() => page.locator('.mavelo-tableau th[aria-sort]').allTextContents()).toEqual([`${libelle('date_acte')} [Z-A]`]);
+    expect(erreurs).toEqual([]);
+    await context.close();
+  });
+
+  it('keeps the dashboard tiles as they were after a visit to a module', async () => {
+    const { context, page, erreurs } = await ouvrirConnecte(banc.browser, banc.server.url, DESKTOP);
+    await chargerExemples(page);
+    const taille = () => page.getByTestId('total-enregistrements').evaluate((e) => getComputedStyle(e).fontSize);
+    const tailleAvant = await taille();
+    await ouvrirModule(page, CATALOGUE[0]);
+    await page.getByRole('navigation', { name: 'Navigation latérale' }).getByRole('button', { name: 'Accueil' }).click();
+    await page.getByRole('heading', { name: /^Tableau de bord/ }).waitFor();
+    await expect.poll(taille).toBe(tailleAvant);
+    await screenshot(page, 'accueil-apres-module');
+    expect(erreurs).toEqual([]);
+    await context.close();
+  });
+
+  it('brings the list back where it was left for another screen', async () => {
+    const { context, page, erreurs } = await ouvrirConnecte(banc.browser, banc.server.url, DESKTOP);
+    const m = CATALOGUE[0];
+    await semerFiches(page, m.table, longueListe(400));
+    await ouvrirModule(page, m);
+    // The list restores its remembered position (the top) in the frame after it loads.
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    await page.evaluate(() => window.scrollTo(0, 6000));
+    await expect.poll(() => page.evaluate(() => window.scrollY)).toBe(6000);
+    const laterale = page.getByRole('navigation', { name: 'Navigation latérale' });
+    await laterale.getByRole('button', { name: 'Audit' }).click();
+    await page.locator('.mavelo-barre-contexte-titre', { hasText: "Journal d'audit SHA-256" }).waitFor();
+    await laterale.getByRole('button', { name: m.nom }).click();
+    await page.getByRole('heading', { name: m.nom }).waitFor();
+    await expect.poll(() => page.evaluate(() => window.scrollY)).toBe(6000);
     expect(erreurs).toEqual([]);
     await context.close();
   });

@@ -1,14 +1,14 @@
 import Dexie from 'dexie';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { base, fermerBase, NOM_BASE } from './base';
-import { moduleParId } from './catalogue';
+import { calculerIndicateurs, moduleParId } from './catalogue';
 import { enregistrerFiche } from './enregistrements';
 import { chargerExemples } from './exemples';
 import type { Acteur, Fiche } from './fiche';
 import { verifierFormulaire } from './formulaire';
 import { appliquerVue, basculerTri, baseIndicateurs, chargerListe, filtrerRecherche, ListePreparee, trierFiches, type Vue } from './liste';
 import { enregistrerDepuisEcran, enregistrerFormulaire, supprimerDepuisEcran, type EnvoyerMutation } from './mutations';
-import { basculerToutSelectionner, retirerDeSelection, toutEstSelectionne } from './selection';
+import { basculerToutSelectionner, retirerDeSelection, selectionVisible, toutEstSelectionne } from './selection';
 
 const m1 = moduleParId('module1')!;
 const m3 = moduleParId('module3')!;
@@ -62,24 +62,39 @@ describe('list', () => {
     expect(basculerTri({ colonne: 'a', sens: 'desc' }, 'b')).toEqual({ colonne: 'b', sens: 'asc' });
   });
 
-  it('gives the same views from a prepared list, whose sort orders are cached', () => {
+  it('gives the same views and indicators from a prepared list, whose sort orders are cached', () => {
     const statuts = m1.champs.find((c) => c.cle === 'statut')!.options!;
     const fiches = Array.from({ length: 60 }, (_, i) => ({
       id: `f${i}`,
       nom_administre: ['Élodie', 'eric', 'Zoé', '', 'Ängel\u0000x'][i % 5],
       timbre_frais: i % 7 === 0 ? '' : (i * 37) % 11,
       date_acte: `${String(1 + (i % 28)).padStart(2, '0')}/0${1 + (i % 9)}/2026`,
-      statut: statuts[i % 4],
+      statut: i === 9 ? 'Annulée' : statuts[i % 4],
       observations: i % 3 ? 'Signé\nÉclairage' : undefined,
+      est_exemple: i % 6 === 0,
     }));
     const preparee = new ListePreparee(m1, fiches);
     const vues: Vue[] = [];
-    for (const recherche of ['', 'e', 'ELODIE', 'f1', 'e\nec', 'x', 'angel\u0000x', 'absent'])
+    for (const recherche of ['', 'e', 'ELODIE', 'f1', 'f6', 'e\nec', 'x', 'angel\u0000x', 'absent'])
       for (const filtreStatut of ['TOUS', statuts[1]])
         for (const tri of [undefined, { colonne: 'timbre_frais', sens: 'desc' as const }, { colonne: 'nom_administre', sens: 'asc' as const }, { colonne: 'date_acte', sens: 'desc' as const }])
           vues.push({ recherche, filtreStatut, tri });
-    for (const vue of vues) expect(preparee.appliquer(vue).map((f) => f.id), JSON.stringify(vue)).toEqual(appliquerVue(fiches, m1, vue).map((f) => f.id));
+    for (const vue of vues) {
+      const attendue = appliquerVue(fiches, m1, vue);
+      expect(preparee.appliquer(vue).map((f) => f.id), JSON.stringify(vue)).toEqual(attendue.map((f) => f.id));
+      expect(preparee.indicateurs(vue), JSON.stringify(vue)).toEqual(calculerIndicateurs(m1, baseIndicateurs(attendue)));
+    }
     expect(preparee.ordre({ colonne: 'date_acte', sens: 'desc' })).toBe(preparee.ordre({ colonne: 'date_acte', sens: 'desc' }));
+
+    // Prepared a slice at a time while idle, or finished by a search that comes first.
+    const parTranches = new ListePreparee(m1, fiches, true);
+    expect([parTranches.preparer(25), parTranches.preparer(25), parTranches.prete]).toEqual([false, false, false]);
+    expect(parTranches.preparer(25)).toBe(true);
+    const interrompue = new ListePreparee(m1, fiches, true);
+    interrompue.preparer(7);
+    for (const liste of [parTranches, interrompue])
+      for (const vue of vues) expect(liste.appliquer(vue).map((f) => f.id), JSON.stringify(vue)).toEqual(appliquerVue(fiches, m1, vue).map((f) => f.id));
+    expect(interrompue.prete).toBe(true);
   });
 
   it('bases indicators on real records unless only samples remain, and selects all or none', () => {
@@ -92,6 +107,9 @@ describe('list', () => {
     expect(toutEstSelectionne(new Set(), [])).toBe(false);
     expect(basculerToutSelectionner(tout, l).size).toBe(0);
     expect([...retirerDeSelection(tout, ['a'])]).toEqual(['b']);
+    // What the selection acts on: the selected records still listed, in listed order.
+    const listees = [{ id: 'c' }, { id: 'b' }, { id: 'a' }];
+    expect(selectionVisible(new Set(['a', 'c', 'cache']), listees).map((f) => f.id)).toEqual(['c', 'a']);
   });
 });
 

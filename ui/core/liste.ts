@@ -1,6 +1,14 @@
 // Record lists: loading, status filter, accent-insensitive search, sort and indicator basis.
 import { base } from './base';
-import { champParCle, champStatut, type DescripteurModule, type SensTri, type Tri } from './catalogue';
+import {
+  champParCle,
+  champStatut,
+  contributionIndicateur,
+  type DescripteurModule,
+  type SensTri,
+  type Tri,
+  type ValeurIndicateur,
+} from './catalogue';
 import { francaisVersIso } from './dates';
 import type { Fiche, ValeursFiche } from './fiche';
 import { estMontant, lireNombre } from './nombres';
@@ -135,69 +143,67 @@ export function appliquerVue<T extends ValeursFiche>(fiches: readonly T[], modul
   return vue.tri ? trierFiches(filtrees, module, vue.tri) : filtrees;
 }
 
-const SEPARATEUR = '\u0000';
-
 /**
  * A loaded list made ready for the screen: every record's search text and status are built
- * once, in one block of memory, and each sort order is computed once per column and direction.
- * A keystroke then only scans that block and walks the cached order. The list itself must not
- * be changed afterwards: reload and prepare again instead.
+ * once, and each sort order is computed once per column and direction. A keystroke then only
+ * looks into those texts and walks the cached order. The search texts may be built a slice at
+ * a time (`preparer`), while the screen is idle; a search asked before they are all built
+ * finishes them first. The list itself must not be changed afterwards: reload and prepare
+ * again instead.
  */
 export class ListePreparee<T extends ValeursFiche> {
-  private readonly texte: string;
-  private readonly debuts: Int32Array;
+  private readonly textes: string[] = [];
   private readonly statuts: string[];
   private readonly ordres = new Map<string, Int32Array>();
+  /** The last search and filter asked, and the records they keep (asked again for the indicators). */
+  private derniere: { requete: string; filtre: string; garde: Uint8Array } | null = null;
+  /** Per indicator, what each record adds to it, and which records are samples; built when first asked. */
+  private colonnes: { contributions: Float64Array[]; exemples: Uint8Array } | null = null;
 
+  /** With `differer`, the search texts wait for `preparer` (or the first search). */
   constructor(
     readonly module: DescripteurModule,
     readonly fiches: readonly T[],
+    differer = false,
   ) {
-    const textes = fiches.map(construireTexteRecherche);
-    this.debuts = new Int32Array(fiches.length + 1);
-    let position = 0;
-    textes.forEach((t, i) => {
-      this.debuts[i] = position;
-      position += t.length + 1;
-    });
-    this.debuts[fiches.length] = position;
-    this.texte = textes.join(SEPARATEUR) + SEPARATEUR;
     const cle = champStatut(module)?.cle ?? 'statut';
     this.statuts = fiches.map((f) => enTexte(f[cle]));
+    if (!differer) this.preparer(Infinity);
   }
 
-  /** The record whose text holds this position of the block. */
-  private ficheA(position: number): number {
-    let bas = 0;
-    let haut = this.fiches.length - 1;
-    while (bas < haut) {
-      const milieu = (bas + haut + 1) >> 1;
-      if (this.debuts[milieu] <= position) bas = milieu;
-      else haut = milieu - 1;
-    }
-    return bas;
+  /** Whether every search text is built. */
+  get prete(): boolean {
+    return this.textes.length === this.fiches.length;
+  }
+
+  /** Builds the search texts of up to `nombre` more records; true once the whole list is ready. */
+  preparer(nombre: number): boolean {
+    const fin = Math.min(this.fiches.length, this.textes.length + nombre);
+    for (let i = this.textes.length; i < fin; i++) this.textes.push(construireTexteRecherche(this.fiches[i]));
+    return this.prete;
   }
 
   /** Which records the status filter and the search keep. */
   private retenues(vue: Vue): Uint8Array {
-    const n = this.fiches.length;
     const q = normaliserRecherche(vue.recherche);
+    const d = this.derniere;
+    if (d && d.requete === q && d.filtre === vue.filtreStatut) return d.garde;
+    const garde = this.filtrer(q, vue.filtreStatut);
+    this.derniere = { requete: q, filtre: vue.filtreStatut, garde };
+    return garde;
+  }
+
+  private filtrer(q: string, filtreStatut: string): Uint8Array {
+    const n = this.fiches.length;
     let garde: Uint8Array;
     if (q === '') garde = new Uint8Array(n).fill(1);
-    else if (q.includes(SEPARATEUR)) {
-      // The query holds the block's separator: compare record by record.
-      garde = Uint8Array.from(this.fiches, (f) => (texteRecherche(f).includes(q) ? 1 : 0));
-    } else {
+    else {
+      this.preparer(Infinity);
       garde = new Uint8Array(n);
-      let position = this.texte.indexOf(q);
-      while (position !== -1) {
-        const i = this.ficheA(position);
-        garde[i] = 1;
-        position = this.texte.indexOf(q, this.debuts[i + 1]);
-      }
+      for (let i = 0; i < n; i++) if (this.textes[i].includes(q)) garde[i] = 1;
     }
-    if (vue.filtreStatut !== FILTRE_TOUS) {
-      for (let i = 0; i < n; i++) if (garde[i] && this.statuts[i] !== vue.filtreStatut) garde[i] = 0;
+    if (filtreStatut !== FILTRE_TOUS) {
+      for (let i = 0; i < n; i++) if (garde[i] && this.statuts[i] !== filtreStatut) garde[i] = 0;
     }
     return garde;
   }
@@ -210,6 +216,42 @@ export class ListePreparee<T extends ValeursFiche> {
       this.ordres.set(cle, ordre);
     }
     return ordre;
+  }
+
+  /**
+   * The module's indicators over the records this view keeps, without the samples unless
+   * only samples are kept: the same figures as `calculerIndicateurs` over `baseIndicateurs`
+   * of the view, summed from columns built once.
+   */
+  indicateurs(vue: Vue): ValeurIndicateur[] {
+    const garde = this.retenues(vue);
+    const { contributions, exemples } = this.colonnesIndicateurs();
+    // One pass: the real records' sums, and the samples' apart, for when only samples are kept.
+    const k = contributions.length;
+    const reelles = new Float64Array(k);
+    const echantillons = new Float64Array(k);
+    let nombreReelles = 0;
+    for (let i = 0; i < garde.length; i++) {
+      if (!garde[i]) continue;
+      const somme = exemples[i] ? echantillons : reelles;
+      if (!exemples[i]) nombreReelles++;
+      for (let j = 0; j < k; j++) somme[j] += contributions[j][i];
+    }
+    const base = nombreReelles > 0 ? reelles : echantillons;
+    return this.module.indicateurs.map((ind, j) => ({ libelle: ind.libelle, valeur: base[j], estMontant: ind.estMontant }));
+  }
+
+  private colonnesIndicateurs(): { contributions: Float64Array[]; exemples: Uint8Array } {
+    if (!this.colonnes) {
+      const cleStatut = champStatut(this.module)?.cle ?? 'statut';
+      this.colonnes = {
+        contributions: this.module.indicateurs.map((ind) =>
+          Float64Array.from(this.fiches, (f) => contributionIndicateur(ind.regle, f, cleStatut)),
+        ),
+        exemples: Uint8Array.from(this.fiches, (f) => (f.est_exemple === true ? 1 : 0)),
+      };
+    }
+    return this.colonnes;
   }
 
   /** The same result as `appliquerVue` over this list. */

@@ -25,3 +25,11 @@ export function retirerDeSelection(selection: ReadonlySet<string>, ids: readonly
   for (const id of ids) s.delete(id);
   return s;
 }
+
+/**
+ * The selected records among those listed, in listed order: what the selection's count and
+ * actions stand for once a search or filter has hidden some selected records.
+ */
+export function selectionVisible<T extends AvecId>(selection: ReadonlySet<string>, liste: readonly T[]): T[] {
+  return selection.size === 0 ? [] : liste.filter((f) => selection.has(String(f.id)));
+}

@@ -32,7 +32,7 @@ export function DialogueSuppression(p: { libelle: string; surAnnuler(): void; su
   );
 }
 
-export function DialogueNonEnregistre(p: { surContinuer(): void; surAbandonner(): void; surEnregistrer(): void }) {
+export function DialogueNonEnregistre(p: { enCours: boolean; surContinuer(): void; surAbandonner(): void; surEnregistrer(): void }) {
   return (
     <Feuille nom="Modifications non enregistrées">
       <h2>Modifications non enregistrées</h2>
@@ -47,7 +47,7 @@ export function DialogueNonEnregistre(p: { surContinuer(): void; surAbandonner()
         <button type="button" class="mavelo-btn mavelo-btn-danger" onClick={p.surAbandonner}>
           Abandonner
         </button>
-        <button type="button" class="mavelo-btn mavelo-btn-primaire" onClick={p.surEnregistrer}>
+        <button type="button" class="mavelo-btn mavelo-btn-primaire" disabled={p.enCours} aria-busy={p.enCours} onClick={p.surEnregistrer}>
           Enregistrer
         </button>
       </div>

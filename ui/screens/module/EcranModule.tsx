@@ -1,12 +1,12 @@
 // The module screen: list, form and record sheet of one module, with their dialogs.
 import './module.css';
-import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
-import { calculerIndicateurs, champStatut, valeursParDefaut, appliquerCalculs } from '../../core/catalogue';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { champStatut, valeursParDefaut, appliquerCalculs } from '../../core/catalogue';
 import type { Fiche, ValeursFiche } from '../../core/fiche';
-import { FILTRE_TOUS, basculerTri } from '../../core/liste';
+import { FILTRE_TOUS, ListePreparee } from '../../core/liste';
 import { formaterMontant } from '../../core/nombres';
 import { MESSAGE_SUPPRESSION_REFUS_MAITRE } from '../../core/mutations';
-import { basculerSelection, basculerToutSelectionner, retirerDeSelection } from '../../core/selection';
+import { basculerSelection, basculerToutSelectionner, retirerDeSelection, selectionVisible } from '../../core/selection';
 import {
   ID_ENTETE,
   appliquerChoixAlignement,
@@ -34,17 +34,17 @@ import { ListeLarge } from './ListeLarge';
 import { ListeTelephone } from './ListeTelephone';
 import type { OperationsModule } from './operations';
 import { operationsLocales } from './operationsLocales';
-import { prechaufferRecherche } from './prechauffage';
+import { preparerQuandInactif } from './prechauffage';
 import { MESSAGE_WHATSAPP, resumeWhatsApp } from '../../documents/resumeWhatsApp';
 import { sauvegarderFormulaire } from './sauvegarde';
 import { ligneCompteur, referenceFiche } from './textesListe';
+import { clicEntete, doubleClicEntete, type TriEntete } from './triEntete';
+import { uneALaFois } from './uneALaFois';
 
 export interface ProprietesEcranModuleComplet extends ProprietesEcranModule {
   /** Replaces the record operations (tests and measurements). */
   operations?: OperationsModule;
 }
-
-type Tri = { colonne: string; sens: 'asc' | 'desc' };
 
 interface DemandeSuppression {
   ids: string[];
@@ -76,7 +76,8 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
   const [chargement, setChargement] = useState(true);
   const [recherche, setRecherche] = useState('');
   const [filtre, setFiltre] = useState(FILTRE_TOUS);
-  const [tri, setTri] = useState<Tri | null>(null);
+  const [tri, setTri] = useState<TriEntete['tri']>(null);
+  const avantClicTri = useRef<TriEntete['avantClic']>(null);
   const [selection, setSelection] = useState<Set<string>>(new Set());
   const [ficheOuverte, setFicheOuverte] = useState<Fiche | null>(null);
   const [edition, setEdition] = useState<Fiche | null>(null);
@@ -95,6 +96,9 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
   const [orientations, setOrientations] = useState<Orientations>(lireOrientations);
   const scrollAttendu = useRef<number | null>(null);
   const fichierCsv = useRef<HTMLInputElement>(null);
+  const [enregistrementEnCours, setEnregistrementEnCours] = useState(false);
+  const unEnregistrement = useMemo(() => uneALaFois(setEnregistrementEnCours), []);
+  const uneSuppression = useMemo(() => uneALaFois(), []);
 
   const etroit = largeur < LARGEUR_TELEPHONE;
   const statut = champStatut(module);
@@ -149,6 +153,7 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
     setRecherche(vue.recherche);
     setFiltre(vue.filtreStatut);
     setTri(vue.triColonne ? { colonne: vue.triColonne, sens: vue.triSens } : null);
+    avantClicTri.current = null;
     setReglages(lireReglagesTableau(module.id));
     setOrientations(lireOrientations());
     setChargement(true);
@@ -175,27 +180,42 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
   useEffect(() => {
     if (chargement || sousVue !== 'liste' || scrollAttendu.current === null) return;
     const y = scrollAttendu.current;
-    scrollAttendu.current = null;
-    requestAnimationFrame(() => window.scrollTo({ top: y, behavior: 'instant' as ScrollBehavior }));
+    const image = requestAnimationFrame(() => {
+      window.scrollTo({ top: y, behavior: 'instant' as ScrollBehavior });
+      scrollAttendu.current = null;
+    });
+    return () => cancelAnimationFrame(image);
   }, [chargement, sousVue]);
 
-  useEffect(() => props.signalerSousVue(sousVue), [sousVue]);
-  useEffect(() => props.signalerSaisieNonEnregistree(sousVue === 'formulaire' && nonEnregistre), [sousVue, nonEnregistre]);
+  // The list's position is remembered as the user scrolls it, so that it comes back after a
+  // form, a sheet or another screen. Read at the time of each scroll: the form and sheet
+  // scroll the window to the top as they open, which must not count.
+  const listeEnPlace = useRef(false);
+  listeEnPlace.current = !chargement && sousVue === 'liste';
+  useEffect(() => {
+    const suivre = () => {
+      if (listeEnPlace.current && scrollAttendu.current === null) memoriser({ scrollY: window.scrollY });
+    };
+    window.addEventListener('scroll', suivre, { passive: true });
+    return () => window.removeEventListener('scroll', suivre);
+  }, []);
 
-  useEffect(() => prechaufferRecherche(fiches), [fiches]);
+  // The shell hears of the sub-view and of unsaved input before the frame is painted, so
+  // that its bars and its guard never disagree with what the screen shows.
+  useLayoutEffect(() => props.signalerSousVue(sousVue), [sousVue]);
+  useLayoutEffect(() => props.signalerSaisieNonEnregistree(sousVue === 'formulaire' && nonEnregistre), [sousVue, nonEnregistre]);
 
-  // Sorting does not depend on the search: sort once, then filter the sorted list at each keystroke.
-  const triees = useMemo(
-    () => operations.lister(module, fiches, { recherche: '', filtreStatut: FILTRE_TOUS, tri }),
-    [operations, module, fiches, tri],
-  );
+  // The search texts are built while the page is idle after the list loads; each keystroke
+  // then scans them in one block and walks a sort order computed once.
+  const preparee = useMemo(() => new ListePreparee(module, fiches, true), [module, fiches]);
+  useEffect(() => (chargement ? undefined : preparerQuandInactif(preparee)), [preparee, chargement]);
   const listees = useMemo(
-    () => operations.lister(module, triees, { recherche, filtreStatut: filtre, tri: null }),
-    [operations, module, triees, recherche, filtre],
+    () => preparee.appliquer({ recherche, filtreStatut: filtre, tri: tri ?? undefined }),
+    [preparee, recherche, filtre, tri],
   );
   const indicateurs = useMemo(
-    () => calculerIndicateurs(module, operations.baseIndicateurs(listees)),
-    [operations, module, listees],
+    () => preparee.indicateurs({ recherche, filtreStatut: filtre }),
+    [preparee, recherche, filtre],
   );
 
   const retenirScroll = () => memoriser({ scrollY: window.scrollY });
@@ -270,29 +290,31 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
     setNonEnregistre(true);
   };
 
-  const enregistrer = async () => {
-    const issue = await sauvegarderFormulaire({ module, valeurs, ficheEditee: edition, peutEcrire: droits.peutEcrire, operations });
-    setDialogueNonEnregistre(false);
-    switch (issue.genre) {
-      case 'refus':
-        setMessage(issue.message);
-        return;
-      case 'erreurs':
-        setErreurs(issue.erreurs);
-        return;
-      case 'echec':
-        setMessage(issue.message);
-        if (issue.conflit) revenirALaListe();
-        return;
-      case 'succes':
-        if (!edition) effacerBrouillon(module.id, formation);
-        revenirALaListe();
-        if (issue.fiche) setFicheOuverte(issue.fiche);
-        setMessage(issue.message);
-        await charger();
-        props.signalerDonneesModifiees();
-    }
-  };
+  // One save at a time: a second click or Enter while the first runs writes nothing.
+  const enregistrer = () =>
+    unEnregistrement(async () => {
+      const issue = await sauvegarderFormulaire({ module, valeurs, ficheEditee: edition, peutEcrire: droits.peutEcrire, operations });
+      setDialogueNonEnregistre(false);
+      switch (issue.genre) {
+        case 'refus':
+          setMessage(issue.message);
+          return;
+        case 'erreurs':
+          setErreurs(issue.erreurs);
+          return;
+        case 'echec':
+          setMessage(issue.message);
+          if (issue.conflit) revenirALaListe();
+          return;
+        case 'succes':
+          if (!edition) effacerBrouillon(module.id, formation);
+          revenirALaListe();
+          if (issue.fiche) setFicheOuverte(issue.fiche);
+          setMessage(issue.message);
+          await charger();
+          props.signalerDonneesModifiees();
+      }
+    });
 
   const demanderSuppression = (ids: string[], libelle: string) => {
     const r = refus('supprimer', droits);
@@ -304,31 +326,30 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
     setSuppression({ ids, libelle });
   };
 
-  const confirmerSuppression = async () => {
-    const demande = suppression;
-    if (!demande) return;
-    const r = refus('supprimer', droits);
-    setSuppression(null);
-    if (r) {
-      setMessage(r);
-      return;
-    }
-    const resultat = await operations.supprimer(module, demande.ids);
-    if (!resultat.ok) {
-      const erreur = resultat.erreur instanceof Error ? resultat.erreur.message : resultat.erreur ? String(resultat.erreur) : '';
-      setMessage(resultat.message || erreur || MESSAGE_SUPPRESSION_REFUS_MAITRE);
+  const confirmerSuppression = (demande: DemandeSuppression) =>
+    uneSuppression(async () => {
+      const r = refus('supprimer', droits);
+      setSuppression(null);
+      if (r) {
+        setMessage(r);
+        return;
+      }
+      const resultat = await operations.supprimer(module, demande.ids);
+      if (!resultat.ok) {
+        const erreur = resultat.erreur instanceof Error ? resultat.erreur.message : resultat.erreur ? String(resultat.erreur) : '';
+        setMessage(resultat.message || erreur || MESSAGE_SUPPRESSION_REFUS_MAITRE);
+        await charger();
+        return;
+      }
+      setSelection((s) => retirerDeSelection(s, demande.ids));
+      if (ficheOuverte && demande.ids.includes(ficheOuverte.id)) {
+        setFicheOuverte(null);
+        if (sousVue === 'fiche') revenirALaListe();
+      }
       await charger();
-      return;
-    }
-    setSelection((s) => retirerDeSelection(s, demande.ids));
-    if (ficheOuverte && demande.ids.includes(ficheOuverte.id)) {
-      setFicheOuverte(null);
-      if (sousVue === 'fiche') revenirALaListe();
-    }
-    await charger();
-    props.signalerDonneesModifiees();
-    setMessage(resultat.message || `${demande.ids.length} élément(s) supprimé(s) définitivement.`);
-  };
+      props.signalerDonneesModifiees();
+      setMessage(resultat.message || `${demande.ids.length} élément(s) supprimé(s) définitivement.`);
+    });
 
   // Back: close what is open, one thing at a time; on a bare list the shell takes over.
   const etatRetour = useRef<() => boolean>(() => false);
@@ -357,14 +378,18 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
     setFiltre(f);
     memoriser({ filtreStatut: f });
   };
-  const trierPar = (cle: string) => {
-    const t = basculerTri(tri ?? undefined, cle);
-    setTri(t);
-    memoriser({ triColonne: t.colonne, triSens: t.sens });
+  const appliquerTri = (e: TriEntete) => {
+    avantClicTri.current = e.avantClic;
+    if (e.tri === tri) return;
+    setTri(e.tri);
+    memoriser({ triColonne: e.tri?.colonne ?? '', triSens: e.tri?.sens ?? 'asc' });
   };
+  const trierPar = (cle: string, detailClic = 0) => appliquerTri(clicEntete({ tri, avantClic: avantClicTri.current }, cle, detailClic));
 
   const stockerReglages = (r: ReglagesTableau) => setReglages(enregistrerReglagesTableau(module.id, r));
   const viserCellule = (c: CibleAlignement, activer: boolean) => {
+    // A double click on a heading outside alignment mode: its first click has sorted; undo that.
+    if (activer && !modeAlignement && c.idFiche === ID_ENTETE) appliquerTri(doubleClicEntete({ tri, avantClic: avantClicTri.current }, c.cle));
     setCible(c);
     if (activer) setModeAlignement(true);
   };
@@ -393,7 +418,10 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
     props.signalerDonneesModifiees();
   };
 
-  const selectionnees = listees.filter((f) => selection.has(f.id));
+  // The selection's actions act on the selected records the list shows, never on ones a
+  // search or filter has hidden since.
+  const selectionnees = useMemo(() => selectionVisible(selection, listees), [selection, listees]);
+  const titreSelection = `${module.nom} — Sélection (${selectionnees.length})`;
   const videTotal = !chargement && fiches.length === 0;
   const aucunResultat = !chargement && fiches.length > 0 && listees.length === 0;
 
@@ -409,12 +437,13 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
   const dialogues = (
     <>
       {suppression && (
-        <DialogueSuppression libelle={suppression.libelle} surAnnuler={() => setSuppression(null)} surConfirmer={() => void confirmerSuppression()} />
+        <DialogueSuppression libelle={suppression.libelle} surAnnuler={() => setSuppression(null)} surConfirmer={() => void confirmerSuppression(suppression)} />
       )}
       {dialogueNonEnregistre && (
         <DialogueNonEnregistre
           surContinuer={() => setDialogueNonEnregistre(false)}
           surAbandonner={() => revenirALaListe()}
+          enCours={enregistrementEnCours}
           surEnregistrer={() => void enregistrer()}
         />
       )}
@@ -499,6 +528,7 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
             largeurFenetre={largeur}
             surEntrainement={!edition && !formation ? props.pratiquerFormulaire : undefined}
             surChangement={changerChamp}
+            enCours={enregistrementEnCours}
             surAnnuler={() => quitterSousVue()}
             surSoumettre={() => void enregistrer()}
           />
@@ -636,15 +666,15 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
           </button>
         )}
       </div>
-      {selection.size > 0 && (
+      {selectionnees.length > 0 && (
         <div class="mavelo-barre-selection">
           {droits.peutSupprimer && (
             <button
               type="button"
               class="mavelo-btn mavelo-btn-danger"
-              onClick={() => demanderSuppression([...selection], `${selection.size} élément(s) sélectionné(s)`)}
+              onClick={() => demanderSuppression(selectionnees.map((f) => f.id), `${selectionnees.length} élément(s) sélectionné(s)`)}
             >
-              <Icone nom="corbeille" /> Supprimer ({selection.size})
+              <Icone nom="corbeille" /> Supprimer ({selectionnees.length})
             </button>
           )}
           {docs && (
@@ -652,14 +682,14 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
               <button
                 type="button"
                 class="mavelo-btn"
-                onClick={() => docs.apercu(ctxDoc, 'liste', selectionnees, `${module.nom} — Sélection (${selection.size})`)}
+                onClick={() => docs.apercu(ctxDoc, 'liste', selectionnees, titreSelection)}
               >
-                <Icone nom="apercu" /> PDF / Imprimer la sélection ({selection.size})
+                <Icone nom="apercu" /> PDF / Imprimer la sélection ({selectionnees.length})
               </button>
               <button
                 type="button"
                 class="mavelo-btn"
-                onClick={() => docs.imprimer(ctxDoc, 'liste', selectionnees, `${module.nom} — Sélection (${selection.size})`)}
+                onClick={() => docs.imprimer(ctxDoc, 'liste', selectionnees, titreSelection)}
               >
                 <Icone nom="imprimer" /> Imprimer
               </button>

@@ -24,6 +24,8 @@ export interface ProprietesFormulaire {
   /** Offered for a new record outside training mode when the shell allows it. */
   surEntrainement?: () => void;
   surChangement(cle: string, valeur: unknown): void;
+  /** A save is running: the submit button shows it and takes no press. */
+  enCours: boolean;
   surAnnuler(): void;
   surSoumettre(): void;
 }
@@ -183,7 +185,7 @@ export function Formulaire(p: ProprietesFormulaire) {
         <button type="button" class="mavelo-btn" onClick={p.surAnnuler}>
           Annuler
         </button>
-        <button type="submit" class="mavelo-btn mavelo-btn-primaire">
+        <button type="submit" class="mavelo-btn mavelo-btn-primaire" disabled={p.enCours} aria-busy={p.enCours}>
           {p.edition ? 'Mettre à jour' : 'Enregistrer'}
         </button>
       </div>

@@ -22,7 +22,8 @@ export interface ProprietesListeLarge {
   modeAlignement: boolean;
   cible: CibleAlignement | null;
   peutEcrire: boolean;
-  surTri(cle: string): void;
+  /** `detailClic`: the click's count (0 from the keyboard). */
+  surTri(cle: string, detailClic: number): void;
   surSelection(id: string): void;
   surToutSelectionner(): void;
   surCible(cible: CibleAlignement, activerMode: boolean): void;
@@ -69,7 +70,7 @@ export function ListeLarge(p: ProprietesListeLarge) {
                   style={style(ID_ENTETE, cle, champs[i]?.type ?? 'texte')}
                   title={p.modeAlignement ? 'Cliquer pour aligner cette colonne' : 'Cliquer pour trier (double-clic pour aligner)'}
                   aria-sort={actif ? (p.tri?.sens === 'asc' ? 'ascending' : 'descending') : undefined}
-                  onClick={() => (p.modeAlignement ? p.surCible(cible, false) : p.surTri(cle))}
+                  onClick={(e) => (p.modeAlignement ? p.surCible(cible, false) : p.surTri(cle, e.detail))}
                   onDblClick={() => p.surCible(cible, true)}
                 >
                   <button type="button" class="mavelo-entete-tri" tabIndex={p.modeAlignement ? -1 : 0}>

@@ -4,6 +4,8 @@ import { colonnesCompactes, libelleCourtColonne } from './colonnesCompactes';
 import { rangeesFiche } from './ficheDisposition';
 import { REFUS, refus } from './droits';
 import { ligneCompteur, referenceFiche } from './textesListe';
+import { clicEntete, doubleClicEntete, type TriEntete } from './triEntete';
+import { uneALaFois } from './uneALaFois';
 import { permissionsRole } from '../../team/roles';
 
 describe('phone list columns', () => {
@@ -71,5 +73,52 @@ describe('list texts', () => {
   it('names a record by its first reference-like property, else its id', () => {
     expect(referenceFiche({ id: 'abc', numero: '', designation: 'Pompe' })).toBe('Pompe');
     expect(referenceFiche({ id: 'abc', num_registre: 'ACT-1' })).toBe('abc');
+  });
+});
+
+describe('wide list headings', () => {
+  const depart: TriEntete = { tri: { colonne: 'date_acte', sens: 'desc' }, avantClic: null };
+  // A double click arrives as click (1), click (2), dblclick.
+  const doubleClic = (e: TriEntete, cle: string) => doubleClicEntete(clicEntete(clicEntete(e, cle, 1), cle, 2), cle);
+
+  it('leaves the sort as it was after a double click, on the sorted column or another', () => {
+    expect(doubleClic(depart, 'timbre_frais').tri).toEqual(depart.tri);
+    expect(doubleClic(depart, 'date_acte').tri).toEqual(depart.tri);
+    const trie = clicEntete(depart, 'timbre_frais', 1);
+    expect(doubleClic(trie, 'timbre_frais').tri).toEqual({ colonne: 'timbre_frais', sens: 'asc' });
+  });
+
+  it('sorts at each single click or key press, and a double click elsewhere undoes nothing of it', () => {
+    const un = clicEntete(depart, 'timbre_frais', 1);
+    const deux = clicEntete(un, 'timbre_frais', 0);
+    expect([un.tri, deux.tri]).toEqual([
+      { colonne: 'timbre_frais', sens: 'asc' },
+      { colonne: 'timbre_frais', sens: 'desc' },
+    ]);
+    expect(doubleClicEntete(deux, 'date_acte').tri).toEqual(deux.tri);
+  });
+});
+
+describe('one run at a time', () => {
+  it('ignores presses while a run goes on, then takes the next one, even after a failure', async () => {
+    const etats: boolean[] = [];
+    const lancer = uneALaFois((e) => etats.push(e));
+    let runs = 0;
+    let finir = () => {};
+    const action = () => {
+      runs++;
+      return new Promise<void>((ok) => (finir = ok));
+    };
+    const premier = lancer(action);
+    await lancer(action);
+    expect(runs).toBe(1);
+    finir();
+    await premier;
+    await expect(lancer(() => Promise.reject(new Error('refus')))).rejects.toThrow('refus');
+    const suivant = lancer(action);
+    finir();
+    await suivant;
+    expect(runs).toBe(2);
+    expect(etats).toEqual([true, false, true, false, true, false]);
   });
 });

@@ -1,24 +1,14 @@
 // What the module screen needs from the record operations. The owner's device uses the
 // local database; a collaborator's browser sends each change to the owner's device.
-import type { DescripteurModule, SensTri } from '../../core/catalogue';
+import type { DescripteurModule } from '../../core/catalogue';
 import type { Fiche, ValeursFiche } from '../../core/fiche';
 import type { ResultatEnregistrement, ResultatSuppression } from '../../core/mutations';
 
 export type { ResultatEnregistrement, ResultatSuppression };
-
-export interface CriteresListe {
-  recherche: string;
-  filtreStatut: string;
-  tri: { colonne: string; sens: SensTri } | null;
-}
 
 export interface OperationsModule {
   charger(module: DescripteurModule): Promise<Fiche[]>;
   /** The form save: role, field checks, then the save itself. */
   enregistrerFormulaire(module: DescripteurModule, valeurs: ValeursFiche, ficheEditee: Fiche | null): Promise<ResultatEnregistrement>;
   supprimer(module: DescripteurModule, ids: string[]): Promise<ResultatSuppression>;
-  /** Status filter, search and sort over a loaded list. */
-  lister(module: DescripteurModule, fiches: readonly Fiche[], criteres: CriteresListe): Fiche[];
-  /** The records the indicators are computed over. */
-  baseIndicateurs(fiches: readonly Fiche[]): Fiche[];
 }

@@ -1,7 +1,7 @@
 // The record operations of the module screen on top of the records core: the local
 // database on the owner's device and in training mode, the owner's device otherwise.
 import type { Acteur } from '../../core/fiche';
-import { appliquerVue, baseIndicateurs, chargerListe, type TablesTirees } from '../../core/liste';
+import { chargerListe, type TablesTirees } from '../../core/liste';
 import { enregistrerFormulaire, supprimerDepuisEcran, type EnvoyerMutation } from '../../core/mutations';
 import type { OperationsModule } from './operations';
 
@@ -20,8 +20,5 @@ export function operationsLocales(ctx: ContexteOperations): OperationsModule {
     enregistrerFormulaire: (module, valeurs, ficheEditee) =>
       enregistrerFormulaire({ module, valeurs, ficheEditee: ficheEditee ?? undefined, acteur: ctx.acteur, ...distant }),
     supprimer: (module, ids) => supprimerDepuisEcran({ table: module.table, ids, acteur: ctx.acteur, ...distant }),
-    lister: (module, fiches, c) =>
-      appliquerVue(fiches, module, { filtreStatut: c.filtreStatut, recherche: c.recherche, tri: c.tri ?? undefined }),
-    baseIndicateurs: (fiches) => baseIndicateurs(fiches),
   };
 }

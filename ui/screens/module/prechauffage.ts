@@ -1,31 +1,49 @@
-// Prepares the search text of every loaded record while the page is idle, so that the
-// first keystroke in the search box does not pay for all of them at once.
-import type { Fiche } from '../../core/fiche';
-import { texteRecherche } from '../../core/liste';
+// Prepares a loaded list's search while the page is idle, a slice at a time, so that no
+// keystroke, the first included, pays for building the search texts of every record.
+import type { ValeursFiche } from '../../core/fiche';
+import type { ListePreparee } from '../../core/liste';
 
-const TRANCHE = 500;
+/** Records whose search texts are built between two looks at the time left. */
+const TRANCHE = 200;
+/** Without idle callbacks (or when the page is never idle), the longest run of slices. */
+const BUDGET_SANS_ECHEANCE_MS = 8;
+/** Marks the moment the search is ready (a performance mark whose detail is the number of records, for measurements). */
+export const MARQUE_RECHERCHE_PRETE = 'mavelo-recherche-prete';
 
-type Rappel = (fin: () => void) => number;
+type TempsRestant = () => number;
 
-const planifier: Rappel = (f) =>
-  typeof window !== 'undefined' && 'requestIdleCallback' in window
-    ? window.requestIdleCallback(f, { timeout: 200 })
-    : (setTimeout(f, 16) as unknown as number);
-
-const annuler = (id: number): void => {
-  if (typeof window !== 'undefined' && 'cancelIdleCallback' in window) window.cancelIdleCallback(id);
-  clearTimeout(id);
-};
+function planifier(tache: (reste: TempsRestant) => void): () => void {
+  if (typeof window !== 'undefined' && 'requestIdleCallback' in window) {
+    const id = window.requestIdleCallback(
+      (echeance) => {
+        if (echeance.didTimeout) {
+          const debut = performance.now();
+          tache(() => BUDGET_SANS_ECHEANCE_MS - (performance.now() - debut));
+        } else tache(() => echeance.timeRemaining());
+      },
+      { timeout: 300 },
+    );
+    return () => window.cancelIdleCallback(id);
+  }
+  const id = setTimeout(() => {
+    const debut = performance.now();
+    tache(() => BUDGET_SANS_ECHEANCE_MS - (performance.now() - debut));
+  }, 16);
+  return () => clearTimeout(id);
+}
 
 /** Starts the preparation; the returned function stops it. */
-export function prechaufferRecherche(fiches: readonly Fiche[]): () => void {
-  let i = 0;
-  let id = 0;
-  const tranche = () => {
-    const fin = Math.min(fiches.length, i + TRANCHE);
-    for (; i < fin; i++) texteRecherche(fiches[i]);
-    if (i < fiches.length) id = planifier(tranche);
+export function preparerQuandInactif<T extends ValeursFiche>(liste: ListePreparee<T>): () => void {
+  let annuler = () => {};
+  const tranches = (reste: TempsRestant) => {
+    do {
+      if (liste.preparer(TRANCHE)) {
+        performance.mark(MARQUE_RECHERCHE_PRETE, { detail: liste.fiches.length });
+        return;
+      }
+    } while (reste() > 2);
+    annuler = planifier(tranches);
   };
-  id = planifier(tranche);
-  return () => annuler(id);
+  if (!liste.prete) annuler = planifier(tranches);
+  return () => annuler();
 }

@@ -42,6 +42,11 @@ interface EtatNav {
   ecran: CleEcran;
   moduleId: string;
   sousVue: SousVueModule;
+  /**
+   * Counts arrivals. The module screen starts afresh on each one, on its list, even when the
+   * module chosen is the one already shown: the shell has just set the sub-view to the list.
+   */
+  arrivee: number;
 }
 
 type Composants = Partial<Record<CleEcran, ComponentType<ProprietesEcran>>>;
@@ -54,7 +59,7 @@ function leverAnnulable(nom: string, annulable: boolean): boolean {
 
 export function Shell(p: ProprietesShell) {
   const { session } = p;
-  const [nav, setNav] = useState<EtatNav>({ ecran: 'accueil', moduleId: CATALOGUE[0].id, sousVue: 'liste' });
+  const [nav, setNav] = useState<EtatNav>({ ecran: 'accueil', moduleId: CATALOGUE[0].id, sousVue: 'liste', arrivee: 0 });
   const [tiroirModules, setTiroirModules] = useState(false);
   const [tiroirPlus, setTiroirPlus] = useState(false);
   const [barreRepliee, setBarreRepliee] = useState(false);
@@ -90,7 +95,7 @@ export function Shell(p: ProprietesShell) {
 
   const arriver = (cible: EntreeNavigation) => {
     saisieNonEnregistree.current = false;
-    setNav((n) => ({ ecran: cible.ecran, moduleId: cible.moduleId ?? n.moduleId, sousVue: 'liste' }));
+    setNav((n) => ({ ecran: cible.ecran, moduleId: cible.moduleId ?? n.moduleId, sousVue: 'liste', arrivee: n.arrivee + 1 }));
     fermerTiroirs();
     window.scrollTo(0, 0);
     if (cible.ecran === 'accueil') void propsRef.current.recompter();
@@ -231,7 +236,7 @@ export function Shell(p: ProprietesShell) {
       const EcranModule = Ecran as unknown as ComponentType<ProprietesEcranModule>;
       corps = (
         <EcranModule
-          key={moduleCourant.id}
+          key={`${moduleCourant.id}-${nav.arrivee}`}
           shell={operations}
           session={session}
           module={moduleCourant}
