@@ -13,6 +13,7 @@ import {
   zoomManuel,
   zoomPage,
 } from './apercu';
+import { Icone } from './Icone';
 import { orientationDe, type DescriptionDocument, type Orientation } from './description';
 import { FeuilleA4 } from './FeuilleA4';
 import type { ResultatPdf } from './generateurPdf';
@@ -40,10 +41,6 @@ export interface ProprietesVisionneuse {
 
 type ModeZoom = 'largeur' | 'page' | 'manuel';
 
-/** A decorative icon of the application's icon set (public/icones). */
-function Icone({ nom }: { nom: string }) {
-  return <img class="mavelo-icone" src={`/icones/${nom}.svg`} width={16} height={16} alt="" aria-hidden="true" draggable={false} />;
-}
 
 export function Visionneuse(p: ProprietesVisionneuse) {
   const d = p.description;

@@ -9,7 +9,7 @@ import { idCourtAppareil } from '../../security/appareil';
 import { libelleRole } from '../../team/roles';
 import { totalComptages } from '../shell/comptages';
 import type { ProprietesEcran } from '../shell/contrat';
-import { Icone } from '../shell/Icone';
+import { Icone } from '../../documents/Icone';
 import { NOM_APPLICATION } from '../../core/identity';
 import { lireDonneesSynthese } from './lectureSynthese';
 import { carteMiseAJourDue, marquerMiseAJourAcquittee } from './postMiseAJour';

@@ -6,7 +6,7 @@ import { imprimerDocument } from '../../documents/operationsPdf';
 import { ouvrirVisionneuse } from '../../documents/ouvrirVisionneuse';
 import { lireDernieresEntreesJournal, verifierChaineJournal, type EntreeJournal } from '../../core/journal';
 import type { ProprietesEcran } from '../shell/contrat';
-import { Icone } from '../shell/Icone';
+import { Icone } from '../../documents/Icone';
 import './journal.css';
 
 const DUREE_COPIE_MS = 1800;

@@ -1,6 +1,6 @@
 // The module screen's modal sheets: delete confirmation, unsaved input, row actions.
 import type { ComponentChildren } from 'preact';
-import { Icone } from '../composants/Icone';
+import { Icone } from '../../documents/Icone';
 
 function Feuille(p: { nom: string; children: ComponentChildren; surFond?: () => void }) {
   return (

@@ -16,7 +16,7 @@ import {
   reinitialiserReglagesTableau,
   type ReglagesTableau,
 } from '../../documents/reglagesTableau';
-import { Icone } from '../composants/Icone';
+import { Icone } from '../../documents/Icone';
 import { SelecteurOrientation } from '../../documents/SelecteurOrientation';
 import { EVENEMENT_ORIENTATIONS, lireOrientations, memoriserOrientation, type Orientations } from '../../documents/orientations';
 import type { ProprietesEcranModule, SousVueModule } from '../shell/contrat';

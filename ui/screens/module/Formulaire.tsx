@@ -4,7 +4,7 @@ import type { DescripteurChamp, DescripteurModule } from '../../core/catalogue';
 import { valeurAffichee } from '../../core/affichage';
 import type { ValeursFiche } from '../../core/fiche';
 import { analyserNombreSaisi, nombrePourSaisie } from '../../core/nombres';
-import { Icone } from '../composants/Icone';
+import { Icone } from '../../documents/Icone';
 import { SaisieDate } from '../composants/SaisieDate';
 import { estChampTelephone } from '../formulaire/libelles';
 import { colonnesTelephone } from '../formulaire/demiColonne';

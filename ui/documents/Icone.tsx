@@ -1,4 +1,4 @@
-// An SVG icon of public/icones, decorative (empty alternative text).
+// An SVG icon of public/icones, decorative (empty alternative text); shared by the viewer and the screens.
 export function Icone({ nom, taille = 16, classe }: { nom: string; taille?: number; classe?: string }) {
   return (
     <img
