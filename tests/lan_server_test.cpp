@@ -34,9 +34,13 @@ using TableFixture = testing::AssetFixture;
 
 constexpr const char* kPage = "<html><head><title>M</title></head><body>x</body></html>";
 
-// A socket connected to 127.0.0.1:port.
-int connect_to(std::uint16_t port) {
+// A socket connected to 127.0.0.1:port; a receive window given (before connecting) makes
+// a slow reader.
+int connect_to(std::uint16_t port, int receive_window = 0) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (receive_window > 0) {
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_window, sizeof receive_window);
+  }
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(port);
@@ -295,28 +299,28 @@ TEST_F(LanServerTest, DeeplyNestedBodyIsAnsweredAndTheServerGoesOn) {
   EXPECT_EQ(parse(round_trip(port, "GET /api/wifi/info HTTP/1.1\r\n\r\n")).status, 200);
 }
 
+// The test snapshot with `count` more records of about 4 KB each in `actes`.
+Json snapshot_of_4kb_records(int count) {
+  Json snapshot = Json::parse(kSnapshot);
+  Json& actes = snapshot["tables"]["actes"];
+  for (int i = 0; i < count; ++i) {
+    actes.push_back({{"id", "r" + std::to_string(i)}, {"texte", std::string(4000, 'a')}});
+  }
+  return snapshot;
+}
+
 TEST_F(LanServerTest, SlowSnapshotReaderDoesNotHoldTheState) {
   limits_.io_timeout = 3s;  // a stalled write would hold whatever it holds this long
   limits_.read_deadline = 10s;
-  Json snapshot = Json::parse(kSnapshot);
-  Json& actes = snapshot["tables"]["actes"];
-  for (int i = 0; i < 2000; ++i) {
-    actes.push_back({{"id", "r" + std::to_string(i)}, {"texte", std::string(4000, 'a')}});
-  }
+  const Json snapshot = snapshot_of_4kb_records(2000);
   auto shared = std::make_shared<SharedHostState>();
   auto server = make_server(shared);
   const std::uint16_t port = start(*server, free_port(), snapshot.dump().c_str());
   const std::string token = sign_in(port);
 
   // A client with a tiny receive window that does not read yet: 8 MB cannot all be sent.
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  const int window = 4096;
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(port);
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const int fd = connect_to(port, 4096);
+  ASSERT_GE(fd, 0);
   send_all(fd, "GET /api/wifi/snapshot HTTP/1.1\r\nAuthorization: Bearer " + token + "\r\n\r\n");
   std::this_thread::sleep_for(300ms);
 
@@ -336,23 +340,13 @@ TEST_F(LanServerTest, SlowSnapshotReaderDoesNotHoldTheState) {
 TEST_F(LanServerTest, ResponseWritingHasAnOverallDeadline) {
   limits_.io_timeout = 2s;
   limits_.write_deadline = 1s;
-  Json snapshot = Json::parse(kSnapshot);
-  for (int i = 0; i < 1000; ++i) {
-    snapshot["tables"]["actes"].push_back(
-        {{"id", "r" + std::to_string(i)}, {"texte", std::string(4000, 'a')}});
-  }
+  const Json snapshot = snapshot_of_4kb_records(1000);
   auto server = make_server(std::make_shared<SharedHostState>());
   const std::uint16_t port = start(*server, free_port(), snapshot.dump().c_str());
   const std::string token = sign_in(port);
 
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  const int window = 4096;
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(port);
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const int fd = connect_to(port, 4096);
+  ASSERT_GE(fd, 0);
   send_all(fd, "GET /api/wifi/snapshot HTTP/1.1\r\nAuthorization: Bearer " + token + "\r\n\r\n");
   // A reader that is never silent for long but far too slow for 4 MB.
   timeval tv{3, 0};
