@@ -1,6 +1,6 @@
 // First start of the owner's device: the owner account and the organisation identity,
 // in two steps, with a draft kept across reloads (never the PIN).
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useMemo, useState } from 'preact/hooks';
 import { NOM_APPLICATION } from '../../core/identity';
 import { CODE_PAYS_DEFAUT, PAYS, libellePays } from '../../core/pays';
 import { VILLE_SIGNATURE_DEFAUT, type Structure } from '../../core/structure';
@@ -12,6 +12,7 @@ import {
   type Compte,
 } from '../../security/compte';
 import { AppareilDejaInitialise, creerCompteProprietaire } from '../../security/comptesLocaux';
+import { uneALaFois } from '../composants/uneALaFois';
 import { effacerBrouillon, ecrireBrouillon, lireBrouillon, type BrouillonInitialisation } from './brouillon';
 
 const DEFAUTS: BrouillonInitialisation = {
@@ -48,37 +49,34 @@ export function Initialisation({
   const [pin, setPin] = useState('');
   const [erreur, setErreur] = useState('');
   const [enCours, setEnCours] = useState(false);
-  const creation = useRef(false);
+  const uneCreation = useMemo(() => uneALaFois(setEnCours), []);
 
   useEffect(() => ecrireBrouillon(brouillon), [brouillon]);
 
   const modifier = (champ: keyof BrouillonInitialisation) => (v: string) => setBrouillon((b) => ({ ...b, [champ]: v }));
 
-  const creer = async () => {
-    if (creation.current) return;
-    const refus = verifierInitialisation({ identifiant: brouillon.identifiant, pin });
-    if (refus) {
-      setErreur(refus);
-      return;
-    }
-    setErreur('');
-    creation.current = true;
-    setEnCours(true);
-    try {
-      const { compte, structure } = await creerCompteProprietaire({ ...brouillon, pin });
-      effacerBrouillon();
-      surCree(compte, structure);
-    } catch (e) {
-      creation.current = false;
-      setEnCours(false);
-      if (e instanceof AppareilDejaInitialise) {
-        effacerBrouillon();
-        surDejaInitialise();
+  const creer = () =>
+    uneCreation(async () => {
+      const refus = verifierInitialisation({ identifiant: brouillon.identifiant, pin });
+      if (refus) {
+        setErreur(refus);
         return;
       }
-      setErreur(e instanceof Error ? e.message : String(e));
-    }
-  };
+      setErreur('');
+      try {
+        const { compte, structure } = await creerCompteProprietaire({ ...brouillon, pin });
+        effacerBrouillon();
+        surCree(compte, structure);
+      } catch (e) {
+        if (e instanceof AppareilDejaInitialise) {
+          effacerBrouillon();
+          surDejaInitialise();
+          return;
+        }
+        setErreur(e instanceof Error ? e.message : String(e));
+      }
+    });
+
 
   const boutonCreer = (
     <button type="submit" class="mavelo-btn mavelo-btn-primaire" disabled={enCours}>
