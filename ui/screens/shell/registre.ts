@@ -46,6 +46,7 @@ export const COMPOSANTS_ECRANS: { [K in CleEcran]?: ChargeurEcran<K> } = {
   accueil: () => import('../accueil/Accueil').then((m) => m.Accueil),
   module: () => import('../module/EcranModule').then((m) => m.EcranModule),
   journal: () => import('../journal/EcranJournal').then((m) => m.EcranJournal),
+  equipe: () => import('../equipe/EcranEquipe').then((m) => m.EcranEquipe),
 };
 
 export function ecranExiste(ecran: CleEcran): boolean {

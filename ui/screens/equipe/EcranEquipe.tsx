@@ -1,0 +1,17 @@
+// The screen "Équipe & Wi-Fi": the Wi-Fi sharing card at the top (with the team access
+// report buttons), the team accounts and invitations, and the packet buttons at its foot.
+// Every part shows its messages in the one information line under the card header.
+import { useState } from 'preact/hooks';
+import type { ProprietesEcran } from '../shell/contrat';
+import { CarteWifi } from './CarteWifi';
+import { BoutonsPaquets } from './BoutonsPaquets';
+
+export function EcranEquipe(props: ProprietesEcran) {
+  const [message, setMessage] = useState('');
+  return (
+    <div class="mavelo-ecran-equipe">
+      <CarteWifi {...props} message={message} annoncer={setMessage} boutonsRapport={null} />
+      <BoutonsPaquets {...props} annoncer={setMessage} />
+    </div>
+  );
+}

@@ -1,0 +1,67 @@
+// What the team, settings and module screens tell the owner's Wi-Fi sharing. Sharing
+// plugs its implementation in when it starts; while sharing is off every call does nothing.
+import { etatPartageParDefaut, type EtatPartageWifi } from '../bridge/serveurWifi';
+
+export interface RelaisPartage {
+  /** Rebuilds the snapshot and hands it to the LAN server, without pulling. */
+  pousserSnapshot(): Promise<void>;
+  /** One pull cycle (pull, apply, push); skipped when one is already running. */
+  lancerCycle(): Promise<void>;
+}
+
+let relais: RelaisPartage | null = null;
+let etat: EtatPartageWifi = etatPartageParDefaut();
+const abonnes = new Set<() => void>();
+
+/** Sharing plugs in (or, with null, out). */
+export function brancherRelaisPartage(r: RelaisPartage | null): void {
+  relais = r;
+}
+
+function sansEchec(action: (() => Promise<void>) | undefined): void {
+  if (!action) return;
+  action().catch(() => undefined);
+}
+
+/** After a collaborator is created or a new invitation is made: push the snapshot. */
+export function apresCreationOuInvitation(): void {
+  sansEchec(relais ? () => relais!.pousserSnapshot() : undefined);
+}
+
+/** After an account is revoked or restored: push and pull, so the server closes its sessions. */
+export function apresRevocation(): void {
+  sansEchec(relais ? () => relais!.lancerCycle() : undefined);
+}
+
+/** After the identity or document preferences are saved. */
+export function apresEnregistrementParametres(): void {
+  sansEchec(relais ? () => relais!.lancerCycle() : undefined);
+}
+
+/** After a record change on a module screen. */
+export function apresModificationFiche(): void {
+  sansEchec(relais ? () => relais!.lancerCycle() : undefined);
+}
+
+/** The sharing state as last read or returned by the host (default: inactive). */
+export function etatPartage(): EtatPartageWifi {
+  return etat;
+}
+
+export function definirEtatPartage(nouveau: EtatPartageWifi): void {
+  etat = nouveau;
+  for (const f of [...abonnes]) f();
+}
+
+export function abonnerEtatPartage(f: () => void): () => void {
+  abonnes.add(f);
+  return () => {
+    abonnes.delete(f);
+  };
+}
+
+/** The address invitations point to: the server's while sharing is active and known, else the page's. */
+export function adresseBaseInvitations(origine: string): string {
+  const base = etat.actif && etat.url_base ? etat.url_base : origine;
+  return base.replace(/\/+$/, '');
+}
