@@ -34,6 +34,19 @@ export async function enregistrerFiche(
 ): Promise<Fiche> {
   verifierTableModule(table);
   exigerEcriture(acteur);
+  return ecrireFiche(table, partiel, acteur.identifiant, formation);
+}
+
+/**
+ * A collaborator's change taken from the owner's Wi-Fi server, which checked the sender's role
+ * before accepting it: saved like any other change, journalled under the sender's identifier.
+ */
+export async function appliquerFicheTiree(table: string, fiche: ValeursFiche, utilisateur: string): Promise<Fiche> {
+  verifierTableModule(table);
+  return ecrireFiche(table, fiche, utilisateur, false);
+}
+
+async function ecrireFiche(table: string, partiel: ValeursFiche, utilisateur: string, formation: boolean): Promise<Fiche> {
   const db = base();
   const store = db.tableModule(table);
   const maintenant = new Date().toISOString();
@@ -60,7 +73,7 @@ export async function enregistrerFiche(
       const reste = retirerTombstone(liste, table, id);
       if (reste !== liste) await db.meta.put({ cle: CLE_TOMBSTONES, valeur: reste });
       await ajouterEntreeJournal(
-        acteur.identifiant,
+        utilisateur,
         stocke ? 'MODIFICATION' : 'CREATION',
         `${table}:${id}`,
         `version=${version}`,
@@ -78,16 +91,26 @@ export async function supprimerFiches(table: string, ids: readonly string[], act
   verifierTableModule(table);
   if (ids.length === 0) return 0;
   exigerSuppression(acteur);
+  return effacerFiches(table, ids, acteur.identifiant);
+}
+
+/** A collaborator's deletion taken from the owner's Wi-Fi server, which checked the sender's role. */
+export async function supprimerFicheTiree(table: string, id: string, utilisateur: string): Promise<void> {
+  verifierTableModule(table);
+  await effacerFiches(table, [id], utilisateur);
+}
+
+async function effacerFiches(table: string, ids: readonly string[], utilisateur: string): Promise<number> {
   const db = base();
   const store = db.tableModule(table);
   const liste = ids.map((id) => String(id));
   return db.transaction('rw', [store, db.journal, db.meta], async () => {
     const maintenant = new Date().toISOString();
     await store.bulkDelete(liste);
-    const marques: Tombstone[] = liste.map((id) => ({ table, id, deleted_at: maintenant, deleted_by: acteur.identifiant }));
+    const marques: Tombstone[] = liste.map((id) => ({ table, id, deleted_at: maintenant, deleted_by: utilisateur }));
     const existants = lireListeTombstones((await db.meta.get(CLE_TOMBSTONES))?.valeur);
     await db.meta.put({ cle: CLE_TOMBSTONES, valeur: fusionnerListesTombstones(existants, marques) });
-    await ajouterEntreeJournal(acteur.identifiant, 'SUPPRESSION_GROUPEE', table, `nb=${liste.length}`);
+    await ajouterEntreeJournal(utilisateur, 'SUPPRESSION_GROUPEE', table, `nb=${liste.length}`);
     return liste.length;
   });
 }

@@ -17,6 +17,7 @@ import {
   RAISON_MANUELLE,
 } from '../../security/verrouillage';
 import { detecterModeCollaborateur, lireEntreesDetection, type ResultatDetection } from '../../team/detection';
+import { lancerPartageProprietaire } from '../../team/partageProprietaire';
 import { permissionsRole } from '../../team/roles';
 import { ConnexionPin } from '../acces/ConnexionPin';
 import { Initialisation } from '../acces/Initialisation';
@@ -117,6 +118,12 @@ export function Application() {
       desinstaller();
     };
   }, []);
+
+  // The owner's Wi-Fi sharing: its state at start, then its cycles while it runs.
+  useEffect(() => {
+    if (phase !== 'local') return;
+    return lancerPartageProprietaire({ surFichesAppliquees: () => void recompter() });
+  }, [phase, recompter]);
 
   // The dashboard comes next in every case: fetch its code once the first screen is up.
   useEffect(() => {

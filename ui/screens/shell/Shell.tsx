@@ -25,6 +25,7 @@ import {
 } from './navigation';
 import { COMPOSANTS_ECRANS, REGISTRE_ECRANS, ecranExiste } from './registre';
 import { TiroirModules, TiroirPlus } from './Tiroirs';
+import { apresModificationFiche } from '../../team/relaisPartage';
 
 export interface ProprietesShell {
   session: ContexteSession;
@@ -251,7 +252,10 @@ export function Shell(p: ProprietesShell) {
             saisieNonEnregistree.current = v;
           }}
           signalerSousVue={(v) => setNav((n) => (n.sousVue === v ? n : { ...n, sousVue: v }))}
-          signalerDonneesModifiees={() => void propsRef.current.recompter()}
+          signalerDonneesModifiees={() => {
+            void propsRef.current.recompter();
+            if (!session.collaborateur) apresModificationFiche();
+          }}
           pratiquerFormulaire={() => operations.definirModeFormation(true, moduleCourant.id)}
         />
       );

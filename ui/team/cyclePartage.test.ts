@@ -1,0 +1,88 @@
+import Dexie from 'dexie';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import type { ResultatTirage } from '../bridge/serveurWifi';
+import { base, CLE_INVITATIONS, fermerBase, NOM_BASE } from '../core/base';
+import { enregistrerFiche } from '../core/enregistrements';
+import { CyclePartage, dependancesHote, type DependancesCycle } from './cyclePartage';
+import { definirEtatPartage, etatPartage } from './relaisPartage';
+import { etatPartageParDefaut } from '../bridge/serveurWifi';
+
+const T = 'budget_participatif_civora';
+const vide = (): ResultatTirage => ({ mutations: [], sessions: [], revision: 3 });
+
+function banc(tirages: ResultatTirage[] = []) {
+  const publier = vi.fn(async (_snapshotJson: string) => ({ ok: true, revision: 4 }));
+  const construire = vi.fn(dependancesHote.construire);
+  const dep: DependancesCycle = {
+    ...dependancesHote,
+    tirer: vi.fn(async () => tirages.shift() ?? vide()),
+    publier,
+    construire,
+  };
+  return { dep, publier, construire };
+}
+
+beforeEach(async () => {
+  fermerBase();
+  await Dexie.delete(NOM_BASE);
+  definirEtatPartage({ ...etatPartageParDefaut(), actif: true, url_base: 'http://192.168.1.20:47820' });
+});
+
+describe('owner pull cycle', () => {
+  it('hands the server a fresh copy only when the data changed', async () => {
+    const { dep, construire, publier } = banc([
+      vide(),
+      vide(),
+      { ...vide(), mutations: [{ op_uuid: 'o1', type: 'upsert', table: T, record: { id: 'r1' }, utilisateur: 'kofi' }] },
+      vide(),
+    ]);
+    const appliquees = vi.fn();
+    const cycle = new CyclePartage(dep, { surFichesAppliquees: appliquees });
+    await cycle.tirerEtAppliquer();
+    await cycle.tirerEtAppliquer();
+    expect(construire).toHaveBeenCalledTimes(1);
+
+    await cycle.tirerEtAppliquer();
+    expect(appliquees).toHaveBeenCalledTimes(1);
+    expect(construire).toHaveBeenCalledTimes(2);
+    const copie = JSON.parse(publier.mock.calls[1][0]) as { tables: Record<string, { id: string }[]> };
+    expect(copie.tables[T].map((f) => f.id)).toEqual(['r1']);
+
+    await enregistrerFiche(T, { id: 'r2' }, { identifiant: 'awa', role: 'proprietaire' });
+    await cycle.tirerEtAppliquer();
+    expect(construire).toHaveBeenCalledTimes(3);
+    expect(etatPartage().revision).toBe(3);
+  });
+
+  it('publishes again after a failed hand-over, and runs one cycle at a time', async () => {
+    const { dep, publier } = banc();
+    publier.mockRejectedValueOnce(new Error('hôte occupé'));
+    const cycle = new CyclePartage(dep);
+    const [a, b] = await Promise.all([cycle.tirerEtAppliquer(), cycle.tirerEtAppliquer()]);
+    expect([a, b]).toEqual([true, false]);
+    expect(dep.tirer).toHaveBeenCalledTimes(1);
+    await cycle.tirerEtAppliquer();
+    expect(publier).toHaveBeenCalledTimes(2);
+  });
+
+  it('takes back personalised credentials only, so a revocation made here stands', async () => {
+    await base().comptes.put({ id: 'c1', identifiant: 'kofi', role: 'operateur', actif: false, sel_hex: 'aa', pin_hash_hex: 'p0', premier_acces: true });
+    const { dep } = banc([
+      {
+        ...vide(),
+        comptes_maj: [
+          { id: 'c1', identifiant: 'kofi', role: 'gestionnaire', actif: true, sel_hex: 'bb', pin_hash_hex: 'p1', mot_de_passe_hash_hex: 'm1', premier_acces: false },
+          { id: 'inconnu', identifiant: 'x', role: 'proprietaire', actif: true },
+        ],
+        invitations_maj: [{ code: '123456', statut: 'utilisee' }],
+      },
+    ]);
+    const equipe = vi.fn();
+    await new CyclePartage(dep, { surEquipeModifiee: equipe }).tirerEtAppliquer();
+    expect(await base().comptes.toArray()).toEqual([
+      { id: 'c1', identifiant: 'kofi', role: 'operateur', actif: false, sel_hex: 'bb', pin_hash_hex: 'p1', mot_de_passe_hash_hex: 'm1', premier_acces: false },
+    ]);
+    expect((await base().meta.get(CLE_INVITATIONS))?.valeur).toEqual([{ code: '123456', statut: 'utilisee' }]);
+    expect(equipe).toHaveBeenCalledTimes(1);
+  });
+});

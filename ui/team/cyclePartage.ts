@@ -1,0 +1,162 @@
+// The owner's side of Wi-Fi sharing while it runs: every 2 seconds, and at once after a local
+// change, take the collaborators' changes from the server, apply them, and hand the server a
+// fresh copy of the data. The copy is rebuilt only when something changed since the last one.
+import {
+  publierSnapshotWifi,
+  tirerMutationsWifi,
+  type EtatPartageWifi,
+  type ReponsePublication,
+  type ResultatTirage,
+} from '../bridge/serveurWifi';
+import { base, CLE_INVITATIONS } from '../core/base';
+import { appliquerMutationsTirees, type BilanApplication } from './mutationsTirees';
+import { brancherRelaisPartage, definirEtatPartage, etatPartage } from './relaisPartage';
+import { construireSnapshot } from './snapshotWifi';
+
+export const INTERVALLE_CYCLE_MS = 2000;
+
+/** The account fields the server changes (first-access personalisation); nothing else is taken back. */
+const CHAMPS_PERSONNALISATION = ['sel_hex', 'pin_hash_hex', 'mot_de_passe_hash_hex', 'premier_acces'] as const;
+
+export interface DependancesCycle {
+  tirer(): Promise<ResultatTirage>;
+  publier(snapshotJson: string): Promise<ReponsePublication>;
+  construire(): Promise<string>;
+  appliquer(mutations: readonly unknown[]): Promise<BilanApplication>;
+  /** A cheap mark that changes with every audited change of the data. */
+  marqueDonnees(): Promise<string>;
+}
+
+export interface Ecouteurs {
+  /** Collaborators' records were applied: the dashboard counters are refreshed. */
+  surFichesAppliquees?(): void;
+  /** Accounts or invitations were taken from the server. */
+  surEquipeModifiee?(): void;
+}
+
+async function marqueJournal(): Promise<string> {
+  const dernier = await base().journal.orderBy('horodatage').last();
+  return dernier?.hash_courant ?? '';
+}
+
+export const dependancesHote: DependancesCycle = {
+  tirer: tirerMutationsWifi,
+  publier: publierSnapshotWifi,
+  construire: () => construireSnapshot(),
+  appliquer: appliquerMutationsTirees,
+  marqueDonnees: marqueJournal,
+};
+
+/** Writes the personalised credentials of accounts known here; returns how many changed. */
+export async function reprendreComptes(comptesMaj: readonly unknown[]): Promise<number> {
+  const db = base();
+  let n = 0;
+  await db.transaction('rw', db.comptes, async () => {
+    for (const c of comptesMaj) {
+      if (c === null || typeof c !== 'object') continue;
+      const maj = c as Record<string, unknown>;
+      if (typeof maj.id !== 'string') continue;
+      const stocke = await db.comptes.get(maj.id);
+      if (!stocke) continue;
+      const champs = Object.fromEntries(CHAMPS_PERSONNALISATION.filter((k) => k in maj).map((k) => [k, maj[k]]));
+      if (CHAMPS_PERSONNALISATION.every((k) => !(k in champs) || stocke[k] === champs[k])) continue;
+      await db.comptes.put({ ...stocke, ...champs });
+      n++;
+    }
+  });
+  return n;
+}
+
+export class CyclePartage {
+  private enCours = false;
+  private aPublier = true;
+  private derniereMarque: string | null = null;
+  private minuterie: ReturnType<typeof setInterval> | null = null;
+
+  constructor(
+    private readonly dep: DependancesCycle = dependancesHote,
+    private readonly ecouteurs: Ecouteurs = {},
+  ) {}
+
+  /** The data changed here: the next cycle publishes a fresh copy. */
+  signalerChangement(): void {
+    this.aPublier = true;
+  }
+
+  /** One cycle; skipped (false) when one is already running. A failure ends it silently. */
+  async tirerEtAppliquer(publier = etatPartage().actif): Promise<boolean> {
+    if (this.enCours) return false;
+    this.enCours = true;
+    try {
+      const resultat = await this.dep.tirer();
+      const bilan = await this.dep.appliquer(Array.isArray(resultat.mutations) ? resultat.mutations : []);
+      let equipe = false;
+      if (Array.isArray(resultat.comptes_maj) && resultat.comptes_maj.length > 0) {
+        equipe = (await reprendreComptes(resultat.comptes_maj)) > 0;
+      }
+      if (Array.isArray(resultat.invitations_maj)) {
+        await base().meta.put({ cle: CLE_INVITATIONS, valeur: resultat.invitations_maj });
+        equipe = true;
+      }
+      if (bilan.appliquees > 0) this.ecouteurs.surFichesAppliquees?.();
+      if (equipe) this.ecouteurs.surEquipeModifiee?.();
+      const etat: EtatPartageWifi = { ...etatPartage() };
+      if (Array.isArray(resultat.sessions)) etat.sessions = resultat.sessions;
+      if (typeof resultat.revision === 'number') etat.revision = resultat.revision;
+      definirEtatPartage(etat);
+      if (publier) await this.publierSiChange();
+      return true;
+    } catch {
+      return true;
+    } finally {
+      this.enCours = false;
+    }
+  }
+
+  /** Rebuilds and hands over the copy when the data changed since the last one handed over. */
+  private async publierSiChange(): Promise<void> {
+    const marque = await this.dep.marqueDonnees();
+    if (!this.aPublier && marque === this.derniereMarque) return;
+    this.aPublier = false;
+    try {
+      await this.dep.publier(await this.dep.construire());
+      this.derniereMarque = marque;
+    } catch (e) {
+      this.aPublier = true;
+      throw e;
+    }
+  }
+
+  /** Hands the copy over without pulling (a collaborator or invitation was created). */
+  async pousserSnapshot(): Promise<void> {
+    this.signalerChangement();
+    if (this.enCours || !etatPartage().actif) return;
+    this.enCours = true;
+    try {
+      await this.publierSiChange();
+    } finally {
+      this.enCours = false;
+    }
+  }
+
+  /** Starts the 2-second cycles and plugs into the screens' hooks. */
+  demarrer(): void {
+    brancherRelaisPartage({
+      pousserSnapshot: () => this.pousserSnapshot(),
+      lancerCycle: async () => {
+        this.signalerChangement();
+        if (etatPartage().actif) await this.tirerEtAppliquer();
+      },
+    });
+    if (this.minuterie !== null) return;
+    this.minuterie = setInterval(() => {
+      if (etatPartage().actif) void this.tirerEtAppliquer();
+    }, INTERVALLE_CYCLE_MS);
+  }
+
+  arreter(): void {
+    brancherRelaisPartage(null);
+    if (this.minuterie !== null) clearInterval(this.minuterie);
+    this.minuterie = null;
+  }
+}

@@ -1,0 +1,86 @@
+import Dexie from 'dexie';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { base, fermerBase, NOM_BASE } from '../core/base';
+import { verifierChaineJournal } from '../core/journal';
+import { ACTION_MUTATION_ECARTEE, appliquerMutationsTirees, lireMutationsRetenues, motifEcart } from './mutationsTirees';
+
+const T = 'budget_participatif_civora';
+const journal = () => base().journal.orderBy('horodatage').toArray();
+const upsert = (id: string, op: string, extra: Record<string, unknown> = {}) => ({
+  op_uuid: op,
+  type: 'upsert',
+  table: T,
+  utilisateur: 'kofi',
+  record: { id, op_uuid: op, version_enregistrement: 7, est_formation: false, ...extra },
+});
+
+beforeEach(async () => {
+  fermerBase();
+  await Dexie.delete(NOM_BASE);
+});
+afterEach(() => vi.restoreAllMocks());
+
+describe('pulled changes', () => {
+  it('applies upserts and deletes in order under the sender, once per op_uuid, without a local role', async () => {
+    const bilan = await appliquerMutationsTirees([
+      upsert('r1', 'op-1', { code_piece: 'A' }),
+      upsert('r2', 'op-2'),
+      upsert('r1', 'op-3', { code_piece: 'B' }),
+      { op_uuid: 'op-4', type: 'delete', table: T, id: 'r2', utilisateur: 'kofi' },
+      upsert('r1', 'op-3', { code_piece: 'B' }),
+    ]);
+    expect(bilan).toEqual({ appliquees: 5, ecartees: 0, retenues: 0 });
+    const r1 = await base().tableModule(T).get('r1');
+    expect(r1).toMatchObject({ code_piece: 'B', version_enregistrement: 2, op_uuid: 'op-3' });
+    expect(await base().tableModule(T).get('r2')).toBeUndefined();
+    expect((await journal()).map((e) => [e.utilisateur, e.action])).toEqual([
+      ['kofi', 'CREATION'],
+      ['kofi', 'CREATION'],
+      ['kofi', 'MODIFICATION'],
+      ['kofi', 'SUPPRESSION_GROUPEE'],
+    ]);
+    expect(await lireMutationsRetenues()).toEqual([]);
+  });
+
+  it('keeps the failed change and every later one for the next cycle, in order', async () => {
+    const store = base().tableModule(T);
+    const put = vi.spyOn(store, 'put').mockRejectedValueOnce(new Error('QuotaExceededError'));
+    const premier = await appliquerMutationsTirees([upsert('r1', 'op-1'), upsert('r2', 'op-2'), upsert('r3', 'op-3')]);
+    expect(premier).toEqual({ appliquees: 0, ecartees: 0, retenues: 3 });
+    expect((await lireMutationsRetenues()).map((m) => m.op_uuid)).toEqual(['op-1', 'op-2', 'op-3']);
+    put.mockRestore();
+
+    // The application restarts: the database is opened afresh and the next pull brings one more.
+    fermerBase();
+    const second = await appliquerMutationsTirees([upsert('r1', 'op-4', { code_piece: 'après' })]);
+    expect(second).toEqual({ appliquees: 4, ecartees: 0, retenues: 0 });
+    expect(await base().tableModule(T).get('r1')).toMatchObject({ code_piece: 'après', version_enregistrement: 2 });
+    expect(await base().tableModule(T).count()).toBe(3);
+    expect(await lireMutationsRetenues()).toEqual([]);
+  });
+
+  it('drops a change that can never apply with an audit entry, and goes on', async () => {
+    const bilan = await appliquerMutationsTirees([
+      { op_uuid: 'x', type: 'upsert', table: 'comptes', record: { id: 'owner', role: 'proprietaire' }, utilisateur: 'kofi' },
+      upsert('r1', 'op-1'),
+    ]);
+    expect(bilan).toEqual({ appliquees: 1, ecartees: 1, retenues: 0 });
+    expect(await base().comptes.count()).toBe(0);
+    const entrees = await journal();
+    expect(entrees[0]).toMatchObject({ utilisateur: 'kofi', action: ACTION_MUTATION_ECARTEE, cible: 'comptes:owner' });
+    expect(await verifierChaineJournal()).toMatchObject({ intact: true });
+  });
+
+  it.each<[string, unknown, string | null]>([
+    ['upsert', upsert('a', 'o'), null],
+    ['delete', { type: 'delete', table: T, id: 'a' }, null],
+    ['other store', { type: 'delete', table: 'journal', id: 'a' }, 'table inconnue : journal'],
+    ['no record', { type: 'upsert', table: T }, 'enregistrement manquant'],
+    ['record without id', { type: 'upsert', table: T, record: { x: 1 } }, 'enregistrement manquant'],
+    ['delete without id', { type: 'delete', table: T }, 'identifiant manquant'],
+    ['unknown kind', { type: 'purge', table: T }, 'type inconnu : purge'],
+    ['not an object', 'upsert', 'mutation illisible'],
+  ])('%s: %s', (_nom, mutation, motif) => {
+    expect(motifEcart(mutation)).toBe(motif);
+  });
+});
