@@ -59,16 +59,20 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
   const formation = props.modeFormation;
   const collaborateurDistant = Boolean(props.tablesDistantes) && !formation;
 
+  // Pulled tables are read when loading: a fresh pull reloads the list (below) without
+  // starting the screen afresh, so an open form stays open.
+  const tablesDistantes = useRef(props.tablesDistantes);
+  tablesDistantes.current = props.tablesDistantes;
   const operations = useMemo<OperationsModule>(
     () =>
       props.operations ??
       operationsLocales({
         acteur: { identifiant: props.identifiant, role: props.role },
         formation,
-        tablesTirees: collaborateurDistant ? props.tablesDistantes : undefined,
+        tablesTirees: collaborateurDistant ? () => tablesDistantes.current : undefined,
         envoyerMutation: props.envoyerMutation,
       }),
-    [props.operations, props.identifiant, props.role, formation, collaborateurDistant, props.tablesDistantes, props.envoyerMutation],
+    [props.operations, props.identifiant, props.role, formation, collaborateurDistant, props.envoyerMutation],
   );
 
   const [sousVue, setSousVue] = useState<SousVueModule>('liste');

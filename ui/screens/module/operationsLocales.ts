@@ -8,15 +8,15 @@ import type { OperationsModule } from './operations';
 export interface ContexteOperations {
   acteur: Acteur;
   formation: boolean;
-  /** Collaborator's browser: the pulled tables and the way to the owner's device. */
-  tablesTirees?: TablesTirees;
+  /** Collaborator's browser: the pulled tables as they are now, and the way to the owner's device. */
+  tablesTirees?: () => TablesTirees | undefined;
   envoyerMutation?: EnvoyerMutation;
 }
 
 export function operationsLocales(ctx: ContexteOperations): OperationsModule {
   const distant = { formation: ctx.formation, envoyerMutation: ctx.envoyerMutation };
   return {
-    charger: (module) => chargerListe(module, ctx.formation, ctx.tablesTirees),
+    charger: (module) => chargerListe(module, ctx.formation, ctx.tablesTirees?.()),
     enregistrerFormulaire: (module, valeurs, ficheEditee) =>
       enregistrerFormulaire({ module, valeurs, ficheEditee: ficheEditee ?? undefined, acteur: ctx.acteur, ...distant }),
     supprimer: (module, ids) => supprimerDepuisEcran({ table: module.table, ids, acteur: ctx.acteur, ...distant }),

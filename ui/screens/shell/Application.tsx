@@ -2,7 +2,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { lireStructure } from '../../core/base';
 import { fermerToutAuVerrou } from '../../core/fermetureAuVerrou';
-import { NOM_APPLICATION, VERSION_APPLICATION } from '../../core/identity';
+import { VERSION_APPLICATION } from '../../core/identity';
 import { structureParDefaut, type Structure } from '../../core/structure';
 import type { Compte } from '../../security/compte';
 import { compteDeSession, MESSAGES_ACCES } from '../../security/compte';
@@ -176,14 +176,7 @@ export function Application() {
       </div>
     );
   }
-  if (phase === 'collaborateur') {
-    return (
-      <div class="mavelo-page-acces">
-        <EnTeteReduit disposition={fenetre.disposition} telephone={fenetre.telephone} />
-        <EcranRejoindreCharge detection={detection} />
-      </div>
-    );
-  }
+  if (phase === 'collaborateur') return <EcranRejoindreCharge detection={detection} />;
   if (comptes.length === 0) {
     return (
       <div class="mavelo-page-acces">
@@ -270,14 +263,5 @@ function EcranRejoindreCharge({ detection }: { detection: ResultatDetection | nu
   if (Ecran) {
     return <Ecran structureNom={detection?.info?.structure_nom ?? ''} invite={detection?.invite ?? ''} info={detection?.info} />;
   }
-  return (
-    <main class="mavelo-acces">
-      <div class="mavelo-carte mavelo-acces-carte">
-        <h1 class="mavelo-acces-titre">Rejoindre l'équipe</h1>
-        <p class="mavelo-acces-sous-titre">
-          {NOM_APPLICATION} · {detection?.info?.structure_nom || "Réseau Wi-Fi local de l'équipe"}
-        </p>
-      </div>
-    </main>
-  );
+  return <Chargement />;
 }

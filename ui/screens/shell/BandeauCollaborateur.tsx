@@ -1,18 +1,11 @@
 // Banner above the header in collaborator mode: connection state, who is signed in,
 // pending offline operations, and the sync and sign-out buttons.
 import { libelleRole } from '../../team/roles';
-import { lireCle } from '../../core/stockage';
-
-export const CLE_FILE_HORS_LIGNE = 'mavelo-wifi-offline-queue';
+import { lireFile } from '../../team/fileHorsLigne';
 
 /** Number of queued offline operations; an unreadable queue counts as empty. */
 export function longueurFileHorsLigne(): number {
-  try {
-    const v: unknown = JSON.parse(lireCle('local', CLE_FILE_HORS_LIGNE) ?? '[]');
-    return Array.isArray(v) ? v.length : 0;
-  } catch {
-    return 0;
-  }
+  return lireFile().length;
 }
 
 export function BandeauCollaborateur(p: {

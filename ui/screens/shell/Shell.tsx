@@ -247,6 +247,7 @@ export function Shell(p: ProprietesShell) {
           structure={session.structure}
           modeFormation={session.modeFormation}
           tablesDistantes={session.tablesDistantes}
+          envoyerMutation={session.envoyerMutation}
           memoireVues={p.memoireVues}
           signalerSaisieNonEnregistree={(v) => {
             saisieNonEnregistree.current = v;

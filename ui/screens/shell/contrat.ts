@@ -47,6 +47,8 @@ export interface ContexteSession {
   comptages: Readonly<Record<string, number>>;
   /** Collaborator mode: the tables pulled from the owner's device, by store name. */
   tablesDistantes?: Readonly<Record<string, readonly Fiche[]>>;
+  /** Collaborator mode: sends a change to the owner's device. */
+  envoyerMutation?: EnvoyerMutation;
   disposition: Disposition;
   telephone: boolean;
   theme: Theme;

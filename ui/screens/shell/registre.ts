@@ -62,5 +62,6 @@ export interface ProprietesRejoindre {
   info?: InfoHoteWifi;
 }
 
-/** The collaborator's join screen (collaborator mode while nobody is signed in), when built. */
-export const ECRAN_REJOINDRE: (() => Promise<ComponentType<ProprietesRejoindre>>) | undefined = undefined;
+/** Collaborator mode: the join screen while nobody is signed in, then the shell on the owner's data. */
+export const ECRAN_REJOINDRE: (() => Promise<ComponentType<ProprietesRejoindre>>) | undefined = () =>
+  import('../rejoindre/ModeCollaborateur').then((m) => m.ModeCollaborateur);
