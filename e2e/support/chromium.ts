@@ -16,7 +16,8 @@ const LENTEUR_CPU = Number(process.env.MAVELO_E2E_CPU_SLOWDOWN ?? 1);
 export const PHONE = { width: 360, height: 740 };
 export const DESKTOP = { width: 1200, height: 800 };
 
-export async function launchChromium(): Promise<Browser> {
+/** `args`: more command-line switches (host resolver rules for a LAN address, for example). */
+export async function launchChromium(args: string[] = []): Promise<Browser> {
   return chromium.launch({
     executablePath: CHROMIUM_PATH,
     headless: true,
@@ -28,6 +29,7 @@ export async function launchChromium(): Promise<Browser> {
       '--disable-background-networking',
       '--disable-component-update',
       '--disable-sync',
+      ...args,
     ],
   });
 }

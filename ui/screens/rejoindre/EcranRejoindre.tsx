@@ -15,6 +15,7 @@ import {
 import { libelleAppareil } from '../../team/sessionsWifi';
 import { TEXTES_REJOINDRE as T } from '../../team/textesCollaborateur';
 import { uneALaFois } from '../composants/uneALaFois';
+import './rejoindre.css';
 
 export interface ProprietesEcranRejoindre {
   structureNom: string;
