@@ -14,6 +14,18 @@ import { brancherRelaisPartage, definirEtatPartage, etatPartage } from './relais
 import { construireSnapshot } from './snapshotWifi';
 
 export const INTERVALLE_CYCLE_MS = 2000;
+/** Each cycle leaves a performance measure of this name (the most recent ones are kept). */
+export const MESURE_CYCLE = 'mavelo-cycle-wifi';
+const MESURES_GARDEES = 1000;
+
+function mesurerCycle(debut: number, appliquees: number): void {
+  try {
+    if (performance.getEntriesByName(MESURE_CYCLE).length >= MESURES_GARDEES) performance.clearMeasures(MESURE_CYCLE);
+    performance.measure(MESURE_CYCLE, { start: debut, detail: { appliquees } });
+  } catch {
+    // no timeline here: nothing is measured
+  }
+}
 
 /** The account fields the server changes (first-access personalisation); nothing else is taken back. */
 const CHAMPS_PERSONNALISATION = ['sel_hex', 'pin_hash_hex', 'mot_de_passe_hash_hex', 'premier_acces'] as const;
@@ -87,6 +99,8 @@ export class CyclePartage {
   async tirerEtAppliquer(publier = etatPartage().actif): Promise<boolean> {
     if (this.enCours) return false;
     this.enCours = true;
+    const debut = performance.now();
+    let appliquees = 0;
     try {
       const resultat = await this.dep.tirer();
       const bilan = await this.dep.appliquer(Array.isArray(resultat.mutations) ? resultat.mutations : []);
@@ -98,6 +112,7 @@ export class CyclePartage {
         await base().meta.put({ cle: CLE_INVITATIONS, valeur: resultat.invitations_maj });
         equipe = true;
       }
+      appliquees = bilan.appliquees;
       if (bilan.appliquees > 0) this.ecouteurs.surFichesAppliquees?.();
       if (equipe) this.ecouteurs.surEquipeModifiee?.();
       const etat: EtatPartageWifi = { ...etatPartage() };
@@ -110,6 +125,7 @@ export class CyclePartage {
       return true;
     } finally {
       this.enCours = false;
+      mesurerCycle(debut, appliquees);
     }
   }
 
