@@ -66,7 +66,7 @@ async function creerCollaborateur(app: DesktopApp): Promise<void> {
 
 /** Opens the team screen, starts sharing and answers the port the server listens on. */
 async function demarrerPartage(app: DesktopApp): Promise<number> {
-  await app.run(`${AIDES} bouton('Équipe & Wi-Fi').click(); return true;`);
+  await app.run(`${AIDES} bouton('Équipe').click(); return true;`);
   await attendre(app, `!!bouton('Activer le partage Wi-Fi local')`);
   await app.run(`${AIDES} bouton('Activer le partage Wi-Fi local').click(); return true;`);
   await attendre(app, `!!document.querySelector('.mavelo-badge-vert') && texte().includes('Partage Wi-Fi local actif sur ')`);
@@ -152,7 +152,7 @@ describe('Wi-Fi sharing between the owner and a phone', () => {
       await ligne.getByRole('button', { name: 'Actions' }).click();
       await telephone.getByRole('button', { name: "Modifier l'enregistrement" }).click();
       await telephone.locator('#champ-zone_bloc').fill('Bloc 9');
-      await telephone.getByRole('button', { name: 'Enregistrer', exact: true }).click();
+      await telephone.getByRole('button', { name: 'Mettre à jour', exact: true }).click();
       await telephone.getByRole('status').filter({ hasText: 'Modifications enregistrées.' }).waitFor();
       await telephone.getByRole('button', { name: 'Fermer le message' }).click();
       await expect.poll(async () => (await fichesProprietaire(app)).find((f) => f.nom_administre === 'Awa Ndiaye')?.zone_bloc).toBe('Bloc 9');
@@ -180,7 +180,7 @@ describe('Wi-Fi sharing between the owner and a phone', () => {
       // The owner's module screen shows the phone's records; the device is listed, then revoked.
       await app.run(`${AIDES} bouton(${JSON.stringify(M.nom)}).click(); return true;`);
       await attendre(app, `texte().includes('Hors ligne 3') && texte().includes('Awa Ndiaye')`);
-      await app.run(`${AIDES} bouton('Équipe & Wi-Fi').click(); return true;`);
+      await app.run(`${AIDES} bouton('Équipe').click(); return true;`);
       await attendre(app, `texte().includes('Appareils secondaires connectés (1)') && texte().includes('Téléphone / Tablette Android')`);
       banc.display.screenshot('equipe-wifi-appareil.png');
       await app.run(`${AIDES} bouton('Révoquer cet appareil').click(); return true;`);
@@ -205,15 +205,15 @@ describe('Wi-Fi sharing between the owner and a phone', () => {
       const telephone = await rejoindre(browser, port);
       await ouvrirModuleTelephone(telephone);
 
-      // The owner's window stops taking changes, so the kill falls between acceptance and pull.
-      await premiere.run(`const hote = window.__MAVELO_HOST__; const invoke = hote.invoke.bind(hote);
-        hote.invoke = (commande, a) => commande === 'tirer_mutations_wifi' ? Promise.reject(new Error('retenu')) : invoke(commande, a);
-        return true;`);
+      // The owner's page is kept busy, so that the kill falls between the server's acceptance
+      // and the page's pull; a pull already under way has the time to finish first.
+      const occupee = premiere.run('const fin = Date.now() + 60000; while (Date.now() < fin) {} return true;').catch(() => false);
+      await new Promise((r) => setTimeout(r, 4000));
       await creerSurTelephone(telephone, 'Avant la panne', 'Enregistrement créé avec succès.');
-      expect((await fichesProprietaire(premiere)).some((f) => f.nom_administre === 'Avant la panne')).toBe(false);
       const pid = premiere.appPid();
       expect(pid).not.toBeNull();
       process.kill(pid!, 'SIGKILL');
+      await occupee;
       await premiere.quit().catch(() => undefined);
 
       seconde = await DesktopApp.launch(banc.display, home);

@@ -9,6 +9,7 @@ import { abonnerEtatPartage, etatPartage } from '../../team/relaisPartage';
 import { heureActivite, lireSessions, type SessionWifi } from '../../team/sessionsWifi';
 import { uneALaFois } from '../composants/uneALaFois';
 import type { ProprietesEcran } from '../shell/contrat';
+import './wifi.css';
 
 export interface ProprietesCarteWifi extends ProprietesEcran {
   message: string;

@@ -14,6 +14,7 @@ import { MemoireVues } from '../shell/memoireVues';
 import type { ProprietesRejoindre } from '../shell/registre';
 import { Shell } from '../shell/Shell';
 import { appliquerTheme, lireTheme, themeInverse, type Theme } from '../shell/theme';
+import { Chargement } from '../Chargement';
 import { EcranRejoindre } from './EcranRejoindre';
 
 export function ModeCollaborateur({ structureNom, invite }: ProprietesRejoindre) {
@@ -67,7 +68,7 @@ export function ModeCollaborateur({ structureNom, invite }: ProprietesRejoindre)
     };
   }, [compteId, session]);
 
-  if (!pret) return null;
+  if (!pret) return <Chargement />;
   if (!compte) {
     return (
       <div class="mavelo-page-acces">
