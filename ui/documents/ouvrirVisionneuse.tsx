@@ -1,6 +1,6 @@
 // Opens the A4 viewer over the whole page for a document that can be rebuilt per
 // orientation, and carries out its print, save, open and share actions.
-import { render } from 'preact';
+import { render, type VNode } from 'preact';
 import { fermerAuVerrou } from '../core/fermetureAuVerrou';
 import { useState } from 'preact/hooks';
 import type { DescriptionDocument, Orientation } from './description';
@@ -83,8 +83,11 @@ function Hote({ doc, fermer }: { doc: DocumentAOuvrir; fermer(): void }) {
   );
 }
 
-/** Shows the document; a viewer already open is replaced. */
-export function ouvrirVisionneuse(doc: DocumentAOuvrir): void {
+/**
+ * Mounts a viewer over the whole page, replacing one already open; it closes when the session
+ * locks. `rendu` draws it with the closing function it must call.
+ */
+export function monterVisionneuse(rendu: (fermer: () => void) => VNode, ferme?: () => void): void {
   fermerVisionneuse();
   const div = document.createElement('div');
   div.className = 'mavelo-visionneuse-hote';
@@ -98,10 +101,15 @@ export function ouvrirVisionneuse(doc: DocumentAOuvrir): void {
     div.remove();
     conteneur = null;
     fermerCourant = null;
-    doc.ferme?.();
+    ferme?.();
   };
   fermerCourant = fermer;
   // A document stays readable only while the session is open.
   retirerDuVerrou = fermerAuVerrou(fermer);
-  render(<Hote doc={doc} fermer={fermer} />, div);
+  render(rendu(fermer), div);
+}
+
+/** Shows the document; a viewer already open is replaced. */
+export function ouvrirVisionneuse(doc: DocumentAOuvrir): void {
+  monterVisionneuse((fermer) => <Hote doc={doc} fermer={fermer} />, () => doc.ferme?.());
 }

@@ -1,7 +1,16 @@
 // A training title (a module's certificate or the diploma): its data, its wording and its
 // file name, shared by the viewer's certificate mode, the PDF and the print page.
 import { NOM_APPLICATION, VERSION_APPLICATION } from '../core/identity';
-import { QUESTIONS_PAR_MODULE, SEUIL_REUSSITE, NOTE_MAX } from '../core/formation';
+import type { DescripteurModule } from '../core/catalogue';
+import { aujourdhui } from '../core/dates';
+import {
+  NOTE_MAX,
+  QUESTIONS_PAR_MODULE,
+  SEUIL_REUSSITE,
+  nouvelleReferenceDiplome,
+  referenceCertificatParDefaut,
+  type ResultatFormation,
+} from '../core/formation';
 import { structureParDefaut } from '../core/structure';
 import type { DescriptionDocument, Orientation } from './description';
 import { EMETTEUR } from './emetteur';
@@ -26,6 +35,39 @@ export interface ModeOfficielMavelo {
   apprenant: string;
   corpsTexte: string;
   dateReussite: string;
+}
+
+/** A module's certificate from the learner's stored result, in portrait. */
+export function titreCertificat(
+  module: DescripteurModule,
+  apprenant: string,
+  resultat: ResultatFormation | undefined,
+  maintenant: Date = new Date(),
+): TitreOfficiel {
+  const jour = aujourdhui(maintenant);
+  return {
+    typeTitre: 'certificat',
+    apprenant,
+    moduleNom: module.nom,
+    note: resultat?.note ?? 16,
+    dateReussite: resultat?.date_reussite ?? jour,
+    dateDelivrance: resultat?.date_delivrance ?? jour,
+    reference: resultat?.reference ?? referenceCertificatParDefaut(module.id),
+    orientation: 'portrait',
+  };
+}
+
+/** The diploma, dated today, with a new reference at each opening. */
+export function titreDiplome(apprenant: string, maintenant: Date = new Date()): TitreOfficiel {
+  const jour = aujourdhui(maintenant);
+  return {
+    typeTitre: 'diplome',
+    apprenant,
+    dateReussite: jour,
+    dateDelivrance: jour,
+    reference: nouvelleReferenceDiplome(maintenant.getTime()),
+    orientation: 'portrait',
+  };
 }
 
 export const estDiplome = (t: Pick<TitreOfficiel, 'typeTitre'>): boolean => t.typeTitre === 'diplome';
@@ -71,7 +113,9 @@ export const nomFichierTitre = (t: TitreOfficiel): string =>
 
 export const ligneFaitAEmetteur = (date: string): string => `Fait à ${EMETTEUR.lieu}, le ${date}`;
 export const LIGNE_POUR_EMETTEUR = `POUR ${EMETTEUR.nom}`;
-export const LIGNE_PIED_EMETTEUR = `${EMETTEUR.nom} — ${EMETTEUR.slogan} · ${EMETTEUR.numero}`;
+/** The preview's footer; the PDF's adds the issuer's number. */
+export const PIED_APERCU_EMETTEUR = `${EMETTEUR.nom} — ${EMETTEUR.slogan}`;
+export const LIGNE_PIED_EMETTEUR = `${PIED_APERCU_EMETTEUR} · ${EMETTEUR.numero}`;
 
 export const modeOfficiel = (t: TitreOfficiel): ModeOfficielMavelo => ({
   apprenant: t.apprenant,
