@@ -1,6 +1,7 @@
 // The training documents in the A4 viewer: an evaluation's subject or correction, and a
 // certificate or the diploma in certificate mode. Their orientation is not remembered.
-import { useRef, useState } from 'preact/hooks';
+import { useState } from 'preact/hooks';
+import { uneALaFois } from '../core/uneALaFois';
 import type { DescriptionDocument, Orientation } from './description';
 import { genererPdfBase64, type ResultatPdf } from './generateurPdf';
 import { messageErreurExport, messageErreurImpression } from './messagesModule';
@@ -38,16 +39,7 @@ function Hote({ construire, orientation: depart, fermer }: { construire(o: Orien
   const [orientation, setOrientation] = useState(depart);
   const [statut, setStatut] = useState('');
   // One run at a time: a second press while the file is being written writes nothing.
-  const enCours = useRef(false);
-  const uneSeule = async (action: () => Promise<void>) => {
-    if (enCours.current) return;
-    enCours.current = true;
-    try {
-      await action();
-    } finally {
-      enCours.current = false;
-    }
-  };
+  const [uneSeule] = useState(() => uneALaFois());
   const a = construire(orientation);
 
   const imprimer = () =>

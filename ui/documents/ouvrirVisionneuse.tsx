@@ -3,6 +3,7 @@
 import { render, type VNode } from 'preact';
 import { fermerAuVerrou } from '../core/fermetureAuVerrou';
 import { useState } from 'preact/hooks';
+import { uneALaFois } from '../core/uneALaFois';
 import type { DescriptionDocument, Orientation } from './description';
 import { genererPdfBase64 } from './generateurPdf';
 import {
@@ -45,17 +46,21 @@ export function fermerVisionneuse(): void {
 function Hote({ doc, fermer }: { doc: DocumentAOuvrir; fermer(): void }) {
   const [orientation, setOrientation] = useState(doc.orientation);
   const [statut, setStatut] = useState('');
+  // Print, save, open and share run one at a time: a second press while a file is being
+  // written or a print prepared does nothing.
+  const [uneSeule] = useState(() => uneALaFois());
   const description = doc.construire(orientation);
   const nomEnregistrement = () => doc.nomFichierEnregistrement?.(orientation) ?? nomFichierPartage(doc.base, orientation);
 
-  const exporter = async (ouvrir: boolean) => {
-    try {
-      const r = await exporterPdf(description, nomEnregistrement(), ouvrir);
-      setStatut(messageExport(r.ok, r.message, orientation));
-    } catch (e) {
-      setStatut(messageErreurExport(e));
-    }
-  };
+  const exporter = (ouvrir: boolean) =>
+    uneSeule(async () => {
+      try {
+        const r = await exporterPdf(description, nomEnregistrement(), ouvrir);
+        setStatut(messageExport(r.ok, r.message, orientation));
+      } catch (e) {
+        setStatut(messageErreurExport(e));
+      }
+    });
 
   return (
     <Visionneuse
@@ -67,17 +72,19 @@ function Hote({ doc, fermer }: { doc: DocumentAOuvrir; fermer(): void }) {
         doc.orientationChoisie?.(o);
         setOrientation(o);
       }}
-      onImprimer={async () => {
-        try {
-          const r = await imprimerDocument(description);
-          setStatut(messageImpression(r.ok, r.message, orientation));
-        } catch (e) {
-          setStatut(messageErreurImpression(e));
-        }
-      }}
+      onImprimer={() =>
+        uneSeule(async () => {
+          try {
+            const r = await imprimerDocument(description);
+            setStatut(messageImpression(r.ok, r.message, orientation));
+          } catch (e) {
+            setStatut(messageErreurImpression(e));
+          }
+        })
+      }
       onTelechargerPdf={() => exporter(false)}
       onOuvrirExterne={() => exporter(true)}
-      onPartager={doc.partager ? () => doc.partager?.(setStatut) : undefined}
+      onPartager={doc.partager ? () => uneSeule(async () => doc.partager?.(setStatut)) : undefined}
       onFermer={fermer}
     />
   );

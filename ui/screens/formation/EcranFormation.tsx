@@ -17,7 +17,7 @@ import { EMETTEUR } from '../../documents/emetteur';
 import { Icone } from '../../documents/Icone';
 import { ouvrirDocumentEvaluation, ouvrirTitre } from '../../documents/ouvrirFormation';
 import { titreCertificat, titreDiplome } from '../../documents/titreOfficiel';
-import { uneALaFois } from '../composants/uneALaFois';
+import { uneALaFois } from '../../core/uneALaFois';
 import type { ProprietesEcran } from '../shell/contrat';
 import { CarteModuleFormation } from './CarteModuleFormation';
 import { FormulaireEvaluation } from './FormulaireEvaluation';
