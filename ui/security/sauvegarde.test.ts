@@ -49,7 +49,9 @@ function moteurEspion(m: MoteurChiffrement): MoteurChiffrement & { appels: numbe
 /** Everything a restore could touch, to compare before and after. */
 async function etatBase() {
   const db = base();
-  const tables = Object.fromEntries(await Promise.all(tablesModules().map(async (t) => [t, await db.tableModule(t).toArray()])));
+  const tables: Record<string, Fiche[]> = Object.fromEntries(
+    await Promise.all(tablesModules().map(async (t) => [t, await db.tableModule(t).toArray()] as const)),
+  );
   return {
     tables,
     parametres: await db.parametres.toArray(),
