@@ -64,6 +64,8 @@ describe('settings screen', () => {
     await statut(page, 'Impossible de charger ce fichier image.').waitFor();
     await expect.poll(() => page.getByLabel('Afficher mon logo sur les PDF').isChecked()).toBe(false);
 
+    // A name typed but not saved goes with the next visual change.
+    await page.getByLabel('Entreprise *').fill('Comité Médina');
     await page.getByLabel('Importer mon logo').setInputFiles(image('logo.png', '-size', '120x60', 'xc:#1D3F91'));
     await statut(page, 'Visuel importé et activé pour vos documents A4.').waitFor();
     await page.getByRole('img', { name: 'Logo importé' }).waitFor();
@@ -95,7 +97,7 @@ describe('settings screen', () => {
           };
         }),
     );
-    expect(stockee).toMatchObject({ paysCode: 'SN', afficherLogo: true, apposerSignature: false, apposerCachet: false });
+    expect(stockee).toMatchObject({ nomOrganisme: 'Comité Médina', paysCode: 'SN', afficherLogo: true, apposerSignature: false, apposerCachet: false });
     expect(typeof stockee.signatureDataUrl).toBe('string');
     expect(erreurs).toEqual([]);
     await context.close();
@@ -127,13 +129,22 @@ describe('settings screen', () => {
     const nombre = Number((await cree.textContent())?.split(' ')[0]);
     expect(nombre).toBeGreaterThan(0);
 
-    await page.getByRole('button', { name: 'Exporter sauvegarde AES-256-GCM' }).click();
     const dialogue = page.getByRole('dialog', { name: 'Sauvegarde chiffrée AES-256-GCM' });
+    // "Back" closes the dialog first and stays on the screen.
+    await page.getByRole('button', { name: 'Exporter sauvegarde AES-256-GCM' }).click();
+    await dialogue.waitFor();
+    await page.evaluate(() => window.dispatchEvent(new Event('mavelo-back')));
+    await dialogue.waitFor({ state: 'detached' });
+    await page.getByRole('heading', { name: 'Identité de votre entreprise et documents A4' }).waitFor();
+
+    await page.getByRole('button', { name: 'Exporter sauvegarde AES-256-GCM' }).click();
     await dialogue.getByRole('heading', { name: 'Exporter une sauvegarde chiffrée' }).waitFor();
     await dialogue.getByLabel('Phrase secrète *').fill('12345');
     await dialogue.getByRole('button', { name: 'Chiffrer et enregistrer' }).click();
     await dialogue.getByText('La phrase secrète doit contenir au moins 6 caractères.').waitFor();
     await dialogue.getByLabel('Phrase secrète *').fill('baobab-2026');
+    let telechargements = 0;
+    page.on('download', () => telechargements++);
     const [telechargement] = await Promise.all([
       page.waitForEvent('download'),
       // Pressed twice: one file.
@@ -142,6 +153,7 @@ describe('settings screen', () => {
     expect(telechargement.suggestedFilename()).toMatch(/^cvr-sauvegarde-\d{13}\.mavelo\.json$/);
     await statut(page, /^Sauvegarde chiffrée AES-256-GCM créée\. /).waitFor();
     await dialogue.waitFor({ state: 'detached' });
+    expect(telechargements).toBe(1);
     const fichier = join(dossier, telechargement.suggestedFilename());
     writeFileSync(fichier, await readFile((await telechargement.path())!));
 

@@ -12,7 +12,7 @@ const LONGUEUR_TAG = 16;
 /** Far above any real register set; a file beyond it is refused before it is parsed. */
 export const TAILLE_MAX_FICHIER_SAUVEGARDE = 256 * 1024 * 1024;
 /** Above this a file's iteration count is not worked through (a hostile file could ask for days). */
-const ITERATIONS_MAX = 10_000_000;
+const ITERATIONS_MAX = 2_000_000;
 
 export const MSG_PHRASE_TROP_COURTE_CHIFFREMENT = 'La phrase de sauvegarde doit contenir au moins 6 caractères.';
 export const MSG_PHRASE_TROP_COURTE = 'La phrase secrète doit contenir au moins 6 caractères.';
