@@ -118,6 +118,13 @@ describe('envelope', () => {
     const e = await chiffrerSauvegarde({ x: 1 }, '123456', PEU, espion);
     expect(await dechiffrerSauvegarde(e, '123456', espion)).toEqual({ x: 1 });
   });
+
+  it('does not work through an iteration count no backup of ours carries', async () => {
+    const espion = moteurEspion(webCrypto);
+    const e = await chiffrerSauvegarde({ x: 1 }, PHRASE, PEU, webCrypto);
+    await expect(dechiffrerSauvegarde({ ...e, iterations: 50_000_000 }, PHRASE, espion)).rejects.toThrow();
+    expect(espion.appels).toBe(0);
+  });
 });
 
 describe('export then restore', () => {
