@@ -99,6 +99,16 @@ describe('settings screen', () => {
     );
     expect(stockee).toMatchObject({ nomOrganisme: 'Comité Médina', paysCode: 'SN', afficherLogo: true, apposerSignature: false, apposerCachet: false });
     expect(typeof stockee.signatureDataUrl).toBe('string');
+
+    // A large photo is kept at 600 pixels on its long side, still a JPEG.
+    await ouvrirParametres(page);
+    await page.getByLabel('Importer mon cachet').setInputFiles(image('cachet.jpg', '-size', '2400x1600', 'gradient:#B42318-#ffffff'));
+    const cachet = page.getByRole('img', { name: 'Cachet importé' });
+    await expect.poll(() => cachet.evaluate((i: HTMLImageElement) => [i.naturalWidth, i.naturalHeight, i.src.slice(0, 23)])).toEqual([
+      600,
+      400,
+      'data:image/jpeg;base64,',
+    ]);
     expect(erreurs).toEqual([]);
     await context.close();
   });
