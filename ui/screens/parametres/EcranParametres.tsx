@@ -32,6 +32,8 @@ export function EcranParametres({ shell, session }: ProprietesEcran) {
   const [dialogue, setDialogue] = useState<ModeSauvegarde | null>(null);
   const [exemplesEnCours, setExemplesEnCours] = useState(false);
   const lanceurExemples = useRef(uneALaFois(setExemplesEnCours)).current;
+  // Visual changes one at a time: a second press while one is being stored does nothing.
+  const lanceurVisuels = useRef(uneALaFois()).current;
   const autorise = !session.collaborateur && session.permissions.peutGererParametres;
   if (!autorise) return null;
 
@@ -105,9 +107,11 @@ export function EcranParametres({ shell, session }: ProprietesEcran) {
       {visible('visuels') && (
         <SectionVisuels
           structure={session.structure}
-          surImporter={(c, i, f) => void importer(c, i, f)}
-          surBasculer={(i, actif) => void enregistrer({ ...structureCourante(), [i]: actif })}
-          surManuscrit={() => void enregistrer({ ...structureCourante(), apposerSignature: false, apposerCachet: false }, MSG_RETOUR_MANUSCRIT)}
+          surImporter={(c, i, f) => void lanceurVisuels(() => importer(c, i, f))}
+          surBasculer={(i, actif) => void lanceurVisuels(() => enregistrer({ ...structureCourante(), [i]: actif }))}
+          surManuscrit={() =>
+            void lanceurVisuels(() => enregistrer({ ...structureCourante(), apposerSignature: false, apposerCachet: false }, MSG_RETOUR_MANUSCRIT))
+          }
         />
       )}
       {visible('orientation') && <SectionOrientation surMessage={setMessage} />}
