@@ -48,6 +48,7 @@ export const COMPOSANTS_ECRANS: { [K in CleEcran]?: ChargeurEcran<K> } = {
   journal: () => import('../journal/EcranJournal').then((m) => m.EcranJournal),
   equipe: () => import('../equipe/EcranEquipe').then((m) => m.EcranEquipe),
   formation: () => import('../formation/EcranFormation').then((m) => m.EcranFormation),
+  parametres: () => import('../parametres/EcranParametres').then((m) => m.EcranParametres),
 };
 
 export function ecranExiste(ecran: CleEcran): boolean {
