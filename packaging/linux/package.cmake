@@ -6,8 +6,7 @@ include(GNUInstallDirs)
 set(MAVELO_PACKAGE mavelo-civora)
 set(MAVELO_EXECUTABLE mavelo-civora)
 set(MAVELO_MAINTAINER "MAVELO <support@${ID_PUBLISHER_HOST}>")
-# Release date of the version in identity.json; bump both together.
-set(MAVELO_RELEASE_DATE 2026-12-13)
+string(JSON MAVELO_RELEASE_DATE GET "${MAVELO_IDENTITY}" releaseDate)
 
 set(packaging_src ${CMAKE_CURRENT_LIST_DIR})
 set(packaging_out ${CMAKE_BINARY_DIR}/packaging)
