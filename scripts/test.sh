@@ -53,6 +53,7 @@ step "c++ tests" ctest_run
 step "ui unit tests" npx vitest run
 step "browser end-to-end" npx vitest run --config e2e/vitest.browser.config.ts
 step "desktop end-to-end" env MAVELO_BINARY="$PWD/$BUILD_DIR/mavelo-civora" npx vitest run --config e2e/vitest.desktop.config.ts
+step "debian package" env BUILD_DIR="$BUILD_DIR" scripts/test-package.sh --built
 step "lan fuzzing" fuzz
 
 echo

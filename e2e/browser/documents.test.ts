@@ -40,14 +40,19 @@ describe('documents in the browser', () => {
     await screenshot(page, 'documents-fiche-bureau');
     expect(demandes.some((u) => /pdfmake|Roboto-Medium/.test(u))).toBe(false);
 
+    // A double click saves one file: the second press comes while the first is being written.
+    const telechargements: unknown[] = [];
+    page.on('download', (d) => telechargements.push(d));
     const [telechargement] = await Promise.all([
       page.waitForEvent('download'),
-      v.getByRole('button', { name: 'Enregistrer PDF' }).click(),
+      v.getByRole('button', { name: 'Enregistrer PDF' }).dblclick(),
     ]);
     expect(telechargement.suggestedFilename()).toMatch(/^module1-portrait-\d{13}\.pdf$/);
     const octets = await readFile((await telechargement.path())!);
     expect(octets.subarray(0, 5).toString()).toBe('%PDF-');
     await v.getByRole('status').filter({ hasText: /téléchargé\. \(Portrait \(A4 vertical\)\)$/ }).waitFor();
+    await Promise.all([page.waitForEvent('download'), v.getByRole('button', { name: 'Enregistrer PDF' }).click()]);
+    await expect.poll(() => telechargements.length).toBe(2);
     await expect.poll(() => demandes.some((u) => u.endsWith('/fonts/Roboto-MediumItalic.ttf'))).toBe(true);
 
     // Landscape is remembered for record sheets only.

@@ -5,7 +5,7 @@ import { newPage } from '../support/chromium';
 
 export const NOM_BASE = 'mavelo_com_mavelo_civora';
 
-export type RoleEssai = 'proprietaire' | 'operateur' | 'lecteur';
+export type RoleEssai = 'proprietaire' | 'gestionnaire' | 'operateur' | 'lecteur';
 
 export async function ouvrirConnecte(
   browser: Browser,

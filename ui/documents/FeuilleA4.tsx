@@ -1,5 +1,6 @@
 // One proportional A4 sheet of the preview, drawn at its nominal size in CSS pixels.
 import type { PageApercu } from './apercu';
+import { CorpsTitre, EnteteEmetteur, SignatureEmetteur } from './BlocsCertificat';
 import { orientationDe, type DescriptionDocument } from './description';
 import { formatCourt, geometrieA4, libelleOrientation } from './geometrie';
 import { MARGES_DENSITE, alignementDessine, type AlignementCelluleDoc } from './reglagesTableau';
@@ -12,6 +13,7 @@ import {
   titreMajuscules,
   visuelsImprimes,
 } from './textesDocument';
+import { PIED_APERCU_EMETTEUR, type ModeOfficielMavelo } from './titreOfficiel';
 
 interface Props {
   description: DescriptionDocument;
@@ -19,6 +21,8 @@ interface Props {
   numero: number;
   total: number;
   date: string;
+  /** Certificate mode: the issuer's header and signature, the learner and the wording. */
+  officiel?: ModeOfficielMavelo;
 }
 
 function styleCellule(cellule: AlignementCelluleDoc | undefined, hColonne: unknown, densite: unknown) {
@@ -26,7 +30,7 @@ function styleCellule(cellule: AlignementCelluleDoc | undefined, hColonne: unkno
   return { textAlign: a.h, verticalAlign: a.v, padding: MARGES_DENSITE[a.pad] };
 }
 
-export function FeuilleA4({ description: d, page, numero, total, date }: Props) {
+export function FeuilleA4({ description: d, page, numero, total, date, officiel }: Props) {
   const orientation = orientationDe(d);
   const paysage = orientation === 'landscape';
   const g = geometrieA4(orientation);
@@ -42,26 +46,30 @@ export function FeuilleA4({ description: d, page, numero, total, date }: Props) 
   return (
     <div class={`mavelo-a4-feuille${paysage ? ' paysage' : ''}`} style={{ width: `${g.largeurApercuPx}px`, minHeight: `${g.hauteurApercuPx}px` }}>
       <div class="mavelo-a4-feuille-bandeau" aria-hidden="true" />
-      <header class="mavelo-a4-feuille-entete">
-        <div>
-          <div class="mavelo-a4-feuille-org">{d.structure.nomOrganisme}</div>
-          {niveaux.map((n, i) => (
-            <div key={i} class="mavelo-a4-feuille-niveau">
-              {n}
-            </div>
-          ))}
-        </div>
-        <div class="mavelo-a4-feuille-logo">{logo && <img src={logo} alt="" />}</div>
-        <div class="mavelo-a4-feuille-mentions">
-          {String(d.structure.mentionsDroite ?? '') !== '' && <div>{d.structure.mentionsDroite}</div>}
-          {d.reference && <div>Réf. : {d.reference}</div>}
-          <div>Date : {date}</div>
-          <div>Format : {formatCourt(orientation)}</div>
-        </div>
-      </header>
+      {officiel ? (
+        <EnteteEmetteur reference={d.reference} dateReussite={officiel.dateReussite} dateDelivrance={date} />
+      ) : (
+        <header class="mavelo-a4-feuille-entete">
+          <div>
+            <div class="mavelo-a4-feuille-org">{d.structure.nomOrganisme}</div>
+            {niveaux.map((n, i) => (
+              <div key={i} class="mavelo-a4-feuille-niveau">
+                {n}
+              </div>
+            ))}
+          </div>
+          <div class="mavelo-a4-feuille-logo">{logo && <img src={logo} alt="" />}</div>
+          <div class="mavelo-a4-feuille-mentions">
+            {String(d.structure.mentionsDroite ?? '') !== '' && <div>{d.structure.mentionsDroite}</div>}
+            {d.reference && <div>Réf. : {d.reference}</div>}
+            <div>Date : {date}</div>
+            <div>Format : {formatCourt(orientation)}</div>
+          </div>
+        </header>
+      )}
 
       <h2 class="mavelo-a4-feuille-titre">{titreMajuscules(d.titre)}</h2>
-      <p class="mavelo-a4-feuille-sous-titre">{d.sousTitre || format}</p>
+      {officiel ? <CorpsTitre officiel={officiel} /> : <p class="mavelo-a4-feuille-sous-titre">{d.sousTitre || format}</p>}
 
       {d.pairesFiche && d.pairesFiche.length > 0 && (
         <div class="mavelo-a4-feuille-paires">
@@ -126,7 +134,8 @@ export function FeuilleA4({ description: d, page, numero, total, date }: Props) 
         </section>
       ))}
 
-      {page.derniere && d.signable && (
+      {page.derniere && d.signable && officiel && <SignatureEmetteur date={date} />}
+      {page.derniere && d.signable && !officiel && (
         <div class="mavelo-a4-feuille-signature">
           <div class="mavelo-a4-feuille-fait">{ligneFaitA(d.structure, date)}</div>
           <div class="mavelo-a4-feuille-fonction">{fonctionSignataire(d.structure)}</div>
@@ -146,7 +155,7 @@ export function FeuilleA4({ description: d, page, numero, total, date }: Props) 
       )}
 
       <footer class="mavelo-a4-feuille-pied">
-        <span>{d.structure.nomOrganisme}</span>
+        <span>{officiel ? PIED_APERCU_EMETTEUR : d.structure.nomOrganisme}</span>
         <strong>
           {formatCourt(orientation)} · Page {numero} sur {total}
         </strong>

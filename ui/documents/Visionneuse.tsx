@@ -20,6 +20,7 @@ import type { ResultatPdf } from './generateurPdf';
 import { geometrieA4, motOrientation } from './geometrie';
 import { TYPE_MIME_PDF } from './operationsPdf';
 import { ATTRIBUT_VISIONNEUSE, EVENEMENT_RETOUR_VISIONNEUSE } from './retourVisionneuse';
+import type { ModeOfficielMavelo } from './titreOfficiel';
 import './visionneuse.css';
 
 export const MSG_RENDU_EN_COURS = 'Rendu interne du PDF officiel en cours…';
@@ -37,6 +38,8 @@ export interface ProprietesVisionneuse {
   onPartager?: () => Promise<void> | void;
   onFermer(): void;
   statutOperation: string;
+  /** Certificate mode: the sheet carries the issuer's identity and the learner. */
+  modeOfficielMavelo?: ModeOfficielMavelo;
 }
 
 type ModeZoom = 'largeur' | 'page' | 'manuel';
@@ -258,7 +261,14 @@ export function Visionneuse(p: ProprietesVisionneuse) {
               {pagesRendues.length > 0 ? (
                 <img class="rendu" src={pagesRendues[pageCourante]} alt={`Page ${pageCourante + 1} sur ${nbPages}`} />
               ) : (
-                <FeuilleA4 description={d} page={pages[pageCourante]} numero={pageCourante + 1} total={nbPages} date={date} />
+                <FeuilleA4
+                  description={d}
+                  page={pages[pageCourante]}
+                  numero={pageCourante + 1}
+                  total={nbPages}
+                  date={date}
+                  officiel={p.modeOfficielMavelo}
+                />
               )}
             </div>
           </div>

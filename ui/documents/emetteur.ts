@@ -1,11 +1,13 @@
 // The application's issuer: the identity printed on certificates and diplomas and shown by
 // the help and about screens. It is ours, never the user's organisation, and lives here only.
 
-const LOGO_SVG = `<svg xmlns="http://www.w3.org/2000/svg" width="240" height="120" viewBox="0 0 240 120">
-<rect x="4" y="4" width="112" height="112" rx="22" fill="#1D3F91"/>
-<path d="M26 88V34h14l20 30 20-30h14v54H80V56L60 84 40 56v32z" fill="#E8A808"/>
-<text x="128" y="66" font-family="Arial, sans-serif" font-size="34" font-weight="700" fill="#1D3F91">MAVELO</text>
-<text x="130" y="90" font-family="Arial, sans-serif" font-size="13" fill="#475569">Éditeur</text>
+const LOGO_SVG = `<svg xmlns="http://www.w3.org/2000/svg" width="240" height="100" viewBox="0 0 240 100">
+<g transform="translate(4 4) scale(0.82)">
+<rect width="112" height="112" rx="22" fill="#1D3F91"/>
+<path d="M22 84V30h14l20 30 20-30h14v54H76V52L56 80 36 52v32z" fill="#E8A808"/>
+</g>
+<text x="106" y="56" font-family="Roboto, Arial, sans-serif" font-size="28" font-weight="700" fill="#1D3F91">MAVELO</text>
+<text x="107" y="80" font-family="Roboto, Arial, sans-serif" font-size="13" fill="#475569">Éditeur</text>
 </svg>`;
 
 const SIGNATURE_SVG = `<svg xmlns="http://www.w3.org/2000/svg" width="236" height="152" viewBox="0 0 236 152">
@@ -14,13 +16,14 @@ const SIGNATURE_SVG = `<svg xmlns="http://www.w3.org/2000/svg" width="236" heigh
 <path d="M40 126c50-8 110-10 170-6" fill="none" stroke="#1D3F91" stroke-width="2.5" stroke-linecap="round"/>
 </svg>`;
 
-const CACHET_SVG = `<svg xmlns="http://www.w3.org/2000/svg" width="188" height="188" viewBox="0 0 188 188">
-<circle cx="94" cy="94" r="88" fill="none" stroke="#B42318" stroke-width="5"/>
-<circle cx="94" cy="94" r="64" fill="none" stroke="#B42318" stroke-width="2.5"/>
-<text x="94" y="88" text-anchor="middle" font-family="Arial, sans-serif" font-size="26" font-weight="700" fill="#B42318">MAVELO</text>
-<text x="94" y="114" text-anchor="middle" font-family="Arial, sans-serif" font-size="13" font-weight="700" fill="#B42318">ÉDITEUR AGRÉÉ</text>
-<text x="94" y="32" text-anchor="middle" font-family="Arial, sans-serif" font-size="12" font-weight="700" fill="#B42318">★ CERTIFICATION ★</text>
-<text x="94" y="166" text-anchor="middle" font-family="Arial, sans-serif" font-size="12" font-weight="700" fill="#B42318">FORMATION HORS LIGNE</text>
+// An oval stamp: fitted into a square, it leaves the signature block short enough for a
+// landscape page.
+const CACHET_SVG = `<svg xmlns="http://www.w3.org/2000/svg" width="188" height="150" viewBox="0 0 188 150">
+<ellipse cx="94" cy="75" rx="89" ry="70" fill="none" stroke="#B42318" stroke-width="5"/>
+<ellipse cx="94" cy="75" rx="72" ry="54" fill="none" stroke="#B42318" stroke-width="2"/>
+<text x="94" y="50" text-anchor="middle" font-family="Roboto, Arial, sans-serif" font-size="10" font-weight="700" fill="#B42318">CERTIFICATION</text>
+<text x="94" y="83" text-anchor="middle" font-family="Roboto, Arial, sans-serif" font-size="26" font-weight="700" fill="#B42318">MAVELO</text>
+<text x="94" y="104" text-anchor="middle" font-family="Roboto, Arial, sans-serif" font-size="9" font-weight="700" fill="#B42318">FORMATION HORS LIGNE</text>
 </svg>`;
 
 const enDonnees = (svg: string): string => `data:image/svg+xml;charset=utf-8,${encodeURIComponent(svg)}`;

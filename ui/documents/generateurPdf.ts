@@ -3,7 +3,7 @@
 // /fonts/, read into the builder's virtual file system.
 import type { PdfMake } from 'pdfmake';
 import { octetsVersBase64 } from '../bridge/base64';
-import { construireDefinitionPdf } from './definitionPdf';
+import { construireDefinitionPdf, type DefinitionPdf } from './definitionPdf';
 import type { DescriptionDocument } from './description';
 import { aujourdhui } from '../core/dates';
 
@@ -82,9 +82,14 @@ export interface ResultatPdf {
   base64: string;
 }
 
+/** The PDF of a ready definition as base64 text. Rejects when the builder fails. */
+export async function pdfDeDefinition(definition: DefinitionPdf): Promise<ResultatPdf> {
+  const pdfMake = await constructeur();
+  const base64 = await pdfMake.createPdf(definition).getBase64();
+  return { ok: base64.length > 0, base64 };
+}
+
 /** The PDF of a description as base64 text. Rejects when the builder fails. */
 export async function genererPdfBase64(description: DescriptionDocument): Promise<ResultatPdf> {
-  const pdfMake = await constructeur();
-  const base64 = await pdfMake.createPdf(construireDefinitionPdf(description, aujourdhui())).getBase64();
-  return { ok: base64.length > 0, base64 };
+  return pdfDeDefinition(construireDefinitionPdf(description, aujourdhui()));
 }

@@ -1,8 +1,9 @@
 // Opens the A4 viewer over the whole page for a document that can be rebuilt per
 // orientation, and carries out its print, save, open and share actions.
-import { render } from 'preact';
+import { render, type VNode } from 'preact';
 import { fermerAuVerrou } from '../core/fermetureAuVerrou';
 import { useState } from 'preact/hooks';
+import { uneALaFois } from '../core/uneALaFois';
 import type { DescriptionDocument, Orientation } from './description';
 import { genererPdfBase64 } from './generateurPdf';
 import {
@@ -45,17 +46,21 @@ export function fermerVisionneuse(): void {
 function Hote({ doc, fermer }: { doc: DocumentAOuvrir; fermer(): void }) {
   const [orientation, setOrientation] = useState(doc.orientation);
   const [statut, setStatut] = useState('');
+  // Print, save, open and share run one at a time: a second press while a file is being
+  // written or a print prepared does nothing.
+  const [uneSeule] = useState(() => uneALaFois());
   const description = doc.construire(orientation);
   const nomEnregistrement = () => doc.nomFichierEnregistrement?.(orientation) ?? nomFichierPartage(doc.base, orientation);
 
-  const exporter = async (ouvrir: boolean) => {
-    try {
-      const r = await exporterPdf(description, nomEnregistrement(), ouvrir);
-      setStatut(messageExport(r.ok, r.message, orientation));
-    } catch (e) {
-      setStatut(messageErreurExport(e));
-    }
-  };
+  const exporter = (ouvrir: boolean) =>
+    uneSeule(async () => {
+      try {
+        const r = await exporterPdf(description, nomEnregistrement(), ouvrir);
+        setStatut(messageExport(r.ok, r.message, orientation));
+      } catch (e) {
+        setStatut(messageErreurExport(e));
+      }
+    });
 
   return (
     <Visionneuse
@@ -67,24 +72,29 @@ function Hote({ doc, fermer }: { doc: DocumentAOuvrir; fermer(): void }) {
         doc.orientationChoisie?.(o);
         setOrientation(o);
       }}
-      onImprimer={async () => {
-        try {
-          const r = await imprimerDocument(description);
-          setStatut(messageImpression(r.ok, r.message, orientation));
-        } catch (e) {
-          setStatut(messageErreurImpression(e));
-        }
-      }}
+      onImprimer={() =>
+        uneSeule(async () => {
+          try {
+            const r = await imprimerDocument(description);
+            setStatut(messageImpression(r.ok, r.message, orientation));
+          } catch (e) {
+            setStatut(messageErreurImpression(e));
+          }
+        })
+      }
       onTelechargerPdf={() => exporter(false)}
       onOuvrirExterne={() => exporter(true)}
-      onPartager={doc.partager ? () => doc.partager?.(setStatut) : undefined}
+      onPartager={doc.partager ? () => uneSeule(async () => doc.partager?.(setStatut)) : undefined}
       onFermer={fermer}
     />
   );
 }
 
-/** Shows the document; a viewer already open is replaced. */
-export function ouvrirVisionneuse(doc: DocumentAOuvrir): void {
+/**
+ * Mounts a viewer over the whole page, replacing one already open; it closes when the session
+ * locks. `rendu` draws it with the closing function it must call.
+ */
+export function monterVisionneuse(rendu: (fermer: () => void) => VNode, ferme?: () => void): void {
   fermerVisionneuse();
   const div = document.createElement('div');
   div.className = 'mavelo-visionneuse-hote';
@@ -98,10 +108,15 @@ export function ouvrirVisionneuse(doc: DocumentAOuvrir): void {
     div.remove();
     conteneur = null;
     fermerCourant = null;
-    doc.ferme?.();
+    ferme?.();
   };
   fermerCourant = fermer;
   // A document stays readable only while the session is open.
   retirerDuVerrou = fermerAuVerrou(fermer);
-  render(<Hote doc={doc} fermer={fermer} />, div);
+  render(rendu(fermer), div);
+}
+
+/** Shows the document; a viewer already open is replaced. */
+export function ouvrirVisionneuse(doc: DocumentAOuvrir): void {
+  monterVisionneuse((fermer) => <Hote doc={doc} fermer={fermer} />, () => doc.ferme?.());
 }

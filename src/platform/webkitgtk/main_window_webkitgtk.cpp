@@ -234,9 +234,14 @@ gboolean on_terminate(gpointer window) {
 
 int run_main_window(const AppContext& context, const CommandRegistry& commands, WorkerPool& workers,
                     const WindowOptions& options) {
+  // One stable name for the desktop: the X11 WM_CLASS and the Wayland application id
+  // both equal the identifier, which names the desktop entry and the themed icon.
+  g_set_prgname(context.identifier.c_str());
   if (gtk_init_check(nullptr, nullptr) == FALSE) {
     throw std::runtime_error("impossible d'ouvrir l'affichage graphique");
   }
+  gdk_set_program_class(context.identifier.c_str());
+  gtk_window_set_default_icon_name(context.identifier.c_str());
   WindowState state{&context, &commands, &workers, options};
 
   const auto data_dir = app_data_dir() / "webview";

@@ -12,7 +12,7 @@ import {
   type Compte,
 } from '../../security/compte';
 import { AppareilDejaInitialise, creerCompteProprietaire } from '../../security/comptesLocaux';
-import { uneALaFois } from '../composants/uneALaFois';
+import { uneALaFois } from '../../core/uneALaFois';
 import { effacerBrouillon, ecrireBrouillon, lireBrouillon, type BrouillonInitialisation } from './brouillon';
 
 const DEFAUTS: BrouillonInitialisation = {

@@ -39,7 +39,7 @@ import { MESSAGE_WHATSAPP, resumeWhatsApp } from '../../documents/resumeWhatsApp
 import { sauvegarderFormulaire } from './sauvegarde';
 import { ligneCompteur, referenceFiche } from './textesListe';
 import { clicEntete, doubleClicEntete, type TriEntete } from './triEntete';
-import { uneALaFois } from '../composants/uneALaFois';
+import { uneALaFois } from '../../core/uneALaFois';
 
 export interface ProprietesEcranModuleComplet extends ProprietesEcranModule {
   /** Replaces the record operations (tests and measurements). */

@@ -5,7 +5,7 @@ import { rangeesFiche } from './ficheDisposition';
 import { REFUS, refus } from './droits';
 import { ligneCompteur, referenceFiche } from './textesListe';
 import { clicEntete, doubleClicEntete, type TriEntete } from './triEntete';
-import { uneALaFois } from '../composants/uneALaFois';
+import { uneALaFois } from '../../core/uneALaFois';
 import { permissionsRole } from '../../team/roles';
 
 describe('phone list columns', () => {

@@ -4,6 +4,7 @@ import { lireStructure } from '../../core/base';
 import { fermerToutAuVerrou } from '../../core/fermetureAuVerrou';
 import { VERSION_APPLICATION } from '../../core/identity';
 import { structureParDefaut, type Structure } from '../../core/structure';
+import { abonnerStructureCourante, definirStructureCourante } from '../../core/structureCourante';
 import type { Compte } from '../../security/compte';
 import { compteDeSession, MESSAGES_ACCES } from '../../security/compte';
 import { fermerSession, lireComptes, lireSession, ouvrirSession } from '../../security/comptesLocaux';
@@ -55,6 +56,9 @@ export function Application() {
   const memoireVues = useMemo(() => new MemoireVues(), []);
   const compteId = compte?.id ?? null;
 
+  // The identity in use: loaded at start, then changed by the settings screen or a restore.
+  useEffect(() => abonnerStructureCourante(setStructure), []);
+
   // Theme: at start, for each account change and on every lock.
   useEffect(() => {
     const t = lireTheme(compteId);
@@ -103,8 +107,7 @@ export function Application() {
         }
         // Locked, the counts are not shown before the dashboard, which recounts anyway.
         const comptage = compterFichesLocales();
-        const s = await lireStructure();
-        setStructure(s);
+        definirStructureCourante(await lireStructure());
         if (enSession) setComptages(await comptage);
         else void comptage.then(setComptages, () => undefined);
         if (actif) setPhase('local');
@@ -184,7 +187,7 @@ export function Application() {
         <Initialisation
           surCree={(c, s) => {
             setComptes([c]);
-            setStructure(s);
+            definirStructureCourante(s);
             entrer(c);
           }}
           surDejaInitialise={() => {

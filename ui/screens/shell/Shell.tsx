@@ -7,7 +7,7 @@ import { BandeauCollaborateur, longueurFileHorsLigne } from './BandeauCollaborat
 import { BandeauFormation, BarreContextuelle, BarreInferieure, BarreLaterale } from './Barres';
 import type { ContexteSession, OperationsShell, ProprietesEcran, ProprietesEcranModule, SousVueModule } from './contrat';
 import { ATTRIBUT_VISIONNEUSE } from '../../documents/retourVisionneuse';
-import { ATTRIBUT_CALENDRIER_OUVERT } from './contrat';
+import { ATTRIBUT_CALENDRIER_OUVERT, ATTRIBUT_DIALOGUE_SAUVEGARDE, EVENEMENT_RETOUR_SAUVEGARDE } from './contrat';
 import { DialogueGarde } from './DialogueGarde';
 import { EnTete } from './EnTete';
 import { leverRetour } from './gardeHistorique';
@@ -139,7 +139,7 @@ export function Shell(p: ProprietesShell) {
           visionneuseAutre: document.querySelector(`[${ATTRIBUT_VISIONNEUSE}]`) !== null,
           calendrierOuvert: document.querySelector(`[${ATTRIBUT_CALENDRIER_OUVERT}]`) !== null,
           gardeOuverte: e.garde !== null,
-          dialogueSauvegarde: false,
+          dialogueSauvegarde: document.querySelector(`[${ATTRIBUT_DIALOGUE_SAUVEGARDE}]`) !== null,
           conflitsEnAttente: false,
           tiroirOuvert: e.tiroirModules || e.tiroirPlus,
         },
@@ -147,7 +147,7 @@ export function Shell(p: ProprietesShell) {
           fermerVisionneuseShell: () => undefined,
           lever: leverAnnulable,
           fermerGarde: () => setGarde(null),
-          fermerSauvegarde: () => undefined,
+          fermerSauvegarde: () => leverAnnulable(EVENEMENT_RETOUR_SAUVEGARDE, false),
           abandonnerConflits: () => undefined,
           fermerTiroirs,
           depiler: () => {
@@ -260,7 +260,7 @@ export function Shell(p: ProprietesShell) {
           pratiquerFormulaire={() => operations.definirModeFormation(true, moduleCourant.id)}
         />
       );
-    } else corps = <Ecran shell={operations} session={session} />;
+    } else corps = <Ecran shell={operations} session={{ ...session, rappelMiseAJour: p.rappelMiseAJour }} />;
   }
 
   return (

@@ -52,6 +52,8 @@ export interface ContexteSession {
   disposition: Disposition;
   telephone: boolean;
   theme: Theme;
+  /** An update is waiting: its entries carry the reminder mark. */
+  rappelMiseAJour?: boolean;
 }
 
 export interface ProprietesEcran {
@@ -85,3 +87,10 @@ export interface ProprietesEcranModule extends ProprietesEcran {
  * own marker (documents/retourVisionneuse).
  */
 export const ATTRIBUT_CALENDRIER_OUVERT = 'data-mavelo-calendrier-ouvert';
+
+/**
+ * Marker of the open backup dialog: "back" closes it through `mavelo-back-sauvegarde` before
+ * leaving the screen.
+ */
+export const ATTRIBUT_DIALOGUE_SAUVEGARDE = 'data-mavelo-dialogue-sauvegarde';
+export const EVENEMENT_RETOUR_SAUVEGARDE = 'mavelo-back-sauvegarde';

@@ -47,6 +47,8 @@ export const COMPOSANTS_ECRANS: { [K in CleEcran]?: ChargeurEcran<K> } = {
   module: () => import('../module/EcranModule').then((m) => m.EcranModule),
   journal: () => import('../journal/EcranJournal').then((m) => m.EcranJournal),
   equipe: () => import('../equipe/EcranEquipe').then((m) => m.EcranEquipe),
+  formation: () => import('../formation/EcranFormation').then((m) => m.EcranFormation),
+  parametres: () => import('../parametres/EcranParametres').then((m) => m.EcranParametres),
 };
 
 export function ecranExiste(ecran: CleEcran): boolean {

@@ -1,0 +1,128 @@
+// The encrypted backup dialog, in export or restore mode. The derivation takes seconds on a
+// slow PC: the dialog says the work is under way, and a press while it runs does nothing.
+import { useEffect, useRef, useState } from 'preact/hooks';
+import { enregistrerFichier } from '../../bridge';
+import { fermerAuVerrou } from '../../core/fermetureAuVerrou';
+import type { Structure } from '../../core/structure';
+import { exporterSauvegarde, restaurerDepuisFichier, type IssueRestauration } from '../../security/actionsSauvegarde';
+import { uneALaFois } from '../../core/uneALaFois';
+import { ATTRIBUT_DIALOGUE_SAUVEGARDE, EVENEMENT_RETOUR_SAUVEGARDE } from '../shell/contrat';
+
+export type ModeSauvegarde = { mode: 'export' } | { mode: 'import'; texteFichier: string };
+
+interface Props {
+  demande: ModeSauvegarde;
+  structure: Structure;
+  identifiant: string;
+  surFermer(): void;
+  /** The dialog closed on an outcome to show; `restauration` when records were replaced. */
+  surTermine(message: string, restauration?: Extract<IssueRestauration, { ok: true }>): void;
+}
+
+export function DialogueSauvegarde({ demande, structure, identifiant, surFermer, surTermine }: Props) {
+  const exporter = demande.mode === 'export';
+  const [phrase, setPhrase] = useState('');
+  const [erreur, setErreur] = useState('');
+  const [enCours, setEnCours] = useState(false);
+  const lanceur = useRef(uneALaFois(setEnCours)).current;
+  const champ = useRef<HTMLInputElement>(null);
+  const vivant = useRef(true);
+  const verrouille = useRef(false);
+  const enCoursRef = useRef(false);
+  enCoursRef.current = enCours;
+  const fermerRef = useRef(surFermer);
+  fermerRef.current = surFermer;
+
+  useEffect(() => {
+    vivant.current = true;
+    champ.current?.focus();
+    const retirer = fermerAuVerrou(() => {
+      verrouille.current = true;
+    });
+    const surRetour = () => {
+      if (!enCoursRef.current) fermerRef.current();
+    };
+    window.addEventListener(EVENEMENT_RETOUR_SAUVEGARDE, surRetour);
+    return () => {
+      vivant.current = false;
+      retirer();
+      window.removeEventListener(EVENEMENT_RETOUR_SAUVEGARDE, surRetour);
+    };
+  }, []);
+
+  const confirmer = () =>
+    void lanceur(async () => {
+      setErreur('');
+      if (exporter) {
+        const issue = await exporterSauvegarde(phrase, structure, {
+          // A session locked meanwhile writes no file.
+          enregistrer: async (f) => {
+            if (verrouille.current) return { ok: false, message: '' };
+            return enregistrerFichier(f);
+          },
+        });
+        if (!vivant.current) return;
+        if (issue.fermer) surTermine(issue.message);
+        else setErreur(issue.message);
+        return;
+      }
+      const issue = await restaurerDepuisFichier(demande.texteFichier, phrase, identifiant);
+      if (!vivant.current) return;
+      if (issue.ok) surTermine(issue.message, issue);
+      else setErreur(issue.message);
+    });
+
+  const titre = exporter ? 'Exporter une sauvegarde chiffrée' : 'Restaurer une sauvegarde chiffrée';
+  return (
+    <div class="mavelo-voile" {...{ [ATTRIBUT_DIALOGUE_SAUVEGARDE]: '' }}>
+      <form
+        class="mavelo-dialogue mavelo-carte mavelo-dialogue-sauvegarde"
+        role="dialog"
+        aria-modal="true"
+        aria-label="Sauvegarde chiffrée AES-256-GCM"
+        aria-busy={enCours}
+        onSubmit={(e) => {
+          e.preventDefault();
+          confirmer();
+        }}
+      >
+        <h2>{titre}</h2>
+        <p>Chiffrement local AES-256-GCM (PBKDF2 600 000 itérations). Conservez soigneusement cette phrase secrète.</p>
+        <div class="mavelo-champ">
+          <label for="mavelo-phrase-sauvegarde">Phrase secrète *</label>
+          <input
+            ref={champ}
+            id="mavelo-phrase-sauvegarde"
+            type="password"
+            autocomplete={exporter ? 'new-password' : 'current-password'}
+            placeholder="6 caractères minimum"
+            value={phrase}
+            disabled={enCours}
+            aria-invalid={erreur !== ''}
+            aria-describedby={erreur ? 'mavelo-erreur-sauvegarde' : undefined}
+            onInput={(e) => {
+              setPhrase(e.currentTarget.value);
+              setErreur('');
+            }}
+          />
+          {erreur && (
+            <p id="mavelo-erreur-sauvegarde" class="mavelo-erreur" role="alert">
+              {erreur}
+            </p>
+          )}
+        </div>
+        <p class="mavelo-travail-en-cours" aria-live="polite">
+          {enCours ? (exporter ? 'Chiffrement en cours… (quelques secondes)' : 'Déchiffrement en cours… (quelques secondes)') : ''}
+        </p>
+        <div class="mavelo-dialogue-actions">
+          <button type="button" class="mavelo-btn" disabled={enCours} onClick={surFermer}>
+            Annuler
+          </button>
+          <button type="submit" class="mavelo-btn mavelo-btn-primaire" disabled={enCours} aria-busy={enCours}>
+            {exporter ? 'Chiffrer et enregistrer' : 'Déchiffrer et restaurer'}
+          </button>
+        </div>
+      </form>
+    </div>
+  );
+}

@@ -1,0 +1,221 @@
+import { createCipheriv, createDecipheriv, pbkdf2Sync, randomBytes } from 'node:crypto';
+import Dexie from 'dexie';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { base, CLE_INVITATIONS, ecrireMeta, ecrireStructure, fermerBase, lireStructure, NOM_BASE, tablesModules } from '../core/base';
+import { chargerExemples } from '../core/exemples';
+import type { Fiche } from '../core/fiche';
+import { ajouterEntreeJournal } from '../core/journal';
+import { structureParDefaut } from '../core/structure';
+import { exporterSauvegarde, restaurerDepuisFichier } from './actionsSauvegarde';
+import { restaurerSauvegarde } from './contenuSauvegarde';
+import {
+  chiffrerSauvegarde,
+  dechiffrerSauvegarde,
+  moteurPurJs,
+  moteurWebCrypto,
+  MSG_PHRASE_TROP_COURTE,
+  MSG_PHRASE_TROP_COURTE_CHIFFREMENT,
+  MSG_RESTAURATION_INVALIDE,
+  type EnveloppeSauvegarde,
+  type MoteurChiffrement,
+} from './sauvegardeChiffree';
+
+const [T1, T2] = tablesModules();
+const PHRASE = 'baobab-2026';
+const PEU = 1000;
+
+const fiche = (id: string, extra: Partial<Fiche> = {}): Fiche => ({
+  id,
+  op_uuid: `op-${id}`,
+  version_enregistrement: 3,
+  cree_le: '2026-01-02T03:04:05.000Z',
+  modifie_le: '2026-01-02T03:04:05.000Z',
+  est_formation: false,
+  est_exemple: false,
+  ...extra,
+});
+
+/** Counts calls to the primitives, so a refusal can be shown to come before any work. */
+function moteurEspion(m: MoteurChiffrement): MoteurChiffrement & { appels: number } {
+  const e = {
+    appels: 0,
+    deriver: (...a: Parameters<MoteurChiffrement['deriver']>) => (e.appels++, m.deriver(...a)),
+    chiffrer: (...a: Parameters<MoteurChiffrement['chiffrer']>) => (e.appels++, m.chiffrer(...a)),
+    dechiffrer: (...a: Parameters<MoteurChiffrement['dechiffrer']>) => (e.appels++, m.dechiffrer(...a)),
+  };
+  return e;
+}
+
+/** Everything a restore could touch, to compare before and after. */
+async function etatBase() {
+  const db = base();
+  const tables: Record<string, Fiche[]> = Object.fromEntries(
+    await Promise.all(tablesModules().map(async (t) => [t, await db.tableModule(t).toArray()] as const)),
+  );
+  return {
+    tables,
+    parametres: await db.parametres.toArray(),
+    journal: await db.journal.toArray(),
+    meta: await db.meta.toArray(),
+    comptes: await db.comptes.toArray(),
+  };
+}
+
+async function exporterTexte(phrase = PHRASE, iterations = PEU): Promise<string> {
+  let texte = '';
+  const issue = await exporterSauvegarde(phrase, await lireStructure(), {
+    iterations,
+    enregistrer: async (f) => {
+      texte = new TextDecoder().decode(Buffer.from(f.contenuBase64, 'base64'));
+      return { ok: true, message: `Fichier enregistré dans : /docs/${f.nomFichier}` };
+    },
+  });
+  expect(issue.fermer).toBe(true);
+  return texte;
+}
+
+beforeEach(async () => {
+  fermerBase();
+  await Dexie.delete(NOM_BASE);
+});
+
+const webCrypto = moteurWebCrypto(globalThis.crypto.subtle);
+
+describe('envelope', () => {
+  it.each([
+    ['Web Crypto', webCrypto, moteurPurJs],
+    ['JavaScript', moteurPurJs, webCrypto],
+  ])('%s writes the envelope of the file format and the other engine reads it', async (_nom, ecrit, lit) => {
+    const clair = { a: 'é', n: [1, 2] };
+    const e = await chiffrerSauvegarde(clair, PHRASE, PEU, ecrit);
+    expect(e).toMatchObject({ version: 1, algorithme: 'AES-256-GCM', kdf: 'PBKDF2-SHA-256', iterations: PEU });
+    expect([e.sel.length, e.iv.length, e.donnees.length]).toEqual([16, 12, JSON.stringify(clair).length + 1 + 16]);
+    expect(await dechiffrerSauvegarde(e, PHRASE, lit)).toEqual(clair);
+  });
+
+  it('reads an envelope without iterations at 600,000', async () => {
+    const sel = randomBytes(16);
+    const iv = randomBytes(12);
+    const cle = pbkdf2Sync(PHRASE, sel, 600_000, 32, 'sha256');
+    const c = createCipheriv('aes-256-gcm', cle, iv);
+    const chiffre = Buffer.concat([c.update(JSON.stringify({ ok: 1 }), 'utf8'), c.final(), c.getAuthTag()]);
+    const enveloppe = { version: 1, sel: [...sel], iv: [...iv], donnees: [...chiffre] };
+    expect(await dechiffrerSauvegarde(enveloppe, PHRASE, webCrypto)).toEqual({ ok: 1 });
+  });
+
+  it('refuses a 5-character passphrase before any work and takes 6', async () => {
+    const espion = moteurEspion(webCrypto);
+    await expect(chiffrerSauvegarde({}, '12345', PEU, espion)).rejects.toThrow(MSG_PHRASE_TROP_COURTE_CHIFFREMENT);
+    expect(espion.appels).toBe(0);
+    let enregistre = false;
+    const issue = await exporterSauvegarde('12345', structureParDefaut(), {
+      moteur: espion,
+      enregistrer: async () => ((enregistre = true), { ok: true, message: '' }),
+    });
+    expect(issue).toEqual({ fermer: false, message: MSG_PHRASE_TROP_COURTE });
+    expect(await restaurerDepuisFichier('{}', '12345', 'awa', espion)).toEqual({ ok: false, message: MSG_PHRASE_TROP_COURTE });
+    expect([espion.appels, enregistre]).toEqual([0, false]);
+    const e = await chiffrerSauvegarde({ x: 1 }, '123456', PEU, espion);
+    expect(await dechiffrerSauvegarde(e, '123456', espion)).toEqual({ x: 1 });
+  });
+
+  it('does not work through an iteration count no backup of ours carries', async () => {
+    const espion = moteurEspion(webCrypto);
+    const e = await chiffrerSauvegarde({ x: 1 }, PHRASE, PEU, webCrypto);
+    await expect(dechiffrerSauvegarde({ ...e, iterations: 50_000_000 }, PHRASE, espion)).rejects.toThrow();
+    expect(espion.appels).toBe(0);
+  });
+});
+
+describe('export then restore', () => {
+  it('is readable by an independent AES-GCM implementation and finds the records', async () => {
+    await base().tableModule(T1).put(fiche('r1', { objet: 'Passerelle' }));
+    const texte = await exporterTexte(PHRASE, 600_000);
+    expect(texte.split('\n')[1]).toBe('  "version": 1,');
+    const e = JSON.parse(texte) as EnveloppeSauvegarde;
+    const donnees = Buffer.from(e.donnees);
+    const cle = pbkdf2Sync(Buffer.from(PHRASE, 'utf8'), Buffer.from(e.sel), e.iterations, 32, 'sha256');
+    const d = createDecipheriv('aes-256-gcm', cle, Buffer.from(e.iv));
+    d.setAuthTag(donnees.subarray(donnees.length - 16));
+    const clair = JSON.parse(Buffer.concat([d.update(donnees.subarray(0, donnees.length - 16)), d.final()]).toString('utf8'));
+    expect(clair[T1]).toEqual([fiche('r1', { objet: 'Passerelle' })]);
+    expect(clair.structure.nomOrganisme).toBe('Mon Entreprise');
+  });
+
+  it('brings back training and sample records as stored, and leaves accounts, journal and invitations of the target', async () => {
+    await chargerExemples({ identifiant: 'awa', role: 'proprietaire' });
+    await base().tableModule(T1).put(fiche('f1', { est_formation: true }));
+    await ecrireStructure({ ...structureParDefaut(), nomOrganisme: 'Comité Bacongo' });
+    const avant = (await etatBase()).tables;
+    const texte = await exporterTexte();
+
+    // Another installation: its own account, journal, invitations and records.
+    fermerBase();
+    await Dexie.delete(NOM_BASE);
+    await base().comptes.put({ id: 'c1', identifiant: 'zoe', role: 'proprietaire' });
+    await ecrireMeta(CLE_INVITATIONS, [{ code: '123456' }]);
+    await ajouterEntreeJournal('zoe', 'CONNEXION', 'zoe', '');
+    await base().tableModule(T2).put(fiche('local-only'));
+    const cible = await etatBase();
+
+    const r = await restaurerDepuisFichier(texte, PHRASE, 'zoe', webCrypto);
+    const lignes = Object.values(avant).reduce((n, l) => n + l.length, 0);
+    expect(r).toMatchObject({ ok: true, message: `Sauvegarde restaurée : ${tablesModules().length} module(s), ${lignes} fiche(s).` });
+    const apres = await etatBase();
+    expect(apres.tables).toEqual(avant);
+    expect(apres.tables[T1].some((f: Fiche) => f.est_formation && f.id === 'f1')).toBe(true);
+    expect(apres.tables[T1].some((f: Fiche) => f.est_exemple)).toBe(true);
+    expect((await lireStructure()).nomOrganisme).toBe('Comité Bacongo');
+    expect([apres.comptes, apres.meta]).toEqual([cible.comptes, cible.meta]);
+    expect(apres.journal).toHaveLength(cible.journal.length + 1);
+    expect(apres.journal).toEqual(expect.arrayContaining(cible.journal));
+    expect(apres.journal.map((j) => [j.action, j.cible, j.details])).toContainEqual([
+      'RESTAURATION_SAUVEGARDE',
+      'base_locale',
+      `tables=${tablesModules().length};lignes=${lignes}`,
+    ]);
+  });
+
+  it.each([
+    ['a wrong passphrase', (t: string) => t, 'baobab-2027'],
+    [
+      'a flipped byte in the data',
+      (t: string) => {
+        const e = JSON.parse(t) as EnveloppeSauvegarde;
+        e.donnees[5] ^= 1;
+        return JSON.stringify(e);
+      },
+      PHRASE,
+    ],
+    ['a file that is not JSON', (t: string) => t.slice(0, 40), PHRASE],
+  ])('%s gives the single failure text and changes nothing', async (_cas, alterer, phrase) => {
+    await base().tableModule(T1).put(fiche('r1'));
+    const texte = await exporterTexte();
+    await base().tableModule(T1).put(fiche('r2'));
+    const avant = await etatBase();
+    expect(await restaurerDepuisFichier(alterer(texte), phrase, 'awa', webCrypto)).toEqual({ ok: false, message: MSG_RESTAURATION_INVALIDE });
+    expect(await etatBase()).toEqual(avant);
+  });
+});
+
+describe('restore', () => {
+  it('leaves a table missing from the backup alone and counts the others', async () => {
+    await base().tableModule(T1).put(fiche('gardee'));
+    await base().tableModule(T2).put(fiche('remplacee'));
+    const r = await restaurerSauvegarde({ [T2]: [fiche('n1'), fiche('n2')], [T1]: 'pas un tableau' }, 'awa');
+    expect(r).toEqual({ tablesRestaurees: 1, lignesRestaurees: 2, structure: undefined });
+    expect((await base().tableModule(T1).toArray()).map((f) => f.id)).toEqual(['gardee']);
+    expect((await base().tableModule(T2).toArray()).map((f) => f.id)).toEqual(['n1', 'n2']);
+  });
+
+  it('changes no table, identity or journal when it fails after its first table', async () => {
+    await base().tableModule(T1).put(fiche('a'));
+    await base().tableModule(T2).put(fiche('b'));
+    await ecrireStructure({ ...structureParDefaut(), nomOrganisme: 'Avant' });
+    const avant = await etatBase();
+    const clair = { structure: { nomOrganisme: 'Après' }, [T1]: [fiche('x')], [T2]: [fiche('y'), { sans: 'identifiant' }] };
+    await expect(restaurerSauvegarde(clair, 'awa')).rejects.toThrow();
+    expect(await etatBase()).toEqual(avant);
+    expect((await lireStructure()).nomOrganisme).toBe('Avant');
+  });
+});
