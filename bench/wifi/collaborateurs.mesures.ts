@@ -84,7 +84,7 @@ it.skipIf(!present)('owner pull cycles under six collaborators sending a change 
     await app.run(`${AIDES} saisir('Code PIN personnel (6 chiffres) *', '246813'); bouton('Créer le compte et démarrer').click(); return true;`);
     await attendre(app, `!!document.querySelector('[data-testid="total-enregistrements"]')`);
     await semer(app);
-    await app.run(`${AIDES} bouton('Équipe & Wi-Fi').click(); return true;`);
+    await app.run(`${AIDES} bouton('Équipe').click(); return true;`);
     await attendre(app, `!!bouton('Activer le partage Wi-Fi local')`);
     const t0 = performance.now();
     await app.run(`${AIDES} bouton('Activer le partage Wi-Fi local').click(); return true;`);
