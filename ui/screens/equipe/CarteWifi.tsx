@@ -7,7 +7,7 @@ import { libelleRole } from '../../team/roles';
 import { basculerPartage, revoquerAppareil } from '../../team/commandesPartage';
 import { abonnerEtatPartage, etatPartage } from '../../team/relaisPartage';
 import { heureActivite, lireSessions, type SessionWifi } from '../../team/sessionsWifi';
-import { uneALaFois } from '../composants/uneALaFois';
+import { uneALaFois } from '../../core/uneALaFois';
 import type { ProprietesEcran } from '../shell/contrat';
 import './wifi.css';
 

@@ -14,7 +14,7 @@ import {
 } from '../../team/connexionCollaborateur';
 import { libelleAppareil } from '../../team/sessionsWifi';
 import { TEXTES_REJOINDRE as T } from '../../team/textesCollaborateur';
-import { uneALaFois } from '../composants/uneALaFois';
+import { uneALaFois } from '../../core/uneALaFois';
 import './rejoindre.css';
 
 export interface ProprietesEcranRejoindre {
