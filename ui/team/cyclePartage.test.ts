@@ -6,18 +6,21 @@ import { enregistrerFiche } from '../core/enregistrements';
 import { CyclePartage, dependancesHote, type DependancesCycle } from './cyclePartage';
 import { definirEtatPartage, etatPartage } from './relaisPartage';
 import { etatPartageParDefaut } from '../bridge/serveurWifi';
+import { CopiePartagee } from './snapshotWifi';
 
 const T = 'budget_participatif_civora';
 const vide = (): ResultatTirage => ({ mutations: [], sessions: [], revision: 3 });
 
 function banc(tirages: ResultatTirage[] = []) {
   const publier = vi.fn(async (_snapshotJson: string) => ({ ok: true, revision: 4 }));
-  const construire = vi.fn(dependancesHote.construire);
+  const copie = new CopiePartagee();
+  const construire = vi.fn(() => copie.construire());
   const dep: DependancesCycle = {
     ...dependancesHote,
     tirer: vi.fn(async () => tirages.shift() ?? vide()),
     publier,
     construire,
+    oublierCopie: () => copie.oublier(),
   };
   return { dep, publier, construire };
 }

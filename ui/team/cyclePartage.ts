@@ -11,7 +11,7 @@ import {
 import { base, CLE_INVITATIONS } from '../core/base';
 import { appliquerMutationsTirees, type BilanApplication } from './mutationsTirees';
 import { brancherRelaisPartage, definirEtatPartage, etatPartage } from './relaisPartage';
-import { construireSnapshot } from './snapshotWifi';
+import { CopiePartagee } from './snapshotWifi';
 
 export const INTERVALLE_CYCLE_MS = 2000;
 /** Each cycle leaves a performance measure of this name (the most recent ones are kept). */
@@ -34,6 +34,8 @@ export interface DependancesCycle {
   tirer(): Promise<ResultatTirage>;
   publier(snapshotJson: string): Promise<ReponsePublication>;
   construire(): Promise<string>;
+  /** The next build reads everything again. */
+  oublierCopie(): void;
   appliquer(mutations: readonly unknown[]): Promise<BilanApplication>;
   /** A cheap mark that changes with every audited change of the data. */
   marqueDonnees(): Promise<string>;
@@ -51,10 +53,13 @@ async function marqueJournal(): Promise<string> {
   return dernier?.hash_courant ?? '';
 }
 
+const copie = new CopiePartagee();
+
 export const dependancesHote: DependancesCycle = {
   tirer: tirerMutationsWifi,
   publier: publierSnapshotWifi,
-  construire: () => construireSnapshot(),
+  construire: () => copie.construire(),
+  oublierCopie: () => copie.oublier(),
   appliquer: appliquerMutationsTirees,
   marqueDonnees: marqueJournal,
 };
@@ -93,6 +98,7 @@ export class CyclePartage {
   /** The data changed here: the next cycle publishes a fresh copy. */
   signalerChangement(): void {
     this.aPublier = true;
+    this.dep.oublierCopie();
   }
 
   /** One cycle; skipped (false) when one is already running. A failure ends it silently. */
