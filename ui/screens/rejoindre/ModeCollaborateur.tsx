@@ -1,6 +1,7 @@
 // Collaborator mode: the join screen while nobody is signed in, then the shell on the owner's
 // data, with the 4-second synchronisation and the 5-minute inactivity sign-out.
 import { useEffect, useMemo, useState } from 'preact/hooks';
+import type { Fiche } from '../../core/fiche';
 import { MinuterieVerrou, brancherFenetre, LIMITE_COLLABORATEUR_MS } from '../../security/verrouillage';
 import { definirResolveurWifi } from '../../team/resolveurWifi';
 import { permissionsRole } from '../../team/roles';
@@ -16,6 +17,8 @@ import { Shell } from '../shell/Shell';
 import { appliquerTheme, lireTheme, themeInverse, type Theme } from '../shell/theme';
 import { Chargement } from '../Chargement';
 import { EcranRejoindre } from './EcranRejoindre';
+
+const AUCUNE_TABLE: Readonly<Record<string, Fiche[]>> = {};
 
 export function ModeCollaborateur({ structureNom, invite }: ProprietesRejoindre) {
   const fenetre = useFenetre();
@@ -86,7 +89,7 @@ export function ModeCollaborateur({ structureNom, invite }: ProprietesRejoindre)
     );
   }
 
-  const tables = etat.tables ?? {};
+  const tables = etat.tables ?? AUCUNE_TABLE;
   const contexte: ContexteSession = {
     compte,
     permissions: permissionsRole(compte.role),
