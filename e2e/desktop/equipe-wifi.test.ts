@@ -187,6 +187,14 @@ describe('Wi-Fi sharing between the owner and a phone', () => {
       await attendre(app, `texte().includes('Appareil « kofi (Téléphone / Tablette Android) » déconnecté et révoqué immédiatement.')`);
       await telephone.getByRole('heading', { name: "Rejoindre l'équipe" }).waitFor({ timeout: 30_000 });
       await telephone.getByRole('alert').filter({ hasText: /révoqu|expir/i }).waitFor();
+
+      // The account stays active: the collaborator signs in again with the personal codes.
+      await telephone.getByRole('tab', { name: 'Connexion directe' }).click();
+      await telephone.getByLabel('Identifiant collaborateur *').fill('Kofi');
+      await telephone.getByLabel('Mot de passe personnel *').fill('kofi-perso');
+      await telephone.getByLabel('Code PIN personnel à 6 chiffres *').fill('864209');
+      await telephone.getByRole('button', { name: "Se connecter à l'équipe" }).click();
+      await telephone.getByText('Connecté au Wi-Fi équipe').waitFor({ timeout: 90_000 });
     } finally {
       await browser.close();
       await app.quit();

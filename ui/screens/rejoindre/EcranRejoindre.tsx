@@ -53,10 +53,9 @@ function Champ(p: {
       <input
         id={p.id}
         type={p.type ?? 'text'}
-        inputMode={p.pin ? 'numeric' : undefined}
-        maxLength={p.pin ? 6 : undefined}
-        placeholder={p.pin && p.id === 'mavelo-rejoindre-code' ? '000000' : undefined}
-        readOnly={p.lectureSeule}
+        {...(p.pin ? { inputMode: 'numeric', maxLength: 6 } : {})}
+        {...(p.id === 'mavelo-rejoindre-code' ? { placeholder: '000000' } : {})}
+        readOnly={p.lectureSeule === true}
         autocomplete={p.autocomplete ?? 'off'}
         value={p.valeur}
         onInput={(e) => {
@@ -180,7 +179,7 @@ export function EcranRejoindre(p: ProprietesEcranRejoindre) {
         {!enConnexion ? (
           <>
             <p>{T.consigneCode}</p>
-            <Champ id="mavelo-rejoindre-code" libelle={T.champCode} valeur={code} surSaisie={setCode} pin />
+            <Champ key="mavelo-rejoindre-code" id="mavelo-rejoindre-code" libelle={T.champCode} valeur={code} surSaisie={setCode} pin />
             <button type="submit" class="mavelo-btn mavelo-btn-primaire mavelo-btn-large" disabled={occupe}>
               {occupe ? T.verification : T.boutonCode}
             </button>
@@ -194,6 +193,7 @@ export function EcranRejoindre(p: ProprietesEcranRejoindre) {
               </p>
             )}
             <Champ
+              key="mavelo-rejoindre-identifiant"
               id="mavelo-rejoindre-identifiant"
               libelle={T.champIdentifiant}
               valeur={saisie.identifiant}
@@ -203,6 +203,7 @@ export function EcranRejoindre(p: ProprietesEcranRejoindre) {
             />
             {c.aMotDePasse && (
               <Champ
+                key="mavelo-rejoindre-mdp"
                 id="mavelo-rejoindre-mdp"
                 libelle={c.premierAcces ? T.champMotDePasseInitial : T.champMotDePasse}
                 valeur={saisie.motDePasse}
@@ -212,6 +213,7 @@ export function EcranRejoindre(p: ProprietesEcranRejoindre) {
               />
             )}
             <Champ
+              key="mavelo-rejoindre-pin"
               id="mavelo-rejoindre-pin"
               libelle={c.premierAcces ? T.champPinInitial : T.champPin}
               valeur={saisie.pin}
@@ -222,10 +224,10 @@ export function EcranRejoindre(p: ProprietesEcranRejoindre) {
             {c.premierAcces && (
               <fieldset class="mavelo-premier-acces">
                 <legend>{T.blocPremierAcces}</legend>
-                <Champ id="mavelo-rejoindre-nouveau-mdp" libelle={T.champNouveauMdp} valeur={saisie.nouveauMdp} surSaisie={modifier('nouveauMdp')} type="password" autocomplete="new-password" />
-                <Champ id="mavelo-rejoindre-confirmation-mdp" libelle={T.champConfirmationMdp} valeur={saisie.confirmationMdp} surSaisie={modifier('confirmationMdp')} type="password" autocomplete="new-password" />
-                <Champ id="mavelo-rejoindre-nouveau-pin" libelle={T.champNouveauPin} valeur={saisie.nouveauPin} surSaisie={modifier('nouveauPin')} type="password" pin />
-                <Champ id="mavelo-rejoindre-confirmation-pin" libelle={T.champConfirmationPin} valeur={saisie.confirmationPin} surSaisie={modifier('confirmationPin')} type="password" pin />
+                <Champ key="mavelo-rejoindre-nouveau-mdp" id="mavelo-rejoindre-nouveau-mdp" libelle={T.champNouveauMdp} valeur={saisie.nouveauMdp} surSaisie={modifier('nouveauMdp')} type="password" autocomplete="new-password" />
+                <Champ key="mavelo-rejoindre-confirmation-mdp" id="mavelo-rejoindre-confirmation-mdp" libelle={T.champConfirmationMdp} valeur={saisie.confirmationMdp} surSaisie={modifier('confirmationMdp')} type="password" autocomplete="new-password" />
+                <Champ key="mavelo-rejoindre-nouveau-pin" id="mavelo-rejoindre-nouveau-pin" libelle={T.champNouveauPin} valeur={saisie.nouveauPin} surSaisie={modifier('nouveauPin')} type="password" pin />
+                <Champ key="mavelo-rejoindre-confirmation-pin" id="mavelo-rejoindre-confirmation-pin" libelle={T.champConfirmationPin} valeur={saisie.confirmationPin} surSaisie={modifier('confirmationPin')} type="password" pin />
               </fieldset>
             )}
             <button type="submit" class="mavelo-btn mavelo-btn-primaire mavelo-btn-large" disabled={occupe}>
