@@ -4,7 +4,7 @@ import type { ResultatTirage } from '../bridge/serveurWifi';
 import { base, CLE_INVITATIONS, fermerBase, NOM_BASE } from '../core/base';
 import { enregistrerFiche } from '../core/enregistrements';
 import { CyclePartage, dependancesHote, type DependancesCycle } from './cyclePartage';
-import { definirEtatPartage, etatPartage } from './relaisPartage';
+import { apresRevocation, definirEtatPartage, etatPartage } from './relaisPartage';
 import { etatPartageParDefaut } from '../bridge/serveurWifi';
 import { CopiePartagee } from './snapshotWifi';
 
@@ -87,5 +87,22 @@ describe('owner pull cycle', () => {
     ]);
     expect((await base().meta.get(CLE_INVITATIONS))?.valeur).toEqual([{ code: '123456', statut: 'utilisee' }]);
     expect(equipe).toHaveBeenCalledTimes(1);
+  });
+
+  it('hands over an account revoked here at once, even when the journal did not move', async () => {
+    await base().comptes.put({ id: 'c1', identifiant: 'kofi', role: 'operateur', actif: true });
+    const { dep, publier } = banc();
+    const cycle = new CyclePartage(dep);
+    await cycle.tirerEtAppliquer();
+    cycle.demarrer();
+    try {
+      await base().comptes.update('c1', { actif: false });
+      apresRevocation();
+      await vi.waitFor(() => expect(publier).toHaveBeenCalledTimes(2));
+      const copie = JSON.parse(publier.mock.calls[1][0]) as { comptes: { actif: boolean }[] };
+      expect(copie.comptes).toEqual([expect.objectContaining({ id: 'c1', actif: false })]);
+    } finally {
+      cycle.arreter();
+    }
   });
 });
