@@ -3,6 +3,7 @@ import {
   ajouterInvitation,
   creerInvitation,
   genererCodeInvitation,
+  invitationAffichee,
   listeInvitationsLue,
   messageInvitation,
   trouverInvitation,
@@ -59,6 +60,16 @@ describe('invitation codes and records', () => {
       expire_le_ms: expiration,
       statut: 'active',
     });
+  });
+
+  it('shows the link on the sharing server while it runs, the stored one otherwise', () => {
+    const inv = { ...invitation(), lien_local: 'http://127.0.0.1:5173/rejoindre-equipe?invite=042917' };
+    expect(invitationAffichee(inv, { actif: false, url_base: 'http://192.168.1.20:47820' })).toBe(inv);
+    expect(invitationAffichee(inv, { actif: true, url_base: '' })).toBe(inv);
+    expect(invitationAffichee(inv, { actif: true, url_base: 'http://192.168.1.20:47820/' }).lien_local).toBe(
+      'http://192.168.1.20:47820/rejoindre-equipe?invite=042917',
+    );
+    expect(inv.lien_local).toBe('http://127.0.0.1:5173/rejoindre-equipe?invite=042917');
   });
 
   it('keeps the 30 newest: the 31st drops the oldest, whose code is then not found', () => {

@@ -44,6 +44,12 @@ export function lienInvitation(adresseBase: string, code: string): string {
   return `${adresseBase.replace(/\/+$/, '')}${CHEMIN_REJOINDRE}?invite=${code}`;
 }
 
+/** The invitation as shown: while sharing runs at a known address, its link points there (the stored one is unchanged). */
+export function invitationAffichee(inv: Invitation, partage: { actif: boolean; url_base: string }): Invitation {
+  if (!partage.actif || !partage.url_base) return inv;
+  return { ...inv, lien_local: lienInvitation(partage.url_base, inv.code) };
+}
+
 export interface DestinataireInvitation {
   collaborateurId: string;
   identifiant: string;
