@@ -103,6 +103,24 @@ describe('team accounts on the owner device', () => {
     expect(execFileSync('zbarimg', ['--raw', '-q', join(dossier, 'qr.png')]).toString().trim()).toBe(lien);
     await page.getByText('Scanner pour rejoindre').waitFor();
 
+    // Copy and send: the link and the message as shown, WhatsApp addressed to the typed number.
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    await page.getByRole('button', { name: 'Copier le lien' }).click();
+    await expect.poll(() => info(page).textContent()).toBe("Lien d'invitation exact copié dans le presse-papiers.");
+    await expect.poll(() => page.evaluate(() => navigator.clipboard.readText())).toBe(lien);
+    await page.getByRole('button', { name: "Copier l'invitation" }).click();
+    await expect.poll(() => info(page).textContent()).toBe("Message d'invitation copié dans le presse-papiers.");
+    await expect.poll(() => page.evaluate(() => navigator.clipboard.readText())).toMatch(/^\*MAVELO \| Invitation à rejoindre l'équipe\*\n/);
+    const message = await page.evaluate(() => navigator.clipboard.readText());
+    expect(message.split('\n')).toHaveLength(18);
+    await context.route('https://wa.me/**', (r) => r.fulfill({ status: 200, contentType: 'text/html', body: '<title>wa</title>' }));
+    const [onglet] = await Promise.all([context.waitForEvent('page'), page.getByRole('button', { name: 'Envoyer sur WhatsApp' }).click()]);
+    await onglet.waitForURL(/^https:\/\/wa\.me\//);
+    const adresse = new URL(onglet.url());
+    expect([adresse.origin + adresse.pathname, adresse.searchParams.get('text')]).toEqual(['https://wa.me/242061234567', message]);
+    await onglet.close();
+    await expect.poll(() => info(page).textContent()).toBe("WhatsApp s'est ouvert avec votre message : appuyez sur Envoyer dans WhatsApp.");
+
     // The same identifier in other letter case is refused.
     await page.getByLabel('Nom complet *').fill('Autre Awa');
     await page.getByLabel('Identifiant *').fill('AWA.LECTURE');

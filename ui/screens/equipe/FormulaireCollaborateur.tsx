@@ -73,8 +73,8 @@ export function FormulaireCollaborateur({ session, nomWifi, surNomWifi, annoncer
         }}
       >
         <div class="mavelo-equipe-champs">
-          {champ('equipe-nom', 'Nom complet *', nomComplet, setNomComplet, { autocomplete: 'off' })}
-          {champ('equipe-identifiant', 'Identifiant *', identifiant, setIdentifiant, { autocomplete: 'off', autocapitalize: 'none' })}
+          {champ('equipe-nom', 'Nom complet *', nomComplet, setNomComplet, { autocomplete: 'off', maxLength: '120' })}
+          {champ('equipe-identifiant', 'Identifiant *', identifiant, setIdentifiant, { autocomplete: 'off', autocapitalize: 'none', maxLength: '64' })}
           <div class="mavelo-champ">
             <label for="equipe-pin">PIN (6 chiffres) *</label>
             <SaisieChiffres id="equipe-pin" type="password" autocomplete="new-password" valeur={pin} surSaisie={setPin} />
@@ -83,8 +83,9 @@ export function FormulaireCollaborateur({ session, nomWifi, surNomWifi, annoncer
             type: 'password',
             autocomplete: 'new-password',
             placeholder: '6 caractères min.',
+            maxLength: '128',
           })}
-          {champ('equipe-whatsapp', 'N° WhatsApp', telephone, setTelephone, { type: 'tel', autocomplete: 'off' })}
+          {champ('equipe-whatsapp', 'N° WhatsApp', telephone, setTelephone, { type: 'tel', autocomplete: 'off', maxLength: '32' })}
           <div class="mavelo-champ">
             <label for="equipe-role">Rôle</label>
             <select id="equipe-role" value={role} onChange={(e) => setRole((e.currentTarget as HTMLSelectElement).value)}>
@@ -95,7 +96,7 @@ export function FormulaireCollaborateur({ session, nomWifi, surNomWifi, annoncer
               ))}
             </select>
           </div>
-          {champ('equipe-wifi', 'Nom Wi-Fi', nomWifi, surNomWifi, { autocomplete: 'off' })}
+          {champ('equipe-wifi', 'Nom Wi-Fi', nomWifi, surNomWifi, { autocomplete: 'off', maxLength: '64' })}
         </div>
         <button type="submit" class="mavelo-btn mavelo-btn-primaire" disabled={enCours} aria-busy={enCours}>
           Créer collaborateur &amp; invitation 15 min
