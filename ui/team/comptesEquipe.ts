@@ -16,10 +16,9 @@ import {
   type Invitation,
 } from './invitations';
 import { apresCreationOuInvitation, apresRevocation } from './relaisPartage';
-import { ROLES_COLLABORATEUR } from './roles';
+import { estProprietaire, ROLES_COLLABORATEUR } from './roles';
 import {
   ACTIONS_AUDIT_EQUIPE,
-  estProprietaire,
   messageActivation,
   messageCollaborateurCree,
   messageInvitationValidee,

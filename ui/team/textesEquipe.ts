@@ -1,5 +1,6 @@
 // The texts of the team accounts and invitations, shared by the screen, the report and the rules.
 import type { Compte } from '../security/compte';
+import { estProprietaire } from './roles';
 
 export const TEXTES_INVITATION = {
   annulee: 'Cette invitation a été annulée.',
@@ -29,8 +30,6 @@ export const messageInvitationValidee = (code: string, nomComplet: string, ident
 
 export const messageActivation = (identifiant: string, actif: boolean): string =>
   actif ? `Compte ${identifiant} réactivé.` : `Accès de ${identifiant} révoqué immédiatement.`;
-
-export const estProprietaire = (c: Pick<Compte, 'role'>): boolean => c.role === 'proprietaire';
 
 /** "—" for the owner, else whether the collaborator still has to replace the initial secrets. */
 export function textePremierAcces(c: Pick<Compte, 'role' | 'premier_acces'>): string {

@@ -5,15 +5,10 @@ import { paysParCode } from '../../core/pays';
 import { creerCollaborateur } from '../../team/comptesEquipe';
 import type { Invitation } from '../../team/invitations';
 import { adresseBaseInvitations } from '../../team/relaisPartage';
+import { OPTIONS_ROLE_COLLABORATEUR, ROLE_COLLABORATEUR_DEFAUT, ROLES_COLLABORATEUR } from '../../team/roles';
 import { SaisieChiffres } from '../composants/SaisieChiffres';
 import { uneALaFois } from '../composants/uneALaFois';
 import type { ProprietesEcran } from '../shell/contrat';
-
-export const OPTIONS_ROLE: readonly { code: string; libelle: string }[] = [
-  { code: 'gestionnaire', libelle: 'Gestionnaire (écriture + suppression + audit)' },
-  { code: 'operateur', libelle: 'Opérateur (saisie, sans suppression)' },
-  { code: 'lecteur', libelle: 'Lecteur (consultation seule)' },
-];
 
 interface Proprietes extends ProprietesEcran {
   nomWifi: string;
@@ -28,7 +23,7 @@ export function FormulaireCollaborateur({ session, nomWifi, surNomWifi, annoncer
   const [pin, setPin] = useState('');
   const [motDePasse, setMotDePasse] = useState('');
   const [telephone, setTelephone] = useState(() => `${paysParCode(session.structure.paysCode).indicatif} `);
-  const [role, setRole] = useState('operateur');
+  const [role, setRole] = useState<string>(ROLE_COLLABORATEUR_DEFAUT);
   const [enCours, setEnCours] = useState(false);
   const lancer = useMemo(() => uneALaFois(setEnCours), []);
 
@@ -89,9 +84,9 @@ export function FormulaireCollaborateur({ session, nomWifi, surNomWifi, annoncer
           <div class="mavelo-champ">
             <label for="equipe-role">Rôle</label>
             <select id="equipe-role" value={role} onChange={(e) => setRole((e.currentTarget as HTMLSelectElement).value)}>
-              {OPTIONS_ROLE.map((o) => (
-                <option key={o.code} value={o.code}>
-                  {o.libelle}
+              {ROLES_COLLABORATEUR.map((code) => (
+                <option key={code} value={code}>
+                  {OPTIONS_ROLE_COLLABORATEUR[code]}
                 </option>
               ))}
             </select>

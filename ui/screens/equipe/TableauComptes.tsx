@@ -1,8 +1,8 @@
 // The accounts of this device, in the store's order, with their role, first-access and
 // status badges and the owner's actions on each collaborator.
 import type { Compte } from '../../security/compte';
-import { libelleRole } from '../../team/roles';
-import { estProprietaire, textePremierAcces, texteStatutCompte } from '../../team/textesEquipe';
+import { estProprietaire, libelleRole } from '../../team/roles';
+import { textePremierAcces, texteStatutCompte } from '../../team/textesEquipe';
 
 interface Proprietes {
   comptes: readonly Compte[] | null;
