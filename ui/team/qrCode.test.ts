@@ -3,7 +3,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
-import { choisirVersion, construireSymboleQr, encoderQrSvg, PREFIXE_DATA_URI_SVG } from './qrCode';
+import { choisirVersion, construireSymboleQr, encoderQrSvg, PREFIXE_DATA_URI_SVG, svgQr } from './qrCode';
 
 const dossier = mkdtempSync(join(tmpdir(), 'mavelo-qr-'));
 afterAll(() => rmSync(dossier, { recursive: true, force: true }));
@@ -13,8 +13,8 @@ function lireAvecZbar(uri: string, nom: string): Buffer {
   const svg = join(dossier, `${nom}.svg`);
   const png = join(dossier, `${nom}.png`);
   writeFileSync(svg, decodeURIComponent(uri.slice(PREFIXE_DATA_URI_SVG.length)));
-  execFileSync('rsvg-convert', ['-o', png, svg]);
-  return execFileSync('zbarimg', ['--raw', '-q', '-Sbinary', png]);
+  execFileSync('rsvg-convert', ['-o', png, svg], { stdio: ['ignore', 'ignore', 'ignore'] });
+  return execFileSync('zbarimg', ['--raw', '-q', '-Sbinary', png], { stdio: ['ignore', 'pipe', 'ignore'] });
 }
 
 /** A join-link-like text of exactly `n` ASCII bytes, ending with a code. */
@@ -61,6 +61,28 @@ describe('encoderQrSvg', () => {
     const s = construireSymboleQr(texte);
     expect([s.version, s.octetsPris]).toEqual([8, 192]);
     expect(lireAvecZbar(encoderQrSvg(texte), 'coupe').toString()).toBe(texte.slice(0, 192));
+  });
+
+  it('keeps each copy of the format information readable on its own', () => {
+    const texte = lien(60);
+    const s = construireSymboleQr(texte);
+    const t = s.taille;
+    // The two format areas of the standard: around the top-left finder, and split between
+    // the top-right and bottom-left finders (the dark module left alone).
+    const autourHautGauche: [number, number][] = [];
+    for (let i = 0; i <= 8; i++) if (i !== 6) autourHautGauche.push([8, i], [i, 8]);
+    const partage: [number, number][] = [];
+    for (let i = 0; i < 8; i++) partage.push([8, t - 1 - i]);
+    for (let i = 0; i < 7; i++) partage.push([t - 1 - i, 8]);
+    for (const [nom, zone] of [
+      ['haut-gauche', autourHautGauche],
+      ['partagee', partage],
+    ] as const) {
+      const modules = s.modules.slice();
+      for (const [l, c] of zone) modules[l * t + c] ^= 1;
+      const uri = PREFIXE_DATA_URI_SVG + encodeURIComponent(svgQr({ ...s, modules }, 240));
+      expect(lireAvecZbar(uri, `format-${nom}`).toString(), nom).toBe(texte);
+    }
   });
 
   it('draws an SVG of the asked size with a quiet zone, percent-encoded', () => {
