@@ -134,6 +134,8 @@ export function Application() {
     fermerSession();
     setRaison(motif);
     setVerrouille(true);
+    // The PIN screen lists the accounts as they are now: created, revoked or restored meanwhile.
+    void lireComptes().then(setComptes, () => undefined);
   }, []);
 
   // Inactivity and background locks, only while someone is signed in and unlocked.
