@@ -7,7 +7,7 @@ import { descriptionRapport } from '../../documents/rapport';
 import { lireComptes } from '../../security/comptesLocaux';
 import { BASE_FICHIER_RAPPORT_EQUIPE, contenuRapportEquipe } from '../../team/rapportEquipe';
 import { etatPartage } from '../../team/relaisPartage';
-import { uneALaFois } from '../composants/uneALaFois';
+import { uneALaFois } from '../../core/uneALaFois';
 import type { ProprietesEcran } from '../shell/contrat';
 
 interface Proprietes extends ProprietesEcran {

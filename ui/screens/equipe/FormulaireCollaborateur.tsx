@@ -7,7 +7,7 @@ import type { Invitation } from '../../team/invitations';
 import { adresseBaseInvitations } from '../../team/relaisPartage';
 import { OPTIONS_ROLE_COLLABORATEUR, ROLE_COLLABORATEUR_DEFAUT, ROLES_COLLABORATEUR } from '../../team/roles';
 import { SaisieChiffres } from '../composants/SaisieChiffres';
-import { uneALaFois } from '../composants/uneALaFois';
+import { uneALaFois } from '../../core/uneALaFois';
 import type { ProprietesEcran } from '../shell/contrat';
 
 interface Proprietes extends ProprietesEcran {

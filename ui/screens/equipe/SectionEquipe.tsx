@@ -6,7 +6,7 @@ import type { Compte } from '../../security/compte';
 import { definirActivation, inviterDeNouveau } from '../../team/comptesEquipe';
 import { invitationAffichee, NOM_WIFI_DEFAUT, type Invitation } from '../../team/invitations';
 import { abonnerEtatPartage, adresseBaseInvitations, etatPartage } from '../../team/relaisPartage';
-import { uneALaFois } from '../composants/uneALaFois';
+import { uneALaFois } from '../../core/uneALaFois';
 import type { ProprietesEcran } from '../shell/contrat';
 import { FormulaireCollaborateur } from './FormulaireCollaborateur';
 import { InvitationAffichee } from './InvitationAffichee';

@@ -2,7 +2,7 @@
 import { useMemo, useState } from 'preact/hooks';
 import { validerCodeSaisi } from '../../team/comptesEquipe';
 import { SaisieChiffres } from '../composants/SaisieChiffres';
-import { uneALaFois } from '../composants/uneALaFois';
+import { uneALaFois } from '../../core/uneALaFois';
 
 export function VerificationCode({ annoncer }: { annoncer(message: string): void }) {
   const [code, setCode] = useState('');
