@@ -16,23 +16,24 @@ export interface ComparaisonTable {
 /** Fields that change with every write of the same content and so prove nothing. */
 const IGNORES = new Set(['modifie_le', 'op_uuid']);
 
-/** Deep equality of stored values; absent and undefined are the same. */
+/** Same properties with the same values, keys in `ignores` set aside; absent and undefined are the same. */
+function memesProprietes(a: Record<string, unknown>, b: Record<string, unknown>, ignores?: ReadonlySet<string>): boolean {
+  for (const cle of Object.keys(a)) if (!ignores?.has(cle) && !memeValeur(a[cle], b[cle])) return false;
+  for (const cle of Object.keys(b)) if (!ignores?.has(cle) && !Object.hasOwn(a, cle) && b[cle] !== undefined) return false;
+  return true;
+}
+
+/** Deep equality of stored values. */
 function memeValeur(a: unknown, b: unknown): boolean {
   if (a === b) return true;
   if (typeof a !== 'object' || typeof b !== 'object' || a === null || b === null) return false;
   if (Array.isArray(a) !== Array.isArray(b)) return false;
-  const ra = a as Record<string, unknown>;
-  const rb = b as Record<string, unknown>;
-  const cles = new Set([...Object.keys(ra), ...Object.keys(rb)]);
-  for (const cle of cles) if (!memeValeur(ra[cle], rb[cle])) return false;
-  return true;
+  return memesProprietes(a as Record<string, unknown>, b as Record<string, unknown>);
 }
 
 /** The two records differ once the per-write fields are set aside. */
 export function fichesDifferent(a: Fiche, b: Fiche): boolean {
-  const cles = new Set([...Object.keys(a), ...Object.keys(b)]);
-  for (const cle of cles) if (!IGNORES.has(cle) && !memeValeur(a[cle], b[cle])) return true;
-  return false;
+  return !memesProprietes(a, b, IGNORES);
 }
 
 /**
