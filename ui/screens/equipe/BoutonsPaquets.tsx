@@ -1,6 +1,7 @@
 // Foot of the team screen: export and import of synchronisation packets.
 import { useMemo, useRef, useState } from 'preact/hooks';
 import { exporterPaquet, importerFichierPaquet } from '../../team/paquetSync';
+import { apresModificationFiche } from '../../team/relaisPartage';
 import { LIBELLE_EXPORTER_PAQUET, LIBELLE_IMPORTER_PAQUET } from '../../team/textesSync';
 import { uneALaFois } from '../composants/uneALaFois';
 import type { ProprietesEcran } from '../shell/contrat';
@@ -29,7 +30,10 @@ export function BoutonsPaquets({ shell, session, annoncer }: ProprietesBoutonsPa
     if (!choisi) return;
     void lancer(async () => {
       const bilan = await importerFichierPaquet(choisi, session.compte);
-      if (bilan.ok) await shell.recompter().catch(() => undefined);
+      if (bilan.ok) {
+        apresModificationFiche();
+        await shell.recompter().catch(() => undefined);
+      }
       annoncer(bilan.message);
     });
   };

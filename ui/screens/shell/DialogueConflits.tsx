@@ -15,6 +15,7 @@ import { MESSAGE_NON_APPLIQUE } from '../../core/mutations';
 import { fermerAuVerrou } from '../../core/fermetureAuVerrou';
 import { versionFiche } from '../../core/ecrituresRecues';
 import { lignesComparaison, ligneModule } from '../../team/comparaisonConflit';
+import { apresModificationFiche } from '../../team/relaisPartage';
 import { resoudreConflit, type ChoixConflit } from '../../team/resolutionConflits';
 import {
   BADGES_SOURCE,
@@ -95,7 +96,10 @@ export function DialogueConflits({ acteur, recompter }: ProprietesDialogueConfli
         setMessage(issue.message);
         // Only the conflict that was shown leaves the list ("Reporter" may have emptied it meanwhile).
         if (issue.ok && conflitsEnAttente()[0] === c) retirerPremierConflit();
-        if (issue.ok) await proprietes.current.recompter();
+        if (issue.ok) {
+          apresModificationFiche();
+          await proprietes.current.recompter().catch(() => undefined);
+        }
       } catch (erreur) {
         setMessage(erreur instanceof RefusDroit ? erreur.message : MESSAGE_NON_APPLIQUE);
       }
