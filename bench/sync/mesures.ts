@@ -5,38 +5,12 @@
 import Dexie from 'dexie';
 import { expect, it } from 'vitest';
 import { base, fermerBase, NOM_BASE } from '../../ui/core/base';
-import { moduleParId } from '../../ui/core/catalogue';
-import type { Fiche } from '../../ui/core/fiche';
 import { comparerTable } from '../../ui/team/comparerTable';
 import { importerPaquet } from '../../ui/team/paquetSync';
 import { lirePaquetRecu } from '../../ui/team/paquetRecu';
+import { fichesDetenues, fichesDuPaquet, module, N } from './donnees';
 
-const N = 50_000;
-const module = moduleParId('module5')!;
 const acteur = { identifiant: 'bench', role: 'proprietaire' };
-
-function fiche(i: number, version: number): Fiche {
-  const instant = new Date(Date.UTC(2025, 0, 1) + i * 60_000).toISOString();
-  return {
-    id: `bench-${i}`,
-    op_uuid: `op-${i}-${version}`,
-    version_enregistrement: version,
-    cree_le: instant,
-    modifie_le: instant,
-    est_formation: false,
-    est_exemple: false,
-    code_piece: `CAI-2026-${String(i).padStart(5, '0')}`,
-    date_operation: '12/03/2026',
-    source_beneficiaire: `Comité de quartier ${i}`,
-    ligne_budget: module.champs[3].options![i % 5],
-    mode_paiement: module.champs[4].options![i % 3],
-    montant_attendu: 1000 + i,
-    montant_verse: version * 100,
-    reste_a_payer: 900 + i - version * 100,
-    statut: module.champs[8].options![i % 4],
-    observations: `Version ${version} de la pièce ${i}`,
-  };
-}
 
 const ramasser = (): void => (globalThis as { gc?: () => void }).gc?.();
 const mo = (octets: number): string => `${(octets / 1024 / 1024).toFixed(1)} Mo`;
@@ -50,14 +24,8 @@ async function chrono<T>(f: () => Promise<T> | T): Promise<[number, T]> {
 it('sync packet import benchmark', async () => {
   fermerBase();
   await Dexie.delete(NOM_BASE);
-  // Held here: records 0 to 49,999 at version 1.
-  await base().tableModule(module.table).bulkPut(Array.from({ length: N }, (_, i) => fiche(i, 1)));
-  // The packet: 25,000 equal (0..24,999), 12,500 newer (25,000..37,499), 12,500 new (50,000..62,499).
-  const entrantes = [
-    ...Array.from({ length: N / 2 }, (_, i) => fiche(i, 1)),
-    ...Array.from({ length: N / 4 }, (_, i) => fiche(N / 2 + i, 2)),
-    ...Array.from({ length: N / 4 }, (_, i) => fiche(N + i, 1)),
-  ];
+  await base().tableModule(module.table).bulkPut(fichesDetenues());
+  const entrantes = fichesDuPaquet();
   let texte: string | undefined = JSON.stringify({ version_format: 1, tables: { [module.table]: entrantes }, tombstones: [] }, null, 2);
   entrantes.length = 0;
   const taille = texte.length;
