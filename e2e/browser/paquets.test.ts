@@ -2,6 +2,7 @@ import { readFile } from 'node:fs/promises';
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { DESKTOP, PHONE, screenshot, bancChromium } from '../support/chromium';
+import { violationsGraves } from './axe';
 import { ouvrirConnecte, NOM_BASE, semerFiches } from './module-session';
 
 const banc = bancChromium();
@@ -94,6 +95,7 @@ describe('sync packets between two installations', () => {
     const differente = dialogue.locator('tbody tr[data-differe]');
     await expect.poll(() => differente.locator('td').allTextContents()).toEqual(['Version B1', 'Version A1']);
     await screenshot(b.page, 'paquets-conflit-bureau');
+    expect(await violationsGraves(b.page)).toEqual([]);
 
     await dialogue.getByRole('button', { name: 'Garder ma version locale' }).click();
     await dialogue.getByRole('heading', { name: 'Conflit de synchronisation (1 restant)', exact: true }).waitFor();
