@@ -18,7 +18,14 @@ const TECHNIQUES: ReadonlySet<string> = new Set(CHAMPS_TECHNIQUES);
 /** A stored value as text; "—" when absent. */
 export function texteValeur(v: unknown): string {
   if (v === undefined || v === null) return VALEUR_ABSENTE;
-  if (typeof v === 'object') return JSON.stringify(v);
+  if (typeof v === 'object') {
+    try {
+      return JSON.stringify(v);
+    } catch {
+      // A value nested past what the engine can write out: shown as a mark, never a crash.
+      return '[…]';
+    }
+  }
   return String(v);
 }
 
