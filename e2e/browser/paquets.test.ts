@@ -95,10 +95,18 @@ describe('sync packets between two installations', () => {
     const differente = dialogue.locator('tbody tr[data-differe]');
     await expect.poll(() => differente.locator('td').allTextContents()).toEqual(['Version B1', 'Version A1']);
     await screenshot(b.page, 'paquets-conflit-bureau');
-    expect(await violationsGraves(b.page)).toEqual([]);
+    await expect.poll(() => violationsGraves(b.page)).toEqual([]);
 
-    await dialogue.getByRole('button', { name: 'Garder ma version locale' }).click();
+    // The dialog opens on its title: Enter chooses nothing until a choice has the focus.
+    await b.page.keyboard.press('Enter');
+
+    // A double click settles the conflict shown, never the next one as well, even when the
+    // first click's choice is applied before the second click lands.
+    const garder = await dialogue.getByRole('button', { name: 'Garder ma version locale' }).boundingBox();
+    await b.page.mouse.click(garder!.x + garder!.width / 2, garder!.y + garder!.height / 2);
     await dialogue.getByRole('heading', { name: 'Conflit de synchronisation (1 restant)', exact: true }).waitFor();
+    await b.page.mouse.down({ clickCount: 2 });
+    await b.page.mouse.up({ clickCount: 2 });
     await expect.poll(() => lireFiche(b.page, 'c1')).toEqual({ nom: 'Version B1', version: 3 });
     await expect.poll(() => differente.locator('td').allTextContents()).toEqual(['Version B2', 'Version A2']);
 

@@ -77,19 +77,24 @@ export function DialogueConflits({ acteur, recompter }: ProprietesDialogueConfli
   const [enCours, setEnCours] = useState(false);
   const [message, setMessage] = useState('');
   const lancer = useMemo(() => uneALaFois(setEnCours), []);
-  const premierBouton = useRef<HTMLButtonElement>(null);
+  const titre = useRef<HTMLHeadingElement>(null);
   const proprietes = useRef({ acteur, recompter });
   proprietes.current = { acteur, recompter };
 
   // What the dialog shows goes with the session.
   useEffect(() => fermerAuVerrou(viderConflits), []);
 
+  // Each new conflict puts the focus on its title, not on a choice: an Enter pressed twice
+  // must not settle the next conflict unseen.
   const conflit = liste[0];
   useEffect(() => {
-    if (conflit) premierBouton.current?.focus();
+    if (conflit) titre.current?.focus();
   }, [conflit]);
 
-  const choisir = (c: Conflit, choix: ChoixConflit) =>
+  // The second click of a double click would land on the next conflict once this one is
+  // settled: only single clicks (and the keyboard, detail 0) choose.
+  const choisir = (e: MouseEvent, c: Conflit, choix: ChoixConflit) => {
+    if (e.detail > 1) return;
     void lancer(async () => {
       try {
         const issue = await resoudreConflit(c, choix, proprietes.current.acteur);
@@ -104,6 +109,7 @@ export function DialogueConflits({ acteur, recompter }: ProprietesDialogueConfli
         setMessage(erreur instanceof RefusDroit ? erreur.message : MESSAGE_NON_APPLIQUE);
       }
     });
+  };
 
   return (
     <>
@@ -118,7 +124,9 @@ export function DialogueConflits({ acteur, recompter }: ProprietesDialogueConfli
       {conflit && (
         <div class="mavelo-voile mavelo-voile-conflits">
           <div class="mavelo-dialogue mavelo-carte mavelo-dialogue-conflits" role="dialog" aria-modal="true" aria-label={LIBELLE_DIALOGUE_CONFLITS}>
-            <h2>{titreConflits(liste.length)}</h2>
+            <h2 ref={titre} tabIndex={-1}>
+              {titreConflits(liste.length)}
+            </h2>
             <p class="mavelo-conflit-ligne">
               {ligneModule(conflit)}{' '}
               <span class={`mavelo-badge mavelo-conflit-badge mavelo-conflit-${conflit.source}`}>{BADGES_SOURCE[conflit.source]}</span>
@@ -126,10 +134,10 @@ export function DialogueConflits({ acteur, recompter }: ProprietesDialogueConfli
             <p>{EXPLICATION_CONFLIT}</p>
             <TableComparaison conflit={conflit} />
             <div class="mavelo-dialogue-actions">
-              <button ref={premierBouton} type="button" class="mavelo-btn" disabled={enCours} onClick={() => choisir(conflit, 'distant')}>
+              <button type="button" class="mavelo-btn" disabled={enCours} onClick={(e) => choisir(e, conflit, 'distant')}>
                 {BOUTON_PRENDRE_DISTANTE}
               </button>
-              <button type="button" class="mavelo-btn mavelo-btn-primaire" disabled={enCours} onClick={() => choisir(conflit, 'local')}>
+              <button type="button" class="mavelo-btn mavelo-btn-primaire" disabled={enCours} onClick={(e) => choisir(e, conflit, 'local')}>
                 {BOUTON_GARDER_LOCALE}
               </button>
               <button type="button" class="mavelo-btn" onClick={viderConflits}>
