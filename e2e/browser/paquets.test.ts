@@ -1,9 +1,10 @@
 import { readFile } from 'node:fs/promises';
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { DESKTOP, PHONE, screenshot, bancChromium } from '../support/chromium';
+import { DESKTOP, PHONE, newPage, screenshot, bancChromium } from '../support/chromium';
 import { violationsGraves } from './axe';
 import { ouvrirConnecte, NOM_BASE, semerFiches } from './module-session';
+import { initialiserAppareil } from './parcours';
 
 const banc = bancChromium();
 const T = 'gouvernance_actes_quartier';
@@ -139,5 +140,29 @@ describe('sync packets between two installations', () => {
     await expect.poll(() => lireFiche(a.page, 'c1')).toEqual({ nom: 'Ici', version: 2 });
     expect(a.erreurs).toEqual([]);
     await a.context.close();
+  });
+
+  it('closes the conflicts with the session: after the PIN the next account sees no pending conflict', async () => {
+    const { context, page } = await newPage(banc.browser, DESKTOP);
+    const erreurs: string[] = [];
+    page.on('pageerror', (e) => erreurs.push(e.message));
+    await page.goto(`${banc.server.url}/`);
+    await initialiserAppareil(page);
+    await semerFiches(page, T, [fiche('c1', 2, 'Ici')]);
+    await ouvrirEquipe(page);
+    const paquet = { tables: { [T]: [fiche('c1', 2, 'Ailleurs')] } };
+    await importer(page, { name: 'p.json', mimeType: 'application/json', buffer: Buffer.from(JSON.stringify(paquet)) });
+    const dialogue = page.getByRole('dialog', { name: 'Résolution de conflit de synchronisation' });
+    await dialogue.waitFor();
+    // The lock the inactivity clock would trigger, while the dialog covers the header.
+    await page.getByRole('button', { name: 'Verrouiller la session' }).dispatchEvent('click');
+    await page.getByText('Session verrouillée manuellement.').waitFor();
+    await page.locator('#mavelo-connexion-pin').fill('246813');
+    await page.getByRole('button', { name: "Déverrouiller l'application" }).click();
+    await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor();
+    await expect.poll(() => dialogue.count()).toBe(0);
+    await expect.poll(() => lireFiche(page, 'c1')).toEqual({ nom: 'Ici', version: 2 });
+    expect(erreurs).toEqual([]);
+    await context.close();
   });
 });
