@@ -138,8 +138,8 @@ describe('two installations edit the same record', () => {
     viderConflits();
 
     sur('A');
-    const issue = await resoudreConflit(conflit, 'distant', awa);
-    expect(issue).toEqual({ ok: true, message: 'Conflit résolu sur acte (version distante appliquée).' });
+    const resultat = await resoudreConflit(conflit, 'distant', awa);
+    expect(resultat).toEqual({ ok: true, message: 'Conflit résolu sur acte (version distante appliquée).' });
     const regle = (await lire('acte'))!;
     expect(regle).toMatchObject({ nom_administre: 'Ba (B)', nature_acte: 'Attestation', version_enregistrement: 3 });
     expect(regle.op_uuid).not.toBe(conflit.distant.op_uuid);

@@ -50,13 +50,13 @@ export async function construirePaquet(maintenant: Date = new Date()): Promise<P
   };
 }
 
-export interface IssuePaquet {
+export interface ResultatPaquet {
   ok: boolean;
   message: string;
 }
 
 /** Builds the packet and saves it through the host; the message says how many deletions it carries. */
-export async function exporterPaquet(maintenant: Date = new Date()): Promise<IssuePaquet> {
+export async function exporterPaquet(maintenant: Date = new Date()): Promise<ResultatPaquet> {
   const paquet = await construirePaquet(maintenant);
   const enregistrement = await enregistrerFichier({
     nomFichier: nomFichierPaquet(maintenant),
@@ -67,7 +67,7 @@ export async function exporterPaquet(maintenant: Date = new Date()): Promise<Iss
   return { ok: true, message: messageExport(paquet.tombstones.length, enregistrement.message) };
 }
 
-export interface BilanImport extends IssuePaquet {
+export interface BilanImport extends ResultatPaquet {
   ajoutes: number;
   remplaces: number;
   supprimes: number;

@@ -8,12 +8,12 @@ import { messageConflitResolu } from './textesSync';
 
 export type ChoixConflit = 'local' | 'distant';
 
-export interface IssueResolution {
+export interface ResultatResolution {
   ok: boolean;
   message: string;
 }
 
-export type ResolveurWifi = (conflit: Conflit, choix: ChoixConflit) => Promise<IssueResolution>;
+export type ResolveurWifi = (conflit: Conflit, choix: ChoixConflit) => Promise<ResultatResolution>;
 
 let resolveurWifi: ResolveurWifi | null = null;
 
@@ -31,7 +31,7 @@ export const ACTIONS_RESOLUTION: Readonly<Record<ChoixConflit, string>> = {
  * The chosen record is written at the greater of the two versions plus 1, so that it wins the
  * next exchange in both directions, with a new op_uuid, `modifie_le` now and its audit entry.
  */
-export async function resoudreConflitLocalement(conflit: Conflit, choix: ChoixConflit, acteur: Acteur): Promise<IssueResolution> {
+export async function resoudreConflitLocalement(conflit: Conflit, choix: ChoixConflit, acteur: Acteur): Promise<ResultatResolution> {
   const version = Math.max(versionFiche(conflit.local), versionFiche(conflit.distant)) + 1;
   const choisie = choix === 'local' ? conflit.local : conflit.distant;
   await enregistrerVersionArbitree(conflit.table, { ...choisie, id: conflit.id }, version, ACTIONS_RESOLUTION[choix], acteur);
@@ -39,7 +39,7 @@ export async function resoudreConflitLocalement(conflit: Conflit, choix: ChoixCo
 }
 
 /** Settles a conflict through the Wi-Fi resolver when it applies, otherwise locally. Rejects on a storage failure or refusal. */
-export function resoudreConflit(conflit: Conflit, choix: ChoixConflit, acteur: Acteur): Promise<IssueResolution> {
+export function resoudreConflit(conflit: Conflit, choix: ChoixConflit, acteur: Acteur): Promise<ResultatResolution> {
   if (conflit.source === 'wifi' && resolveurWifi) return resolveurWifi(conflit, choix);
   return resoudreConflitLocalement(conflit, choix, acteur);
 }

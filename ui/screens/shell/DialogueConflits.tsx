@@ -97,11 +97,11 @@ export function DialogueConflits({ acteur, recompter }: ProprietesDialogueConfli
     if (e.detail > 1) return;
     void lancer(async () => {
       try {
-        const issue = await resoudreConflit(c, choix, proprietes.current.acteur);
-        setMessage(issue.message);
+        const resultat = await resoudreConflit(c, choix, proprietes.current.acteur);
+        setMessage(resultat.message);
         // Only the conflict that was shown leaves the list ("Reporter" may have emptied it meanwhile).
-        if (issue.ok && conflitsEnAttente()[0] === c) retirerPremierConflit();
-        if (issue.ok) {
+        if (resultat.ok && conflitsEnAttente()[0] === c) retirerPremierConflit();
+        if (resultat.ok) {
           apresModificationFiche();
           await proprietes.current.recompter().catch(() => undefined);
         }
