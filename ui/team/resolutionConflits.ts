@@ -17,7 +17,10 @@ export type ResolveurWifi = (conflit: Conflit, choix: ChoixConflit) => Promise<R
 
 let resolveurWifi: ResolveurWifi | null = null;
 
-/** The Wi-Fi collaborator code plugs its resolver in while its session is open (null: out). */
+/**
+ * The Wi-Fi collaborator code plugs its resolver in while its session is open (null: out). The
+ * dialog takes the conflict off the list when the resolver answers `ok`; otherwise it stays.
+ */
 export function definirResolveurWifi(fn: ResolveurWifi | null): void {
   resolveurWifi = fn;
 }
