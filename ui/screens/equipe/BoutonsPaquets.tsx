@@ -30,11 +30,12 @@ export function BoutonsPaquets({ shell, session, annoncer }: ProprietesBoutonsPa
     if (!choisi) return;
     void lancer(async () => {
       const bilan = await importerFichierPaquet(choisi, session.compte);
+      // The summary first: the recount reads every register again.
+      annoncer(bilan.message);
       if (bilan.ok) {
         apresModificationFiche();
         await shell.recompter().catch(() => undefined);
       }
-      annoncer(bilan.message);
     });
   };
 
