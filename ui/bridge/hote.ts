@@ -58,6 +58,11 @@ export interface MaveloNative {
   updateWifiSnapshot?(o: { snapshotJson: string }): Promise<ReponseJsonAndroid>;
   pullWifiMutations?(): Promise<ReponseJsonAndroid>;
   revokeWifiSession?(o: { token: string }): Promise<unknown>;
+  getUpdateManifest?(o: { url: string }): Promise<unknown>;
+  downloadAndInstallUpdate?(o: { url: string; filename: string; expectedSha256: string }): Promise<unknown>;
+  installVerifiedApk?(o: { path: string; expectedSha256: string }): Promise<unknown>;
+  /** Host events (`updateProgress`); the handle stops listening. */
+  addListener?(evenement: string, ecouteur: (donnees: unknown) => void): Promise<{ remove(): unknown }>;
 }
 
 export type Orientation = 'portrait' | 'landscape';
