@@ -11,7 +11,7 @@ export const NOM_FICHIER_GUIDE = 'Guide-Aide-cvr.pdf';
 const SECTIONS_GENERALES: readonly SectionDocument[] = [
   {
     titre: 'Travail 100 % hors ligne et données sur votre appareil',
-    encadre: 'simple',
+    encadre: 'simple' as const,
     paragraphes: [
       `Toutes vos données dans ${NOM_APPLICATION} sont enregistrées directement sur votre téléphone ou votre ordinateur.`,
       "Aucune connexion Internet n'est demandée pour saisir vos fiches, rechercher, filtrer, calculer, imprimer ou enregistrer vos documents PDF et CSV.",
@@ -19,7 +19,7 @@ const SECTIONS_GENERALES: readonly SectionDocument[] = [
   },
   {
     titre: 'Mises à jour ponctuelles sans perte de données',
-    encadre: 'simple',
+    encadre: 'simple' as const,
     paragraphes: [
       'Aucune mise à jour ne se lance toute seule en arrière-plan. Ouvrez « Mises à jour & Nouveautés » quand vous le souhaitez pour lire le journal des améliorations en français clair ou vérifier si une nouvelle version certifiée est disponible.',
       'Avant chaque mise à jour, une sauvegarde locale automatique protège vos dossiers.',
@@ -27,7 +27,7 @@ const SECTIONS_GENERALES: readonly SectionDocument[] = [
   },
   {
     titre: 'Sauvegardes chiffrées et verrouillage par code PIN',
-    encadre: 'simple',
+    encadre: 'simple' as const,
     paragraphes: [
       'Dans Paramètres, exportez régulièrement une sauvegarde chiffrée protégée par votre phrase secrète. Verrouillez votre session en un geste avec le bouton cadenas en haut à droite.',
     ],

@@ -47,6 +47,9 @@ export const COMPOSANTS_ECRANS: { [K in CleEcran]?: ChargeurEcran<K> } = {
   module: () => import('../module/EcranModule').then((m) => m.EcranModule),
   journal: () => import('../journal/EcranJournal').then((m) => m.EcranJournal),
   equipe: () => import('../equipe/EcranEquipe').then((m) => m.EcranEquipe),
+  mises_a_jour: () => import('../mises_a_jour/EcranMisesAJour').then((m) => m.EcranMisesAJour),
+  aide: () => import('../aide/EcranAide').then((m) => m.EcranAide),
+  apropos: () => import('../apropos/EcranAPropos').then((m) => m.EcranAPropos),
 };
 
 export function ecranExiste(ecran: CleEcran): boolean {
