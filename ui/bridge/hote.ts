@@ -13,6 +13,8 @@ export type Arguments = Record<string, unknown>;
 
 export interface HoteBureau {
   invoke(commande: string, args?: Arguments): Promise<unknown>;
+  /** Manifest keys a test host accepts besides the built-in ones (frozen by the host; never set by the application). */
+  readonly clesMiseAJourSupplementaires?: readonly unknown[];
 }
 
 /** A page rendered by the Android host. */

@@ -73,6 +73,13 @@ export interface ResultatInstallationMaj {
   message: string;
 }
 
+/** The built-in manifest keys, and those the desktop host adds in its test runs. */
+export function clesVerification(): string[] {
+  const supplementaires = hoteBureau()?.clesMiseAJourSupplementaires;
+  const extra = Array.isArray(supplementaires) ? supplementaires.filter((c): c is string => typeof c === 'string') : [];
+  return [...CLES_MISE_A_JOUR, ...extra];
+}
+
 /** The check parameter `platform`: this desktop build's, else "android". */
 export function plateformeVerification(): string {
   return !pluginAndroid() && hoteBureau() ? PLATEFORME_BUREAU : 'android';
@@ -114,7 +121,7 @@ function lireManifeste(body: string): Manifeste | null {
   }
 }
 
-export async function verifierMiseAJour(cles: readonly string[] = CLES_MISE_A_JOUR): Promise<ResultatVerificationMaj> {
+export async function verifierMiseAJour(cles: readonly string[] = clesVerification()): Promise<ResultatVerificationMaj> {
   const versionActuelle = VERSION_APPLICATION;
   const base = { versionActuelle, derniereVersion: versionActuelle, miseAJourDisponible: false };
   for (const url of adressesVerification()) {
@@ -208,7 +215,7 @@ export async function installerMiseAJour(
   m: Manifeste,
   utilisateur: string,
   progres: (p: ProgresInstallation) => void,
-  cles: readonly string[] = CLES_MISE_A_JOUR,
+  cles: readonly string[] = clesVerification(),
 ): Promise<ResultatInstallationMaj> {
   const verification = verifierManifeste(m, cles);
   if (!verification.valide) {

@@ -15,7 +15,7 @@ export function EcranAPropos({ shell }: ProprietesEcran) {
         <div class="mavelo-apropos-entete">
           <img class="mavelo-apropos-icone" src="/medias/logos/icone-192.png" alt="" width={58} height={58} />
           <span class="mavelo-apropos-plaque">
-            <img src={EMETTEUR.logo} alt={`Logo ${EMETTEUR.nom}`} height={44} />
+            <img src={EMETTEUR.logo} alt={`Logo ${EMETTEUR.nom}`} width={88} height={44} />
           </span>
           <div>
             <h1>À propos — {NOM_APPLICATION}</h1>
