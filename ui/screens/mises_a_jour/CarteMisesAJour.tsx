@@ -44,6 +44,8 @@ export function CarteMisesAJour({ utilisateur }: { utilisateur: string }) {
         effacerRappelMiseAJour();
         setDerniere(derniereVerification());
         if (!r.ok) {
+          // A refused or unreachable manifest leaves nothing on offer.
+          setManifeste(null);
           setErreur(r.message);
           setInfo('');
           return;
