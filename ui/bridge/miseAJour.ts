@@ -49,6 +49,8 @@ export const CHEMINS_MANIFESTE = [
 ] as const;
 const DELAI_MANIFESTE_MS = 12_000;
 const TAILLE_MAX_MANIFESTE = 1024 * 1024;
+/** The same ceiling as the desktop host's download. */
+const TAILLE_MAX_PAQUET = 512 * 1024 * 1024;
 
 export const ACTION_INSTALLATION = 'INSTALLATION_MAJ_VERIFIEE';
 export const ACTION_TELECHARGEMENT = 'TELECHARGEMENT_MAJ_VERIFIEE';
@@ -178,8 +180,12 @@ async function telechargerDansLaPage(
     for (;;) {
       const { done, value } = await lecteur.read();
       if (done) break;
-      morceaux.push(value);
       recu += value.length;
+      if (recu > TAILLE_MAX_PAQUET) {
+        await lecteur.cancel();
+        return echec(MSG_COUPE);
+      }
+      morceaux.push(value);
       const pct = attendu > 0 ? Math.min(96, Math.round((recu * 100) / attendu)) : 60;
       const recusMo = enMo(recu);
       const attenduMo = attendu > 0 ? enMo(attendu) : null;
