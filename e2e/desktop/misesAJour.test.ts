@@ -94,11 +94,18 @@ describe('updates in the desktop window', () => {
       expect(demandes[0]).toMatch(/^MAVELO-App\/2\.1 \/wp-json\/mavelo\/v2\/update\/manifest\?app=civora&current=2\.1\.0&platform=linux$/);
       banc.display.screenshot('desktop-maj-disponible.png');
 
-      await app.run(`${AIDES} bouton('Télécharger et installer v2.2.0').click();`);
+      await app.run(`${AIDES}
+        window.__progresMaj = [];
+        window.addEventListener('mavelo-update-progress', (e) => window.__progresMaj.push(e.detail));
+        bouton('Télécharger et installer v2.2.0').click();`);
       await attendre(app, `texte().includes("ouvert dans l'installateur de paquets") && !!bouton('Vérifier les mises à jour') && !bouton('Vérifier les mises à jour').disabled`);
       await expect
         .poll(() => readFileSync(join(app.home, '.local', 'share', 'com.mavelo.civora', 'updates', 'MAVELO_civora_v2.2.0.deb')).length)
         .toBe(paquet.length);
+      // The host relayed the transfer's progress to the page, up to the whole file.
+      await expect
+        .poll(() => app.run<{ receivedBytes: number; totalBytes: number }[]>('return window.__progresMaj;'))
+        .toContainEqual({ receivedBytes: paquet.length, totalBytes: paquet.length, pct: 100 });
 
       signature = autreCle.secretKey;
       await app.run(`${AIDES} bouton('Vérifier les mises à jour').click();`);

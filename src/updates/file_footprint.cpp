@@ -39,7 +39,7 @@ std::optional<FileFootprint> footprint_of(const std::filesystem::path& file, std
     return std::nullopt;
   }
   FileFootprint result;
-  std::array<unsigned char, 64 * 1024> buffer{};
+  std::array<unsigned char, std::size_t{64} * 1024> buffer{};
   for (;;) {
     const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in.get());
     if (n > 0) {

@@ -19,7 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint64_t kMaxManifestBytes = 1024 * 1024;
+constexpr std::uint64_t kMaxManifestBytes = std::uint64_t{1024} * 1024;
+constexpr std::uint64_t kMegabyte = std::uint64_t{1024} * 1024;
 constexpr std::uint64_t kMaxInstallerBytes = std::uint64_t{512} * 1024 * 1024;
 constexpr std::uint64_t kSmallestInstaller = 1024;
 constexpr std::size_t kFootprintLength = 64;
@@ -67,7 +68,7 @@ ProgressFn throttled(const ProgressFn& progress) {
   auto last = std::make_shared<std::int64_t>(-1);
   return [progress, last](std::uint64_t received, std::uint64_t total) {
     const auto step =
-        static_cast<std::int64_t>(total > 0 ? received * 100 / total : received / (1024 * 1024));
+        static_cast<std::int64_t>(total > 0 ? received * 100 / total : received / kMegabyte);
     if (step == *last) return;
     *last = step;
     progress(received, total);
