@@ -1,9 +1,11 @@
 import { ed25519 } from '@noble/curves/ed25519.js';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { messageSigne, type Manifeste } from '../core/miseAJourManifeste';
-import { installerBureau } from './fauxHotes';
+import { installerAndroid, installerBureau } from './fauxHotes';
+import type { MaveloNative } from './hote';
+import { telechargerEtInstallerParHote, type ProgresHote } from './miseAJourHote';
 import { adressesVerification, installerMiseAJour, verifierMiseAJour } from './miseAJour';
-import { MSG_ENDOMMAGE, MSG_HORS_LIGNE } from './messagesMiseAJour';
+import { MSG_ENDOMMAGE, MSG_HORS_LIGNE, MSG_PERMISSION_ANDROID } from './messagesMiseAJour';
 
 vi.mock('../core/copiePreventive', () => ({ ecrireCopiePreventive: vi.fn(async () => 3) }));
 vi.mock('../core/journal', () => ({ ajouterEntreeJournal: vi.fn(async () => ({})) }));
@@ -89,5 +91,38 @@ describe('browser download', () => {
     expect(r).toEqual({ ok: false, permissionRequise: false, cheminLocal: '', message: MSG_ENDOMMAGE });
     expect(etapes).toEqual([2, 60, 98]);
     expect(enregistre).not.toHaveBeenCalled();
+  });
+});
+
+describe('native install', () => {
+  afterEach(() => vi.unstubAllGlobals());
+  const demande = (progres: ProgresHote[]) => ({ url: 'https://www.mavelo-civora.example/maj.apk', nomFichier: 'maj.apk', empreinte: 'ab'.repeat(32), progres: (p: ProgresHote) => progres.push(p) });
+
+  it('maps the Android answer, clamps its progress and stops listening at the end', async () => {
+    const retire = vi.fn();
+    let ecouteur: (d: unknown) => void = () => {};
+    const plugin: MaveloNative = {
+      addListener: async (_nom, e) => {
+        ecouteur = e;
+        return { remove: retire };
+      },
+      downloadAndInstallUpdate: async () => {
+        ecouteur({ receivedBytes: 3_145_728, totalBytes: 2_097_152, pct: 140 });
+        return { ok: true, launched: false, permissionRequired: true, path: '/sdcard/maj.apk' };
+      },
+    };
+    installerAndroid(plugin);
+    const progres: ProgresHote[] = [];
+    expect(await telechargerEtInstallerParHote(demande(progres))).toEqual({
+      ok: true, lancee: false, permissionRequise: true, chemin: '/sdcard/maj.apk', message: MSG_PERMISSION_ANDROID,
+    });
+    expect(progres).toEqual([{ pct: 100, recusMo: 3, attenduMo: 2 }]);
+    expect(retire).toHaveBeenCalledOnce();
+  });
+
+  it('wraps a desktop failure with its text', async () => {
+    installerBureau({ telecharger_et_lancer_maj_exe: () => { throw 'Contrôle SHA-256 refusé : fichier supprimé automatiquement. Vos données sont intactes.'; } });
+    const r = await telechargerEtInstallerParHote(demande([]));
+    expect(r).toMatchObject({ ok: false, message: 'Échec de la mise à jour Windows : Contrôle SHA-256 refusé : fichier supprimé automatiquement. Vos données sont intactes.' });
   });
 });
