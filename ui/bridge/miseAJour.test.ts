@@ -70,10 +70,13 @@ describe('update check', () => {
     expect(await verifierMiseAJour(CLES)).toMatchObject(attendu);
   });
 
-  it('gives the offline message when neither the host nor the page reaches the site', async () => {
+  it('asks from the page when the host has no status, and gives the offline message when neither reaches the site', async () => {
     installerBureau({ verifier_manifeste_maj_http: () => JSON.stringify({ status: 0, body: '', error: 'Could not resolve host' }) });
-    vi.stubGlobal('fetch', vi.fn(async () => { throw new TypeError('Failed to fetch'); }));
+    const page = vi.fn(async (_url: string) => { throw new TypeError('Failed to fetch'); });
+    vi.stubGlobal('fetch', page);
     expect(await verifierMiseAJour(CLES)).toMatchObject({ ok: false, message: MSG_HORS_LIGNE });
+    // The page asked each address itself after the host had no status for it.
+    expect(page.mock.calls.map((c) => c[0])).toEqual(adressesVerification('linux'));
     expect(stock.has('mavelo-last-update-check-ms')).toBe(false);
   });
 });

@@ -127,7 +127,9 @@ export async function verifierMiseAJour(cles: readonly string[] = clesVerificati
   const versionActuelle = VERSION_APPLICATION;
   const base = { versionActuelle, derniereVersion: versionActuelle, miseAJourDisponible: false };
   for (const url of adressesVerification()) {
-    const reponse = (await lireManifesteParHote(url)) ?? (await lireParLaPage(url));
+    const hote = await lireManifesteParHote(url);
+    // No status from the host (no native host, or no answer): the page asks by itself.
+    const reponse = hote !== null && hote.status > 0 ? hote : await lireParLaPage(url);
     if (!reponse || reponse.status < 200 || reponse.status > 299) continue;
     const manifeste = lireManifeste(reponse.body);
     if (!manifeste) continue;
