@@ -25,6 +25,7 @@ export const actionsCsv: Required<Pick<ActionsDocumentsModule, 'exporterCsv' | '
       return null;
     }
     const nombre = await enregistrerLignes(lecture.fiches, destination);
+    await destination.terminer?.();
     ctx.message(messageImportCsv(nombre));
     return nombre;
   },

@@ -21,8 +21,8 @@ export interface ActionsDocumentsModule {
   /** Saves the records given (the list as shown) as a CSV file; resolves once the host has answered. */
   exporterCsv?(ctx: ContexteDocument, fiches: readonly Fiche[]): Promise<void>;
   /**
-   * Imports a chosen file, each row saved through `destination`; resolves when the records are
-   * saved, with their number, or null when the file gave no row to save.
+   * Imports a chosen file, each row saved through `destination`; resolves once the records are
+   * saved and the count is shown, with their number, or null when the file gave no row to save.
    */
   importerCsv?(ctx: ContexteDocument, fichier: Blob, destination: DestinationImport): Promise<number | null>;
   partagerWhatsApp?(ctx: ContexteDocument, texte: string): void;

@@ -8,6 +8,8 @@ export interface DestinationImport {
   enregistrer(valeurs: ValeursFiche): Promise<boolean>;
   /** Hears how many rows are done out of how many, now and then and once at the end. */
   progression?(faites: number, total: number): void;
+  /** Runs once after the last row, before the count is shown (the list reloads there). */
+  terminer?(): Promise<void>;
 }
 
 /** Longest stretch of saving before the page gets a turn to draw and answer. */

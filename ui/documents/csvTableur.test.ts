@@ -92,7 +92,7 @@ describe.skipIf(!LIBREOFFICE)('exported CSV in a spreadsheet program', () => {
     expect(valeur('telephone_usager')).toBe(`"'+242 06 123 45 67"`);
     expect(valeur('nom_administre')).toBe('"Hélène Ngoma; "la doyenne""');
     expect(valeur('observations')).toBe('"Pièce vue, visa côté"');
-    expect(valeur('date_acte')).toBe(`"${fiche.date_acte}"`);
+    expect(valeur('date_acte')).toBe(`"${String(m.exemples[0].date_acte)}"`);
     expect(valeur('nb_personnes')).toBe('12');
     expect(valeur('timbre_frais')).toBe('-5000');
   }, 180_000);

@@ -20,7 +20,7 @@ export interface ContexteCsv {
   ctxDoc: ContexteDocument;
   droits: Pick<PermissionsRole, 'peutEcrire' | 'peutSupprimer'>;
   operations: OperationsModule;
-  /** Reloads the list and tells the application that data changed, once after an import. */
+  /** Reloads the list and tells the application that data changed, once after an import's last row. */
   apresImport(): Promise<void>;
 }
 
@@ -50,11 +50,11 @@ export function useCsvModule(ctx: ContexteCsv) {
     const { module, operations } = ctx;
     await unCsv(async () => {
       try {
-        const nombre = await importer(ctx.ctxDoc, fichier, {
+        await importer(ctx.ctxDoc, fichier, {
           enregistrer: async (valeurs) => (await operations.enregistrer(module, valeurs)).ok,
           progression: (faites, total) => setProgression({ faites, total }),
+          terminer: ctx.apresImport,
         });
-        if (nombre !== null) await ctx.apresImport();
       } finally {
         setProgression(null);
       }
