@@ -92,14 +92,23 @@ it('CSV: export and import of 10,000 records', async () => {
     await cible.page.waitForSelector('.mavelo-shell');
     await ouvrirModule(cible.page);
     await cible.page.evaluate(() => {
-      const w = window as unknown as { suivi: { images: number; pire: number; progres: Set<string> } };
-      w.suivi = { images: 0, pire: 0, progres: new Set() };
+      const w = window as unknown as { suivi: { images: number; pire: number; progres: Set<string>; taches: number[] } };
+      w.suivi = { images: 0, pire: 0, progres: new Set(), taches: [] };
+      // While rows are being saved: the progress shows and is not full (the list's reload follows).
+      const enCours = () => {
+        const barre = document.querySelector<HTMLProgressElement>('.mavelo-progression-csv progress');
+        return barre !== null && barre.value < barre.max;
+      };
+      // Main-thread tasks over 50 ms meanwhile.
+      new PerformanceObserver((liste) => {
+        if (!enCours()) return;
+        for (const e of liste.getEntries()) w.suivi.taches.push(e.duration);
+      }).observe({ type: 'longtask' });
       let avant = performance.now();
-      // Frames while the progress shows: the rows being saved (the list's final reload comes after).
       const image = () => {
         const t = performance.now();
         const texte = document.querySelector('.mavelo-progression-csv span')?.textContent;
-        if (texte) {
+        if (texte && enCours()) {
           w.suivi.pire = Math.max(w.suivi.pire, t - avant);
           w.suivi.images++;
           w.suivi.progres.add(texte);
@@ -121,12 +130,13 @@ it('CSV: export and import of 10,000 records', async () => {
     await cible.page.getByRole('status').filter({ hasText: `${N} ligne(s) importée(s) depuis le fichier CSV.` }).waitFor({ timeout: 15 * 60 * 1000 });
     const dureeImport = Date.now() - t1;
     const suivi = await cible.page.evaluate(() => {
-      const w = window as unknown as { suivi: { images: number; pire: number; progres: Set<string> }; lecturesCompletes: Record<string, number> };
-      return { images: w.suivi.images, pire: w.suivi.pire, progres: [...w.suivi.progres], lectures: w.lecturesCompletes };
+      const w = window as unknown as { suivi: { images: number; pire: number; progres: Set<string>; taches: number[] }; lecturesCompletes: Record<string, number> };
+      return { images: w.suivi.images, pire: w.suivi.pire, progres: [...w.suivi.progres], lectures: w.lecturesCompletes, taches: w.suivi.taches };
     });
     const lecturesModule = (suivi.lectures[module.table] ?? 0) - (lecturesAvant[module.table] ?? 0);
     lignes.push(
       `import: ${N} rows in ${(dureeImport / 1000).toFixed(1)} s (${(dureeImport / N).toFixed(2)} ms a row) | frames while saving ${suivi.images}, longest ${suivi.pire.toFixed(0)} ms` +
+        ` | main-thread tasks over 50 ms: ${suivi.taches.length}, longest ${Math.max(0, ...suivi.taches).toFixed(0)} ms` +
         ` | ${suivi.progres.length} progress texts seen (last "${suivi.progres.at(-1) ?? ''}") | full reads of the module's store during the import: ${lecturesModule}`,
     );
     await cible.context.close();

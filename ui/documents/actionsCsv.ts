@@ -24,7 +24,7 @@ export const actionsCsv: Required<Pick<ActionsDocumentsModule, 'exporterCsv' | '
       ctx.message(lecture.message);
       return null;
     }
-    const nombre = await enregistrerLignes(lecture.fiches, destination);
+    const nombre = await enregistrerLignes(lecture.lignes, destination);
     await destination.terminer?.();
     ctx.message(messageImportCsv(nombre));
     return nombre;

@@ -10,8 +10,9 @@ import { nomFichierCsv, texteCsv } from './csvExport';
 import { enregistrerLignes } from './csvImport';
 import {
   champsDesColonnes,
-  fichesDepuisTexte,
+  lignesDepuisTexte,
   lireFichierCsv,
+  type LectureCsv,
   MESSAGE_CSV_ILLISIBLE,
   MESSAGE_CSV_TROP_GROS,
   MESSAGE_CSV_VIDE,
@@ -22,6 +23,12 @@ import {
 const m1 = moduleParId('module1')!;
 const m5 = moduleParId('module5')!;
 const MIDI = new Date(2026, 11, 2, 12, 0, 0);
+
+/** Every record a successful reading gives. */
+function fiches(lecture: LectureCsv): ValeursFiche[] {
+  expect(lecture.ok).toBe(true);
+  return lecture.ok ? Array.from({ length: lecture.lignes.nombre }, (_, i) => lecture.lignes.fiche(i)) : [];
+}
 
 describe('CSV cells', () => {
   it.each([
@@ -126,9 +133,7 @@ describe('CSV file', () => {
 
   it('reads a comma file: later column wins, missing cells unset then automatic, numbers converted, computed', () => {
     const texte = 'Montant prévu,montant_verse,Montant prévu,Mode de règlement,Date opération\n"25 000",10,"1.234,56",Espèces\n , 10,5 ,\n';
-    const lecture = fichesDepuisTexte(m5, texte, MIDI);
-    expect(lecture.ok).toBe(true);
-    const [a, b] = lecture.ok ? lecture.fiches : [];
+    const [a, b] = fiches(lignesDepuisTexte(m5, texte, MIDI));
     expect(a).toMatchObject({ est_exemple: false, montant_attendu: 0, montant_verse: 10, mode_paiement: 'Espèces', date_operation: '02/12/2026', reste_a_payer: 0 });
     expect(a.code_piece).toMatch(/^CAI-2026-\d{4}$/);
     expect(a).not.toHaveProperty('statut');
@@ -140,7 +145,7 @@ describe('CSV file', () => {
     ['only a byte-order mark and a header', '\uFEFFMontant prévu;Statut\r\n'],
     ['a header and blank lines', 'Montant prévu;Statut\n  \n\n'],
   ])('refuses %s: no data', (_cas, texte) => {
-    expect(fichesDepuisTexte(m5, texte)).toEqual({ ok: false, message: MESSAGE_CSV_VIDE });
+    expect(lignesDepuisTexte(m5, texte)).toEqual({ ok: false, message: MESSAGE_CSV_VIDE });
   });
 
   it('refuses a file that is not UTF-8, and one larger than the bound before reading it', async () => {
@@ -153,12 +158,11 @@ describe('CSV file', () => {
 
 describe('CSV import run', () => {
   it('saves each row after the previous one, counts only the saved ones, reports progress and lets timers run', async () => {
-    const fiches: ValeursFiche[] = Array.from({ length: 3000 }, (_, i) => ({ n: i }));
     let enVol = 0;
     let tics = 0;
     const minuterie = setInterval(() => tics++, 0);
     const progres: [number, number][] = [];
-    const nombre = await enregistrerLignes(fiches, {
+    const nombre = await enregistrerLignes({ nombre: 3000, fiche: (n) => ({ n }) }, {
       enregistrer: async (v) => {
         expect(++enVol).toBe(1);
         const fin = performance.now() + 0.05;
@@ -176,7 +180,7 @@ describe('CSV import run', () => {
     expect(ticsPendant).toBeGreaterThan(0);
     expect(progres[0]).toEqual([0, 3000]);
     expect(progres.at(-1)).toEqual([3000, 3000]);
-    expect(progres.length).toBeLessThan(fiches.length / 10);
+    expect(progres.length).toBeLessThan(300);
     for (let i = 1; i < progres.length; i++) expect(progres[i][0]).toBeGreaterThanOrEqual(progres[i - 1][0]);
   });
 });
@@ -224,9 +228,9 @@ describe('CSV round trip', () => {
     const exports = new Map<string, { texte: string; avant: Fiche[] }>();
     for (const m of CATALOGUE) {
       const lignes = HOSTILES.map((_, i) => Object.fromEntries(m.champs.map((c) => [c.cle, valeurPour(c, i)])));
-      const lecture = fichesDepuisTexte(m, texteCsv(m, lignes));
+      const lecture = lignesDepuisTexte(m, texteCsv(m, lignes));
       expect(lecture.ok).toBe(true);
-      if (lecture.ok) await enregistrerLignes(lecture.fiches, { enregistrer: sauver(m) });
+      if (lecture.ok) await enregistrerLignes(lecture.lignes, { enregistrer: sauver(m) });
       const avant = await chargerListe(m, false);
       exports.set(m.id, { texte: texteCsv(m, avant), avant });
     }
@@ -234,9 +238,9 @@ describe('CSV round trip', () => {
     await Dexie.delete(NOM_BASE);
     for (const m of CATALOGUE) {
       const { texte, avant } = exports.get(m.id)!;
-      const lecture = fichesDepuisTexte(m, texte);
+      const lecture = lignesDepuisTexte(m, texte);
       expect(lecture.ok).toBe(true);
-      const nombre = lecture.ok ? await enregistrerLignes(lecture.fiches, { enregistrer: sauver(m) }) : 0;
+      const nombre = lecture.ok ? await enregistrerLignes(lecture.lignes, { enregistrer: sauver(m) }) : 0;
       expect(nombre).toBe(HOSTILES.length);
       const apres = await chargerListe(m, false);
       const parCle = (l: Fiche[]) => l.map((f) => valeursChamps(m, f)).sort((a, b) => JSON.stringify(a).localeCompare(JSON.stringify(b)));

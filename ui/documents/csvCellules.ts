@@ -80,12 +80,13 @@ export function decouperLignesCsv(texte: string): string[] {
   };
   let debut = 0;
   let entreGuillemets = false;
-  for (let i = 0; i < corps.length; i++) {
-    const c = corps[i];
-    if (c === '"') entreGuillemets = !entreGuillemets;
-    else if (c === '\n' && !entreGuillemets) {
-      ajouter(corps.slice(debut, i));
-      debut = i + 1;
+  // Jumps from one quote or line feed to the next: a long file is split in one quick pass.
+  const marques = /["\n]/g;
+  for (let m = marques.exec(corps); m !== null; m = marques.exec(corps)) {
+    if (m[0] === '"') entreGuillemets = !entreGuillemets;
+    else if (!entreGuillemets) {
+      ajouter(corps.slice(debut, m.index));
+      debut = m.index + 1;
     }
   }
   if (entreGuillemets) for (const ligne of corps.slice(debut).split('\n')) ajouter(ligne);

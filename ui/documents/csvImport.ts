@@ -2,6 +2,7 @@
 // while the page keeps answering the user.
 import type { ValeursFiche } from '../core/fiche';
 import { formaterNombreFrancais } from '../core/nombres';
+import type { LignesCsv } from './csvLecture';
 
 export interface DestinationImport {
   /** Saves one new record; true when it is saved, or queued while offline. Refusals are false. */
@@ -24,16 +25,16 @@ export const messageImportCsv = (nombre: number): string => `${nombre} ligne(s) 
 export const texteProgressionCsv = (faites: number, total: number): string =>
   `Import CSV : ${formaterNombreFrancais(faites, 0)} / ${formaterNombreFrancais(total, 0)} ligne(s)…`;
 
-/** Saves each record, each after the previous one has finished; returns how many were saved. */
-export async function enregistrerLignes(fiches: readonly ValeursFiche[], destination: DestinationImport): Promise<number> {
-  const total = fiches.length;
+/** Saves each row's record, each after the previous one has finished; returns how many were saved. */
+export async function enregistrerLignes(lignes: LignesCsv, destination: DestinationImport): Promise<number> {
+  const total = lignes.nombre;
   let enregistrees = 0;
   let debutTranche = performance.now();
   let dernierSignal = debutTranche;
   destination.progression?.(0, total);
   for (let i = 0; i < total; i++) {
     try {
-      if (await destination.enregistrer(fiches[i])) enregistrees++;
+      if (await destination.enregistrer(lignes.fiche(i))) enregistrees++;
     } catch {
       // A row whose save fails is not counted; the others go on.
     }

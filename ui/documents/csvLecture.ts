@@ -17,7 +17,13 @@ export const MESSAGE_CSV_VIDE = 'Le fichier CSV ne contient aucune donnée à im
 export const MESSAGE_CSV_ILLISIBLE = "Impossible de lire ce fichier CSV. Vérifiez l'encodage UTF-8 et les colonnes.";
 export const MESSAGE_CSV_TROP_GROS = `Fichier CSV trop volumineux : ${TAILLE_MAX_CSV / 1024 / 1024} Mo au plus.`;
 
-export type LectureCsv = { ok: true; fiches: ValeursFiche[] } | { ok: false; message: string };
+/** The data rows of a file; each becomes its record when asked for, so that a long file is read bit by bit. */
+export interface LignesCsv {
+  readonly nombre: number;
+  fiche(rang: number): ValeursFiche;
+}
+
+export type LectureCsv = { ok: true; lignes: LignesCsv } | { ok: false; message: string };
 
 /** A number cell: white space removed, the first comma as the decimal point; anything unreadable is 0. */
 export function nombreCsv(cellule: string): number {
@@ -63,22 +69,27 @@ export function ficheDepuisCellules(
   return appliquerCalculs(module, fiche);
 }
 
-/** The records a file's text holds, or the message saying why there are none. */
-export function fichesDepuisTexte(module: DescripteurModule, texte: string, maintenant: Date = new Date()): LectureCsv {
+/** The data rows a file's text holds, or the message saying why there are none. `maintenant` defaults to each row's own time. */
+export function lignesDepuisTexte(module: DescripteurModule, texte: string, maintenant?: Date): LectureCsv {
   const lignes = decouperLignesCsv(texte);
   if (lignes.length < 2) return { ok: false, message: MESSAGE_CSV_VIDE };
   const separateur = separateurEntete(lignes[0]);
   const champs = champsDesColonnes(module, lireLigneCsv(lignes[0], separateur));
-  const fiches = lignes.slice(1).map((l) => ficheDepuisCellules(module, champs, lireLigneCsv(l, separateur), maintenant));
-  return { ok: true, fiches };
+  return {
+    ok: true,
+    lignes: {
+      nombre: lignes.length - 1,
+      fiche: (rang) => ficheDepuisCellules(module, champs, lireLigneCsv(lignes[rang + 1], separateur), maintenant ?? new Date()),
+    },
+  };
 }
 
 /** Reads a chosen file: bounded in size, strict UTF-8 (a file saved in another encoding is refused). */
-export async function lireFichierCsv(module: DescripteurModule, fichier: Blob, maintenant: Date = new Date()): Promise<LectureCsv> {
+export async function lireFichierCsv(module: DescripteurModule, fichier: Blob, maintenant?: Date): Promise<LectureCsv> {
   if (fichier.size > TAILLE_MAX_CSV) return { ok: false, message: MESSAGE_CSV_TROP_GROS };
   try {
     const texte = new TextDecoder('utf-8', { fatal: true }).decode(await fichier.arrayBuffer());
-    return fichesDepuisTexte(module, texte, maintenant);
+    return lignesDepuisTexte(module, texte, maintenant);
   } catch {
     return { ok: false, message: MESSAGE_CSV_ILLISIBLE };
   }
