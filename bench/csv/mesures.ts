@@ -136,7 +136,7 @@ it('CSV: export and import of 10,000 records', async () => {
     const lecturesModule = (suivi.lectures[module.table] ?? 0) - (lecturesAvant[module.table] ?? 0);
     lignes.push(
       `import: ${N} rows in ${(dureeImport / 1000).toFixed(1)} s (${(dureeImport / N).toFixed(2)} ms a row) | frames while saving ${suivi.images}, longest ${suivi.pire.toFixed(0)} ms` +
-        ` | main-thread tasks over 50 ms: ${suivi.taches.length}, longest ${Math.max(0, ...suivi.taches).toFixed(0)} ms` +
+        ` | main-thread tasks over 50 ms: ${suivi.taches.length}, the longest ${[...suivi.taches].sort((x, y) => y - x).slice(0, 5).map((d) => d.toFixed(0)).join(', ')} ms` +
         ` | ${suivi.progres.length} progress texts seen (last "${suivi.progres.at(-1) ?? ''}") | full reads of the module's store during the import: ${lecturesModule}`,
     );
     await cible.context.close();
