@@ -22,7 +22,7 @@ import { EVENEMENT_ORIENTATIONS, lireOrientations, memoriserOrientation, type Or
 import type { ProprietesEcranModule, SousVueModule } from '../shell/contrat';
 import { EVENEMENT_RETOUR_MODULE } from '../shell/navigation';
 import { actionsDocuments, type ContexteDocument } from '../../documents/actionsDocuments';
-// Registers the preview, print and WhatsApp actions (the PDF builder itself loads on first use).
+// Registers the preview, print, WhatsApp and CSV actions (the PDF builder itself loads on first use).
 import '../../documents/actionsModule';
 import { BarreAlignement, type CibleAlignement } from './BarreAlignement';
 import { BarreProgressionCsv } from './BarreProgressionCsv';
