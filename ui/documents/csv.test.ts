@@ -183,6 +183,21 @@ describe('CSV import run', () => {
     expect(progres.length).toBeLessThan(300);
     for (let i = 1; i < progres.length; i++) expect(progres[i][0]).toBeGreaterThanOrEqual(progres[i - 1][0]);
   });
+
+  it('saves no further row once the session locked', async () => {
+    let verrouille = false;
+    const enregistres: unknown[] = [];
+    const nombre = await enregistrerLignes({ nombre: 10, fiche: (n) => ({ n }) }, {
+      enregistrer: async (v) => {
+        enregistres.push(v.n);
+        if (v.n === 3) verrouille = true;
+        return true;
+      },
+      interrompu: () => verrouille,
+    });
+    expect(nombre).toBe(4);
+    expect(enregistres).toEqual([0, 1, 2, 3]);
+  });
 });
 
 const HOSTILES = [

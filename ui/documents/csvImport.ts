@@ -11,6 +11,8 @@ export interface DestinationImport {
   progression?(faites: number, total: number): void;
   /** Runs once after the last row, before the count is shown (the list reloads there). */
   terminer?(): Promise<void>;
+  /** True once the import must stop (the session locked): no further row is saved. */
+  interrompu?(): boolean;
 }
 
 /** Longest stretch of saving before the page gets a turn to draw and answer. */
@@ -33,6 +35,7 @@ export async function enregistrerLignes(lignes: LignesCsv, destination: Destinat
   let dernierSignal = debutTranche;
   destination.progression?.(0, total);
   for (let i = 0; i < total; i++) {
+    if (destination.interrompu?.()) return enregistrees;
     try {
       if (await destination.enregistrer(lignes.fiche(i))) enregistrees++;
     } catch {

@@ -5,6 +5,7 @@ import type { DescripteurModule } from '../../core/catalogue';
 import type { Fiche } from '../../core/fiche';
 import type { ActionsDocumentsModule, ContexteDocument } from '../../documents/actionsDocuments';
 import type { PermissionsRole } from '../../team/roles';
+import { fermerAuVerrou } from '../../core/fermetureAuVerrou';
 import { uneALaFois } from '../../core/uneALaFois';
 import { refus } from './droits';
 import type { OperationsModule } from './operations';
@@ -49,13 +50,20 @@ export function useCsvModule(ctx: ContexteCsv) {
     if (!importer) return;
     const { module, operations } = ctx;
     await unCsv(async () => {
+      // Rows are saved under the signed-in account: a lock stops the import at the next row.
+      let verrouille = false;
+      const retirer = fermerAuVerrou(() => {
+        verrouille = true;
+      });
       try {
         await importer(ctx.ctxDoc, fichier, {
           enregistrer: async (valeurs) => (await operations.enregistrer(module, valeurs)).ok,
           progression: (faites, total) => setProgression({ faites, total }),
           terminer: ctx.apresImport,
+          interrompu: () => verrouille,
         });
       } finally {
+        retirer();
         setProgression(null);
       }
     });
