@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { DESKTOP, PHONE, newPage, screenshot, bancChromium } from '../support/chromium';
 import { violationsGraves } from './axe';
-import { initialiserAppareil, surTableauDeBord } from './parcours';
+import { initialiserAppareil, surTableauDeBord, taperPinAuClavier } from './parcours';
 
 const banc = bancChromium();
 
@@ -21,11 +21,6 @@ async function verifierAccessibilite(page: Page, nom: string, fichier: string): 
 }
 
 const PIN_SAISI = '#mavelo-connexion-pin';
-
-async function taperPinAuClavier(page: Page, pin: string): Promise<void> {
-  const clavier = page.getByRole('group', { name: 'Clavier numérique PIN' });
-  for (const c of pin) await clavier.getByRole('button', { name: c, exact: true }).click();
-}
 
 describe.each([
   ['telephone', PHONE],

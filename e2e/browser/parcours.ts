@@ -14,3 +14,9 @@ export async function initialiserAppareil(page: Page, pin = '246813', structure 
 export async function surTableauDeBord(page: Page): Promise<boolean> {
   return (await page.getByRole('heading', { name: /^Tableau de bord — / }).count()) === 1;
 }
+
+/** Types a PIN on the PIN screen's keypad. */
+export async function taperPinAuClavier(page: Page, pin: string): Promise<void> {
+  const clavier = page.getByRole('group', { name: 'Clavier numérique PIN' });
+  for (const c of pin) await clavier.getByRole('button', { name: c, exact: true }).click();
+}

@@ -84,8 +84,13 @@ export class DesktopApp {
     return mkdtempSync(join(tmpdir(), 'mavelo-home-'));
   }
 
-  // Starts a driver that launches the application with the given home folder.
-  static async launch(display: Display, home = DesktopApp.newHome()): Promise<DesktopApp> {
+  // Starts a driver that launches the application (or another build of the host) with the
+  // given home folder and extra environment.
+  static async launch(
+    display: Display,
+    home = DesktopApp.newHome(),
+    options: { binary?: string; env?: Record<string, string> } = {},
+  ): Promise<DesktopApp> {
     const port = await freePort();
     const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
       stdio: 'ignore',
@@ -98,6 +103,7 @@ export class DesktopApp {
         XDG_CONFIG_HOME: join(home, '.config'),
         WEBKIT_DISABLE_COMPOSITING_MODE: '1',
         NO_AT_BRIDGE: '1',
+        ...options.env,
       },
     });
     const base = `http://127.0.0.1:${port}`;
@@ -111,7 +117,7 @@ export class DesktopApp {
     const created = await DesktopApp.request(base, 'POST', '/session', {
       capabilities: {
         alwaysMatch: {
-          'webkitgtk:browserOptions': { binary: APP_BINARY, args: ['--automation'] },
+          'webkitgtk:browserOptions': { binary: options.binary ?? APP_BINARY, args: ['--automation'] },
         },
       },
     });

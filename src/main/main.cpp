@@ -1,57 +1,6 @@
-// Start-up of the desktop host: shared state, command table, application context on
-// a thread of its own, then the main window until it is closed.
-#include <cstdlib>
-#include <exception>
-#include <iostream>
-#include <memory>
-#include <optional>
-#include <string_view>
-
-#include "app_context.h"
-#include "command_registry.h"
-#include "commands.h"
-#include "main_window.h"
-#include "sharing_state.h"
-#include "thread_stack.h"
-#include "worker_pool.h"
-
-namespace {
-
-constexpr std::size_t kContextStack = std::size_t{8} * 1024 * 1024;
-constexpr std::string_view kStartFailure = "Erreur au démarrage de l'application MAVELO";
-
-bool started_by_webdriver(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "--automation") return true;  // NOLINT: argv access
-  }
-  return false;
-}
-
-}  // namespace
+// The desktop application: the host with the platform's own update environment.
+#include "host_start.h"
 
 int main(int argc, char** argv) {
-  try {
-    // 1. Sharing state and its running flag, alive for the whole process.
-    auto sharing = std::make_shared<mavelo::lan::SharedHostState>();
-
-    // 2. Commands reachable from the page.
-    mavelo::CommandRegistry commands;
-    mavelo::register_commands(commands, sharing);
-
-    // 3. Application context, built on a thread with a large stack.
-    std::optional<mavelo::AppContext> context;
-    mavelo::platform::run_on_thread_with_stack(
-        kContextStack, [&context] { context = mavelo::build_app_context(); });
-
-    // 4. The window and its event loop.
-    mavelo::WorkerPool workers(2);
-    mavelo::platform::WindowOptions options;
-    options.automation = started_by_webdriver(argc, argv);
-    return mavelo::platform::run_main_window(*context, commands, workers, options);
-  } catch (const std::exception& e) {
-    std::cerr << kStartFailure << ": " << e.what() << '\n';
-  } catch (...) {
-    std::cerr << kStartFailure << '\n';
-  }
-  return EXIT_FAILURE;
+  return mavelo::run_host(argc, argv, mavelo::HostSeams{});
 }

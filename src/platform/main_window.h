@@ -2,8 +2,12 @@
 // embedded UI and routes the page's command calls to the registry.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "app_context.h"
 #include "command_registry.h"
+#include "page_events.h"
 #include "worker_pool.h"
 
 namespace mavelo::platform {
@@ -12,6 +16,10 @@ struct WindowOptions {
   // Started by a WebDriver: let the driver control the existing web view, and
   // answer print requests without opening a dialog.
   bool automation = false;
+  // Where background commands raise their events; the window relays them to the page.
+  PageEvents* events = nullptr;
+  // Manifest keys the page accepts besides its built-in ones; only the test host sets them.
+  std::vector<std::string> extra_update_keys;
 };
 
 // Opens the window and runs the event loop until it is closed. Returns the exit code.

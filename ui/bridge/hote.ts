@@ -13,6 +13,8 @@ export type Arguments = Record<string, unknown>;
 
 export interface HoteBureau {
   invoke(commande: string, args?: Arguments): Promise<unknown>;
+  /** Manifest keys a test host accepts besides the built-in ones (frozen by the host; never set by the application). */
+  readonly clesMiseAJourSupplementaires?: readonly unknown[];
 }
 
 /** A page rendered by the Android host. */
@@ -58,6 +60,11 @@ export interface MaveloNative {
   updateWifiSnapshot?(o: { snapshotJson: string }): Promise<ReponseJsonAndroid>;
   pullWifiMutations?(): Promise<ReponseJsonAndroid>;
   revokeWifiSession?(o: { token: string }): Promise<unknown>;
+  getUpdateManifest?(o: { url: string }): Promise<unknown>;
+  downloadAndInstallUpdate?(o: { url: string; filename: string; expectedSha256: string }): Promise<unknown>;
+  installVerifiedApk?(o: { path: string; expectedSha256: string }): Promise<unknown>;
+  /** Host events (`updateProgress`); the handle stops listening. */
+  addListener?(evenement: string, ecouteur: (donnees: unknown) => void): Promise<{ remove(): unknown }>;
 }
 
 export type Orientation = 'portrait' | 'landscape';

@@ -7,3 +7,5 @@ export const IDENTIFIANT_APPLICATION: string = identity.identifier;
 export const SITE_EDITEUR_HOTE: string = identity.publisherHost;
 export const PREFIXE_WHATSAPP: string = identity.whatsappPrefix;
 export const NUMERO_SUPPORT: string = identity.supportNumber;
+/** The publisher's Ed25519 public keys for update manifests (base64url, 32 bytes each). */
+export const CLES_MISE_A_JOUR: readonly string[] = identity.updateKeys;

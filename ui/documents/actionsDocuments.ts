@@ -3,6 +3,7 @@
 import type { DescripteurModule } from '../core/catalogue';
 import type { Fiche } from '../core/fiche';
 import type { Structure } from '../core/structure';
+import type { DestinationImport } from './csvImport';
 
 export type GenreDocument = 'liste' | 'fiche' | 'vierge';
 
@@ -17,9 +18,13 @@ export interface ContexteDocument {
 export interface ActionsDocumentsModule {
   apercu(ctx: ContexteDocument, genre: GenreDocument, fiches: readonly Fiche[], titre: string): void;
   imprimer(ctx: ContexteDocument, genre: GenreDocument, fiches: readonly Fiche[], titre: string): void;
-  exporterCsv?(ctx: ContexteDocument, fiches: readonly Fiche[]): void;
-  /** Imports a chosen file; resolves when the records are saved so the list can reload. */
-  importerCsv?(ctx: ContexteDocument, fichier: File): Promise<void>;
+  /** Saves the records given (the list as shown) as a CSV file; resolves once the host has answered. */
+  exporterCsv?(ctx: ContexteDocument, fiches: readonly Fiche[]): Promise<void>;
+  /**
+   * Imports a chosen file, each row saved through `destination`; resolves once the records are
+   * saved and the count is shown, with their number, or null when the file gave no row to save.
+   */
+  importerCsv?(ctx: ContexteDocument, fichier: Blob, destination: DestinationImport): Promise<number | null>;
   partagerWhatsApp?(ctx: ContexteDocument, texte: string): void;
 }
 

@@ -1,5 +1,6 @@
 // The module screen's document actions: preview, direct print and WhatsApp sharing of a
-// record sheet, a list or selection, and the blank form. Registered on import.
+// record sheet, a list or selection, and the blank form, with the CSV export and import.
+// Registered on import.
 import { ouvrirWhatsApp } from '../bridge';
 import type { Fiche } from '../core/fiche';
 import {
@@ -9,6 +10,7 @@ import {
   type ContexteDocument,
   type GenreDocument,
 } from './actionsDocuments';
+import { actionsCsv } from './actionsCsv';
 import { composerDocument } from './composer';
 import type { DescriptionDocument, Orientation } from './description';
 import { baseNomFichier, messageErreurImpression, messageImpression, nomFichierHorodate } from './messagesModule';
@@ -68,5 +70,5 @@ export const actionsDocumentsModule: ActionsDocumentsModule = {
   },
 };
 
-// Other features (CSV) may have registered their own entries already: keep them.
-enregistrerActionsDocuments({ ...actionsDocuments(), ...actionsDocumentsModule });
+// Other features may have registered their own entries already: keep them.
+enregistrerActionsDocuments({ ...actionsDocuments(), ...actionsDocumentsModule, ...actionsCsv });

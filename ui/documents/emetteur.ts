@@ -6,7 +6,7 @@ const LOGO_SVG = `<svg xmlns="http://www.w3.org/2000/svg" width="240" height="10
 <rect width="112" height="112" rx="22" fill="#1D3F91"/>
 <path d="M22 84V30h14l20 30 20-30h14v54H76V52L56 80 36 52v32z" fill="#E8A808"/>
 </g>
-<text x="106" y="56" font-family="Roboto, Arial, sans-serif" font-size="28" font-weight="700" fill="#1D3F91">MAVELO</text>
+<text x="106" y="56" font-family="Roboto, Arial, sans-serif" font-size="28" font-weight="700" fill="#1D3F91" textLength="124" lengthAdjust="spacingAndGlyphs">MAVELO</text>
 <text x="107" y="80" font-family="Roboto, Arial, sans-serif" font-size="13" fill="#475569">Éditeur</text>
 </svg>`;
 

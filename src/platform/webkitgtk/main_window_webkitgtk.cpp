@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "bounded_json.h"
+#include "json_text.h"
 #include "main_window.h"
 #include "page_reply.h"
 #include "paths.h"
@@ -33,11 +34,24 @@ constexpr const char* kBridgeScript = R"JS(
       .then((text) => (text === undefined || text === null || text === '' ? null : JSON.parse(text)),
             (error) => { throw (error && error.message !== undefined ? String(error.message) : String(error)); });
   Object.defineProperty(window, '__MAVELO_HOST__', {
-    value: Object.freeze({ kind: 'desktop', invoke }),
+    value: Object.freeze({ kind: 'desktop', invoke/*EXTRA*/ }),
     enumerable: false, configurable: false, writable: false,
   });
 })();
 )JS";
+
+// The bridge script, with the extra manifest keys of a test host when there are any.
+std::string bridge_script(const WindowOptions& options) {
+  std::string script = kBridgeScript;
+  std::string extra;
+  if (!options.extra_update_keys.empty()) {
+    extra = ", clesMiseAJourSupplementaires: Object.freeze(" +
+            json_text(Json(options.extra_update_keys)) + ")";
+  }
+  const std::string marker = "/*EXTRA*/";
+  script.replace(script.find(marker), marker.size(), extra);
+  return script;
+}
 
 struct WindowState {
   const AppContext* context;
@@ -173,6 +187,30 @@ gboolean on_command(WebKitUserContentManager* /*manager*/, JSCValue* message,
   return TRUE;
 }
 
+// ---- events raised by background commands --------------------------------------
+
+struct PendingEvent {
+  WebKitWebView* view;  // referenced until the event is delivered
+  std::string script;
+};
+
+gboolean deliver_event(gpointer data) {
+  std::unique_ptr<PendingEvent> pending(static_cast<PendingEvent*>(data));
+  webkit_web_view_evaluate_javascript(pending->view, pending->script.c_str(), -1, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+  g_object_unref(pending->view);
+  return G_SOURCE_REMOVE;
+}
+
+// Called on any thread: the page receives a window event with the detail, on the main thread.
+void relay_to_page(WebKitWebView* view, const std::string& name, const Json& detail) {
+  std::string script = "window.dispatchEvent(new CustomEvent(" + json_text(name) +
+                       ", { detail: " + json_text(detail) + " }));";
+  g_object_ref(view);
+  auto pending = std::make_unique<PendingEvent>(PendingEvent{view, std::move(script)});
+  g_idle_add(deliver_event, pending.release());
+}
+
 // ---- navigation, printing, automation -----------------------------------------
 
 gboolean on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
@@ -264,7 +302,7 @@ int run_main_window(const AppContext& context, const CommandRegistry& commands, 
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   WebKitUserScript* script =
-      webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(bridge_script(options).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
@@ -302,10 +340,16 @@ int run_main_window(const AppContext& context, const CommandRegistry& commands, 
   g_unix_signal_add(SIGTERM, on_terminate, window);
   g_unix_signal_add(SIGINT, on_terminate, window);
 
+  if (options.events != nullptr) {
+    options.events->set_sink(
+        [view](const std::string& name, const Json& detail) { relay_to_page(view, name, detail); });
+  }
+
   webkit_web_view_load_uri(view, context.start_url().c_str());
   gtk_widget_show_all(window);
   gtk_widget_grab_focus(GTK_WIDGET(view));  // NOLINT
   gtk_main();
+  if (options.events != nullptr) options.events->set_sink({});
   return 0;
 }
 

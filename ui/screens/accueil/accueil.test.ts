@@ -19,7 +19,7 @@ describe('post-update card', () => {
   afterEach(() => vi.unstubAllGlobals());
 
   it.each([
-    ['2.0.9', '2.1.0', -1], ['v2.1.0', '2.1', 0], ['2.10.0', '2.9.9', 1], ['x.1', '0.1.0', 0],
+    ['2.0.9', '2.1.0', -1], ['v2.1.0', '2.1', 0], ['2.10.0', '2.9.9', 1], ['v2.2', '2.1.9', 1], ['x.1', '0.1.0', 0],
   ])('compares %s and %s', (a, b, attendu) => expect(comparerVersions(a, b)).toBe(attendu));
 
   it('shows after an upgrade until acknowledged, never on a first start or a downgrade', () => {

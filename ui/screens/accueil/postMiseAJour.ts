@@ -1,24 +1,12 @@
 // Notices at start that the application was updated since the previous start, and keeps
 // the welcome card due until the user acknowledges it.
 import { ecrireCle, effacerCle, lireCle } from '../../core/stockage';
+import { comparerVersions } from '../../core/versions';
+
+export { comparerVersions };
 
 export const CLE_DERNIERE_VERSION = 'mavelo-last-seen-app-version';
 export const CLE_BIENVENUE_VERSION = 'mavelo-post-update-welcome-version';
-
-/** Compares dotted versions ("v" prefix ignored, missing or unreadable parts count 0). */
-export function comparerVersions(a: string, b: string): number {
-  const parties = (v: string) => {
-    const p = v.trim().replace(/^v/i, '').split('.');
-    return [0, 1, 2].map((i) => {
-      const n = parseInt(p[i] ?? '', 10);
-      return Number.isFinite(n) ? n : 0;
-    });
-  };
-  const pa = parties(a);
-  const pb = parties(b);
-  for (let i = 0; i < 3; i += 1) if (pa[i] !== pb[i]) return pa[i] < pb[i] ? -1 : 1;
-  return 0;
-}
 
 /** Runs once at start; returns whether the card is due. A storage error shows no card. */
 export function detecterMiseAJour(versionCourante: string): boolean {

@@ -5,12 +5,15 @@ import { useState } from 'preact/hooks';
 import type { ProprietesEcran } from '../shell/contrat';
 import { CarteWifi } from './CarteWifi';
 import { BoutonsPaquets } from './BoutonsPaquets';
+import { BoutonsRapportEquipe } from './BoutonsRapportEquipe';
+import { SectionEquipe } from './SectionEquipe';
 
 export function EcranEquipe(props: ProprietesEcran) {
   const [message, setMessage] = useState('');
   return (
     <div class="mavelo-ecran-equipe">
-      <CarteWifi {...props} message={message} annoncer={setMessage} boutonsRapport={null} />
+      <CarteWifi {...props} message={message} annoncer={setMessage} boutonsRapport={<BoutonsRapportEquipe {...props} annoncer={setMessage} />} />
+      <SectionEquipe {...props} annoncer={setMessage} />
       <BoutonsPaquets {...props} annoncer={setMessage} />
     </div>
   );

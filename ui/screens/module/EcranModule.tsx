@@ -22,9 +22,11 @@ import { EVENEMENT_ORIENTATIONS, lireOrientations, memoriserOrientation, type Or
 import type { ProprietesEcranModule, SousVueModule } from '../shell/contrat';
 import { EVENEMENT_RETOUR_MODULE } from '../shell/navigation';
 import { actionsDocuments, type ContexteDocument } from '../../documents/actionsDocuments';
-// Registers the preview, print and WhatsApp actions (the PDF builder itself loads on first use).
+// Registers the preview, print, WhatsApp and CSV actions (the PDF builder itself loads on first use).
 import '../../documents/actionsModule';
 import { BarreAlignement, type CibleAlignement } from './BarreAlignement';
+import { BarreProgressionCsv } from './BarreProgressionCsv';
+import { useCsvModule } from './csvModule';
 import { ecrireBrouillon, effacerBrouillon, lireBrouillon, valeursNouveauFormulaire } from './brouillons';
 import { DialogueNonEnregistre, DialogueSuppression, FeuilleActionsLigne, type ActionLigne } from './Dialogues';
 import { refus } from './droits';
@@ -407,20 +409,17 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
     setModeAlignement(!modeAlignement);
   };
 
-  const choisirFichierCsv = async (e: Event) => {
-    const input = e.currentTarget as HTMLInputElement;
-    const fichier = input.files?.[0];
-    input.value = '';
-    const r = refus('importer', droits);
-    if (r) {
-      setMessage(r);
-      return;
-    }
-    if (!fichier || !docs?.importerCsv) return;
-    await docs.importerCsv(ctxDoc, fichier);
-    await charger();
-    props.signalerDonneesModifiees();
-  };
+  const csv = useCsvModule({
+    module,
+    docs,
+    ctxDoc,
+    droits,
+    operations,
+    apresImport: async () => {
+      await charger();
+      props.signalerDonneesModifiees();
+    },
+  });
 
   // The selection's actions act on the selected records the list shows, never on ones a
   // search or filter has hidden since.
@@ -590,7 +589,7 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
       {outils && (
         <div class="mavelo-tiroir-outils">
           {droits.peutEcrire && docs?.importerCsv && (
-            <button type="button" class="mavelo-btn" onClick={() => (setOutils(false), fichierCsv.current?.click())}>
+            <button type="button" class="mavelo-btn" disabled={csv.enCours} onClick={() => (setOutils(false), fichierCsv.current?.click())}>
               <Icone nom="importer" /> Importer CSV
             </button>
           )}
@@ -598,8 +597,8 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
             <button
               type="button"
               class="mavelo-btn"
-              disabled={listees.length === 0}
-              onClick={() => (setOutils(false), docs.exporterCsv?.(ctxDoc, listees))}
+              disabled={listees.length === 0 || csv.enCours}
+              onClick={() => (setOutils(false), void csv.exporter(listees))}
             >
               <Icone nom="exporter" /> CSV
             </button>
@@ -639,8 +638,9 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
           )}
         </div>
       )}
-      <input ref={fichierCsv} type="file" accept=".csv,text/csv" hidden onChange={(e) => void choisirFichierCsv(e)} />
+      <input ref={fichierCsv} type="file" accept=".csv,text/csv" hidden onChange={(e) => void csv.fichierChoisi(e)} />
       {panneauMessage}
+      {csv.progression && <BarreProgressionCsv {...csv.progression} />}
       <div class="mavelo-indicateurs">
         {indicateurs.map((i) => (
           <div class="mavelo-tuile">

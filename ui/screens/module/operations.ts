@@ -10,5 +10,7 @@ export interface OperationsModule {
   charger(module: DescripteurModule): Promise<Fiche[]>;
   /** The form save: role, field checks, then the save itself. */
   enregistrerFormulaire(module: DescripteurModule, valeurs: ValeursFiche, ficheEditee: Fiche | null): Promise<ResultatEnregistrement>;
+  /** Saves one new record as given, without the form's field checks (a CSV row). */
+  enregistrer(module: DescripteurModule, valeurs: ValeursFiche): Promise<ResultatEnregistrement>;
   supprimer(module: DescripteurModule, ids: string[]): Promise<ResultatSuppression>;
 }

@@ -23,6 +23,7 @@ import { permissionsRole } from '../../team/roles';
 import { ConnexionPin } from '../acces/ConnexionPin';
 import { Initialisation } from '../acces/Initialisation';
 import { detecterMiseAJourAuDemarrage } from '../accueil/postMiseAJour';
+import { suivreRappelMiseAJour } from './rappelMiseAJour';
 import { Chargement } from '../Chargement';
 import { useFenetre } from './affichageFenetre';
 import { compterFichesLocales, type Comptages } from './comptages';
@@ -53,6 +54,9 @@ export function Application() {
   const [theme, setTheme] = useState<Theme>(() => lireTheme(null));
   const [modeFormation, setModeFormation] = useState(false);
   const [ouverture, setOuverture] = useState(0);
+  const [rappelMaj, setRappelMaj] = useState(false);
+  // The update reminder concerns the owner's device only.
+  useEffect(() => (phase === 'local' ? suivreRappelMiseAJour(setRappelMaj) : undefined), [phase]);
   const memoireVues = useMemo(() => new MemoireVues(), []);
   const compteId = compte?.id ?? null;
 
@@ -141,6 +145,8 @@ export function Application() {
     fermerSession();
     setRaison(motif);
     setVerrouille(true);
+    // The PIN screen lists the accounts as they are now: created, revoked or restored meanwhile.
+    void lireComptes().then(setComptes, () => undefined);
   }, []);
 
   // Inactivity and background locks, only while someone is signed in and unlocked.
@@ -244,7 +250,7 @@ export function Application() {
       key={ouverture}
       session={session}
       memoireVues={memoireVues}
-      rappelMiseAJour={false}
+      rappelMiseAJour={rappelMaj}
       surVerrou={() => verrouiller(RAISON_MANUELLE)}
       surTheme={() => {
         const t = themeInverse(theme);

@@ -3,11 +3,13 @@
 import type { ComponentType } from 'preact';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { CATALOGUE } from '../../core/catalogue';
+import { conflitsEnAttente, viderConflits } from '../../core/conflitsEnAttente';
 import { BandeauCollaborateur, longueurFileHorsLigne } from './BandeauCollaborateur';
 import { BandeauFormation, BarreContextuelle, BarreInferieure, BarreLaterale } from './Barres';
 import type { ContexteSession, OperationsShell, ProprietesEcran, ProprietesEcranModule, SousVueModule } from './contrat';
 import { ATTRIBUT_VISIONNEUSE } from '../../documents/retourVisionneuse';
 import { ATTRIBUT_CALENDRIER_OUVERT, ATTRIBUT_DIALOGUE_SAUVEGARDE, EVENEMENT_RETOUR_SAUVEGARDE } from './contrat';
+import { DialogueConflits } from './DialogueConflits';
 import { DialogueGarde } from './DialogueGarde';
 import { EnTete } from './EnTete';
 import { leverRetour } from './gardeHistorique';
@@ -140,7 +142,7 @@ export function Shell(p: ProprietesShell) {
           calendrierOuvert: document.querySelector(`[${ATTRIBUT_CALENDRIER_OUVERT}]`) !== null,
           gardeOuverte: e.garde !== null,
           dialogueSauvegarde: document.querySelector(`[${ATTRIBUT_DIALOGUE_SAUVEGARDE}]`) !== null,
-          conflitsEnAttente: false,
+          conflitsEnAttente: conflitsEnAttente().length > 0,
           tiroirOuvert: e.tiroirModules || e.tiroirPlus,
         },
         {
@@ -148,7 +150,7 @@ export function Shell(p: ProprietesShell) {
           lever: leverAnnulable,
           fermerGarde: () => setGarde(null),
           fermerSauvegarde: () => leverAnnulable(EVENEMENT_RETOUR_SAUVEGARDE, false),
-          abandonnerConflits: () => undefined,
+          abandonnerConflits: viderConflits,
           fermerTiroirs,
           depiler: () => {
             const r = depiler(historique.current, navRef.current.ecran);
@@ -315,6 +317,7 @@ export function Shell(p: ProprietesShell) {
           {registre.afficherBarreContextuelle && (
             <BarreContextuelle entree={registre} surRetour={() => leverRetour()} surAccueil={() => allerA('accueil', true)} />
           )}
+          <DialogueConflits acteur={session.compte} recompter={p.recompter} />
           {corps}
         </main>
       </div>

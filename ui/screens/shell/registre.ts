@@ -49,6 +49,9 @@ export const COMPOSANTS_ECRANS: { [K in CleEcran]?: ChargeurEcran<K> } = {
   equipe: () => import('../equipe/EcranEquipe').then((m) => m.EcranEquipe),
   formation: () => import('../formation/EcranFormation').then((m) => m.EcranFormation),
   parametres: () => import('../parametres/EcranParametres').then((m) => m.EcranParametres),
+  mises_a_jour: () => import('../mises_a_jour/EcranMisesAJour').then((m) => m.EcranMisesAJour),
+  aide: () => import('../aide/EcranAide').then((m) => m.EcranAide),
+  apropos: () => import('../apropos/EcranAPropos').then((m) => m.EcranAPropos),
 };
 
 export function ecranExiste(ecran: CleEcran): boolean {

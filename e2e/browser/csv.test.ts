@@ -1,0 +1,84 @@
+import { describe, expect, it } from 'vitest';
+import { readFile } from 'node:fs/promises';
+import type { Page } from 'playwright-core';
+import { DESKTOP, bancChromium, screenshot } from '../support/chromium';
+import { moduleParId } from '../../ui/core/catalogue';
+import { ouvrirConnecte } from './module-session';
+
+const m1 = moduleParId('module1')!;
+
+const banc = bancChromium();
+
+async function ouvrirModule1(page: Page): Promise<void> {
+  await page.locator('.mavelo-shell').getByRole('button', { name: m1.nom, exact: true }).first().click();
+  await page.getByRole('heading', { name: m1.nom }).waitFor();
+  await page.locator('.mavelo-etat-liste', { hasText: 'Chargement' }).waitFor({ state: 'detached' });
+}
+
+const statut = (page: Page, texte: string | RegExp) => page.getByRole('status').filter({ hasText: texte });
+const ligne = (page: Page, texte: string) => page.locator('.mavelo-tableau tbody tr', { hasText: texte });
+
+describe('CSV in the browser', () => {
+  it('exports only the rows the search leaves shown, then imports a comma file with capitalised headers', async () => {
+    const { context, page, erreurs } = await ouvrirConnecte(banc.browser, banc.server.url, DESKTOP);
+    await page.getByRole('button', { name: /Charger des exemples/ }).click();
+    await page.locator('.mavelo-compteur[data-module="module1"]', { hasText: '3' }).waitFor();
+    await ouvrirModule1(page);
+    await page.getByRole('searchbox', { name: `Rechercher dans ${m1.nom}` }).fill('odile');
+    await page.locator('.mavelo-module-compteur', { hasText: /^1 élément/ }).waitFor();
+
+    await page.getByRole('button', { name: /Outils/ }).click();
+    const [telechargement] = await Promise.all([
+      page.waitForEvent('download'),
+      page.getByRole('button', { name: 'CSV', exact: true }).click(),
+    ]);
+    expect(telechargement.suggestedFilename()).toMatch(/^module1-\d{2}-\d{2}-\d{4}\.csv$/);
+    await statut(page, /^1 ligne\(s\) CSV exportée\(s\)\. Fichier « module1-[\d-]+\.csv » téléchargé\./).waitFor();
+    const texte = await readFile((await telechargement.path())!, 'utf8');
+    expect(texte.startsWith('\uFEFF')).toBe(true);
+    const lignes = texte.slice(1).split('\r\n');
+    expect(lignes).toHaveLength(2);
+    expect(lignes[0].split(';')).toEqual(m1.champs.map((c) => c.libelle));
+    expect(lignes[1]).toContain('Odile Nkounkou');
+    expect(lignes[1]).toContain(";'+242 05 548 21 90;145;0;");
+
+    const fichier = [
+      'N° REGISTRE / ACTE,NOM_ADMINISTRE,Frais Chancellerie,STATUT',
+      'IMP-1,Hélène Tchicaya,"25 000",Archivé',
+      '',
+      `IMP-2,"Marc ""le Sage"", Zone 3",10,Archivé`,
+    ].join('\n');
+    await page.getByRole('button', { name: /Outils/ }).click();
+    const [choix] = await Promise.all([
+      page.waitForEvent('filechooser'),
+      page.getByRole('button', { name: 'Importer CSV' }).click(),
+    ]);
+    await choix.setFiles({ name: 'registre.csv', mimeType: 'text/csv', buffer: Buffer.from(fichier, 'utf8') });
+    await statut(page, '2 ligne(s) importée(s) depuis le fichier CSV.').waitFor();
+    await page.getByRole('searchbox', { name: `Rechercher dans ${m1.nom}` }).fill('');
+    await page.locator('.mavelo-module-compteur', { hasText: /^5 éléments/ }).waitFor();
+    await ligne(page, 'Hélène Tchicaya').filter({ hasText: '25 000 FCFA' }).waitFor();
+    await ligne(page, 'Marc "le Sage", Zone 3').filter({ hasText: 'IMP-2' }).waitFor();
+    await screenshot(page, 'csv-import-bureau');
+    expect(erreurs).toEqual([]);
+    await context.close();
+  });
+
+  it('shows a reader no import, and refuses an import started anyway', async () => {
+    const { context, page, erreurs } = await ouvrirConnecte(banc.browser, banc.server.url, DESKTOP, 'lecteur');
+    await ouvrirModule1(page);
+    await page.getByText(`Aucun élément enregistré dans ${m1.nom}.`).waitFor();
+    await page.getByRole('button', { name: /Outils/ }).click();
+    await page.getByRole('button', { name: 'Fiche vierge papier' }).waitFor();
+    await expect.poll(() => page.getByRole('button', { name: 'Importer CSV' }).count()).toBe(0);
+    await page.locator('input[type="file"]').setInputFiles({
+      name: 'registre.csv',
+      mimeType: 'text/csv',
+      buffer: Buffer.from('N° registre / acte;Statut\nIMP-9;Archivé\n', 'utf8'),
+    });
+    await statut(page, 'Rôle Lecteur : import CSV refusé.').waitFor();
+    await page.getByText(`Aucun élément enregistré dans ${m1.nom}.`).waitFor();
+    expect(erreurs).toEqual([]);
+    await context.close();
+  });
+});

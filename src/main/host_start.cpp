@@ -1,0 +1,63 @@
+#include "host_start.h"
+
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <string_view>
+
+#include "app_context.h"
+#include "command_registry.h"
+#include "commands.h"
+#include "main_window.h"
+#include "sharing_state.h"
+#include "thread_stack.h"
+#include "worker_pool.h"
+
+namespace mavelo {
+
+namespace {
+
+constexpr std::size_t kContextStack = std::size_t{8} * 1024 * 1024;
+constexpr std::string_view kStartFailure = "Erreur au démarrage de l'application MAVELO";
+
+bool started_by_webdriver(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--automation") return true;  // NOLINT: argv access
+  }
+  return false;
+}
+
+}  // namespace
+
+int run_host(int argc, char** argv, const HostSeams& seams) {
+  try {
+    // 1. Sharing state and its running flag, alive for the whole process.
+    auto sharing = std::make_shared<lan::SharedHostState>();
+
+    // 2. Commands reachable from the page.
+    auto events = std::make_shared<PageEvents>();
+    CommandRegistry commands;
+    register_commands(commands, sharing, seams.update_environment(events));
+
+    // 3. Application context, built on a thread with a large stack.
+    std::optional<AppContext> context;
+    platform::run_on_thread_with_stack(kContextStack,
+                                       [&context] { context = build_app_context(); });
+
+    // 4. The window and its event loop.
+    WorkerPool workers(2);
+    platform::WindowOptions options;
+    options.automation = started_by_webdriver(argc, argv);
+    options.events = events.get();
+    options.extra_update_keys = seams.extra_update_keys;
+    return platform::run_main_window(*context, commands, workers, options);
+  } catch (const std::exception& e) {
+    std::cerr << kStartFailure << ": " << e.what() << '\n';
+  } catch (...) {
+    std::cerr << kStartFailure << '\n';
+  }
+  return EXIT_FAILURE;
+}
+
+}  // namespace mavelo

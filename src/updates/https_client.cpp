@@ -1,0 +1,188 @@
+#include "https_client.h"
+
+#include <curl/curl.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+namespace mavelo::updates {
+
+namespace {
+
+void ensure_global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct EasyDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+using Easy = std::unique_ptr<CURL, EasyDeleter>;
+
+struct ListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using List = std::unique_ptr<curl_slist, ListDeleter>;
+
+List make_list(const std::vector<std::string>& items) {
+  curl_slist* list = nullptr;
+  for (const auto& item : items) {
+    curl_slist* grown = curl_slist_append(list, item.c_str());
+    if (grown == nullptr) {
+      curl_slist_free_all(list);
+      return List(nullptr);
+    }
+    list = grown;
+  }
+  return List(list);
+}
+
+// One configured transfer; owns what libcurl points at until it is done.
+class Transfer {
+ public:
+  Transfer(const std::string& url, const RequestOptions& options, const HttpsTrust& trust)
+      : easy_(curl_easy_init()),
+        headers_(make_list(options.headers)),
+        connect_to_(make_list(trust.connect_to)),
+        ca_file_(trust.ca_file.string()) {
+    error_[0] = '\0';
+    if (!easy_) return;
+    CURL* h = easy_.get();
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(options.time_limit.count()));  // NOLINT
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_USERAGENT, options.user_agent.c_str());
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_.data());
+    curl_easy_setopt(h, CURLOPT_FAILONERROR, options.fail_on_http_error ? 1L : 0L);
+    if (options.max_bytes > 0) {
+      curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_bytes));
+    }
+    if (headers_) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers_.get());
+    if (connect_to_) curl_easy_setopt(h, CURLOPT_CONNECT_TO, connect_to_.get());
+    if (!ca_file_.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, ca_file_.c_str());
+  }
+
+  [[nodiscard]] CURL* handle() const { return easy_.get(); }
+
+  // Runs the transfer; an empty text means it completed.
+  std::string perform() {
+    if (!easy_) return "initialisation impossible";
+    const CURLcode code = curl_easy_perform(easy_.get());
+    if (code == CURLE_OK) return {};
+    std::string text = error_[0] != '\0' ? std::string(error_.data()) : curl_easy_strerror(code);
+    return text.empty() ? std::string(curl_easy_strerror(code)) : text;
+  }
+
+  [[nodiscard]] long status() const {  // NOLINT(google-runtime-int)
+    long code = 0;                     // NOLINT(google-runtime-int)
+    curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &code);
+    return code;
+  }
+
+ private:
+  Easy easy_;
+  List headers_;
+  List connect_to_;
+  std::string ca_file_;
+  std::array<char, CURL_ERROR_SIZE> error_{};
+};
+
+struct TextSink {
+  std::string* body;
+  std::uint64_t max_bytes;
+};
+
+std::size_t append_text(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* sink = static_cast<TextSink*>(user);
+  const std::size_t n = size * count;
+  if (sink->max_bytes > 0 && sink->body->size() + n > sink->max_bytes) return 0;  // aborts
+  sink->body->append(data, n);
+  return n;
+}
+
+struct FileCloser {
+  void operator()(std::FILE* file) const {
+    if (file != nullptr) std::fclose(file);  // NOLINT(cert-err33-c): error paths only
+  }
+};
+
+struct FileSink {
+  std::FILE* file;
+  std::uint64_t max_bytes;
+  std::uint64_t written = 0;
+};
+
+std::size_t write_file(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* sink = static_cast<FileSink*>(user);
+  const std::size_t n = size * count;
+  if (sink->max_bytes > 0 && sink->written + n > sink->max_bytes) return 0;
+  const std::size_t put = std::fwrite(data, 1, n, sink->file);
+  sink->written += put;
+  return put;
+}
+
+int report_progress(void* user, curl_off_t total, curl_off_t received, curl_off_t /*ultotal*/,
+                    curl_off_t /*ulnow*/) {
+  const auto* progress = static_cast<const ProgressFn*>(user);
+  if (*progress) {
+    (*progress)(static_cast<std::uint64_t>(received), static_cast<std::uint64_t>(total));
+  }
+  return 0;
+}
+
+}  // namespace
+
+TextAnswer fetch_text(const std::string& url, const RequestOptions& options,
+                      const HttpsTrust& trust) {
+  ensure_global_init();
+  TextAnswer answer;
+  Transfer transfer(url, options, trust);
+  TextSink sink{&answer.body, options.max_bytes};
+  if (transfer.handle() != nullptr) {
+    curl_easy_setopt(transfer.handle(), CURLOPT_WRITEFUNCTION, append_text);
+    curl_easy_setopt(transfer.handle(), CURLOPT_WRITEDATA, &sink);
+  }
+  answer.error = transfer.perform();
+  answer.transferred = answer.error.empty();
+  if (answer.transferred) {
+    answer.status = transfer.status();
+  } else {
+    answer.body.clear();
+  }
+  return answer;
+}
+
+DownloadAnswer download_to_file(const std::string& url, const std::filesystem::path& target,
+                                const RequestOptions& options, const HttpsTrust& trust,
+                                const ProgressFn& progress) {
+  ensure_global_init();
+  DownloadAnswer answer;
+  std::unique_ptr<std::FILE, FileCloser> file(
+      std::fopen(target.c_str(), "wb"));  // NOLINT(cppcoreguidelines-owning-memory)
+  if (!file) {
+    answer.error = "ouverture du fichier impossible";
+    return answer;
+  }
+  Transfer transfer(url, options, trust);
+  FileSink sink{file.get(), options.max_bytes};
+  if (transfer.handle() != nullptr) {
+    curl_easy_setopt(transfer.handle(), CURLOPT_WRITEFUNCTION, write_file);
+    curl_easy_setopt(transfer.handle(), CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(transfer.handle(), CURLOPT_XFERINFOFUNCTION, report_progress);
+    curl_easy_setopt(transfer.handle(), CURLOPT_XFERINFODATA, &progress);
+    curl_easy_setopt(transfer.handle(), CURLOPT_NOPROGRESS, 0L);
+  }
+  answer.error = transfer.perform();
+  const int closed = std::fclose(file.release());
+  if (answer.error.empty() && closed != 0) answer.error = "écriture du fichier impossible";
+  answer.transferred = answer.error.empty();
+  return answer;
+}
+
+}  // namespace mavelo::updates

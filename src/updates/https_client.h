@@ -1,0 +1,56 @@
+// The HTTPS requests of the update commands, through libcurl: HTTPS only (redirects
+// included), redirects followed, a total time limit, bounded sizes, the system's
+// certificate store unless a test hands its own authority.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace mavelo::updates {
+
+// Who the client trusts and where it connects. The default is the system's store and
+// ordinary name resolution; tests give their own authority and route the publisher's
+// host to a local server.
+struct HttpsTrust {
+  std::filesystem::path ca_file;        // empty: the system's certificate store
+  std::vector<std::string> connect_to;  // libcurl CONNECT_TO entries, "host:port:addr:port"
+};
+
+struct RequestOptions {
+  std::chrono::seconds time_limit{12};
+  std::string user_agent;
+  std::vector<std::string> headers;
+  bool fail_on_http_error = false;
+  std::uint64_t max_bytes = 0;
+};
+
+struct TextAnswer {
+  bool transferred = false;  // false: no complete HTTP answer, see `error`
+  long status = 0;           // NOLINT(google-runtime-int): libcurl's type
+  std::string body;
+  std::string error;
+};
+
+// Bytes received so far, and the total announced by the server (0 when unknown).
+using ProgressFn = std::function<void(std::uint64_t received, std::uint64_t total)>;
+
+struct DownloadAnswer {
+  bool transferred = false;
+  std::string error;
+};
+
+[[nodiscard]] TextAnswer fetch_text(const std::string& url, const RequestOptions& options,
+                                    const HttpsTrust& trust);
+
+// Writes the answer's body into `target` (created or replaced). The caller removes the
+// file when the transfer failed.
+[[nodiscard]] DownloadAnswer download_to_file(const std::string& url,
+                                              const std::filesystem::path& target,
+                                              const RequestOptions& options,
+                                              const HttpsTrust& trust, const ProgressFn& progress);
+
+}  // namespace mavelo::updates

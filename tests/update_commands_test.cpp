@@ -1,0 +1,284 @@
+#include "update_commands.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "identity.h"
+#include "support/https_test_server.h"
+#include "update_addresses.h"
+
+namespace mavelo::updates {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kHost = identity::kPublisherHost;
+const std::string kWww = "www." + kHost;
+const std::string kManifestPath = "/wp-json/mavelo/v2/update/manifest";
+
+std::string sha256_hex(const std::string& bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &len, EVP_sha256(), nullptr);
+  std::string hex;
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (unsigned int i = 0; i < len; ++i) {
+    hex += kHex[digest[i] >> 4];
+    hex += kHex[digest[i] & 0x0F];
+  }
+  return hex;
+}
+
+std::string upper(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// A Debian package as far as the checks go: the archive magic, then filler.
+std::string package_bytes(std::size_t size = 4096) {
+  std::string bytes = "!<arch>\n";
+  bytes.resize(size, 'x');
+  return bytes;
+}
+
+class UpdateCommandsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    certificates_ = fs::temp_directory_path() / ("mavelo-maj-ca-" + std::to_string(::getpid()));
+    test::make_test_certificates(certificates_, {kWww, kHost});
+  }
+  static void TearDownTestSuite() { fs::remove_all(certificates_); }
+
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("mavelo-maj-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    server_ = std::make_unique<test::HttpsTestServer>(certificates_, [this](const std::string& p) {
+      const auto it = routes_.find(p);
+      return it == routes_.end() ? test::TestAnswer{404, "absent", {}} : it->second;
+    });
+    UpdateEnvironment env;
+    env.download_dir = [this] { return folder_ / "updates"; };
+    const std::string port = std::to_string(server_->port());
+    env.trust.ca_file = certificates_ / "ca.pem";
+    env.trust.connect_to = {kWww + ":443:127.0.0.1:" + port, kHost + ":443:127.0.0.1:" + port};
+    env.download_time_limit = std::chrono::seconds(2);
+    env.kind = platform::installer_kind();
+    env.launch = [this](const fs::path& p) {
+      launched_.push_back(p);
+      return std::error_code();
+    };
+    env.progress = [this](std::uint64_t received, std::uint64_t) { last_progress_ = received; };
+    register_update_commands(registry_, std::move(env));
+  }
+
+  void TearDown() override {
+    server_.reset();
+    fs::remove_all(folder_);
+  }
+
+  CommandResult manifest(const std::string& url) {
+    return registry_.invoke("verifier_manifeste_maj_http", Json{{"url", url}});
+  }
+
+  CommandResult download(const std::string& path, const std::string& footprint,
+                         const std::string& name = "MAVELO_civora_v2.2.0.deb") {
+    return registry_.invoke("telecharger_et_lancer_maj_exe", Json{{"url", "https://" + kWww + path},
+                                                                  {"nomFichier", name},
+                                                                  {"sha256Attendu", footprint}});
+  }
+
+  [[nodiscard]] bool download_folder_empty() const {
+    const fs::path d = folder_ / "updates";
+    return !fs::exists(d) || fs::is_empty(d);
+  }
+
+  static inline fs::path certificates_;
+  fs::path folder_;
+  std::map<std::string, test::TestAnswer> routes_;
+  std::unique_ptr<test::HttpsTestServer> server_;
+  std::vector<fs::path> launched_;
+  std::uint64_t last_progress_ = 0;
+  CommandRegistry registry_;
+};
+
+TEST(UpdateAddresses, OnlyThePublishersEndpointsOverHttps) {
+  const std::string www = "https://" + kWww;
+  const std::string bare = "https://" + kHost;
+  const std::string rest = "/index.php?rest_route=/mavelo/v2/update/manifest";
+  const std::vector<std::pair<std::string, bool>> manifests = {
+      {www + kManifestPath, true},
+      {bare + kManifestPath, true},
+      {www + rest, true},
+      {bare + rest, true},
+      {www + kManifestPath + "?app=civora&current=2.1.0&platform=linux", true},
+      {www + rest + "&app=civora&current=2.1.0&platform=linux", true},
+      {"http://" + kWww + kManifestPath, false},
+      {"https://autre-site.example" + kManifestPath, false},
+      {"https://" + kWww + ".autre-site.example" + kManifestPath, false},
+      {www + "/wp-json/mavelo/v2/update/manifestation", false},
+      {www + "/autre", false},
+      {www + kManifestPath + " ", false},
+  };
+  for (const auto& [url, accepted] : manifests) {
+    EXPECT_EQ(is_manifest_address(url), accepted) << url;
+  }
+  const std::vector<std::pair<std::string, bool>> downloads = {
+      {www + "/fichiers/maj.deb", true},
+      {bare + "/maj.deb", true},
+      {www, false},
+      {"https://" + kHost + ".autre-site.example/maj.deb", false},
+      {"https://autre-site.example/maj.deb", false},
+      {"http://" + kWww + "/maj.deb", false},
+  };
+  for (const auto& [url, accepted] : downloads) {
+    EXPECT_EQ(is_download_address(url), accepted) << url;
+  }
+}
+
+TEST(UpdateAddresses, InstallerFileNames) {
+  const auto& kind = platform::installer_kind();
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"MAVELO_civora_v2.2.0.DEB", "MAVELO_civora_v2.2.0.DEB"},
+      {"MAVELO_civora_v2.2.0", "MAVELO_civora_v2.2.0.deb"},
+      {"", "mavelo-update.deb"},
+      {"../../etc/passwd", "mavelo-update.deb"},
+      {"dossier/maj.deb", "dossier_maj.deb"},
+  };
+  for (const auto& [proposed, expected] : cases) {
+    EXPECT_EQ(installer_file_name(proposed, kind), expected) << proposed;
+  }
+}
+
+TEST_F(UpdateCommandsTest, BothCommandsRunOnTheWorkerPool) {
+  for (const char* name : {"verifier_manifeste_maj_http", "telecharger_et_lancer_maj_exe"}) {
+    ASSERT_NE(registry_.find(name), nullptr);
+    EXPECT_EQ(registry_.find(name)->execution, Execution::Background) << name;
+  }
+}
+
+TEST_F(UpdateCommandsTest, AnotherSiteIsRefusedBeforeAnythingRuns) {
+  const auto m = manifest("https://autre-site.example" + kManifestPath);
+  EXPECT_FALSE(m.ok);
+  EXPECT_EQ(m.error, kManifestRefused);
+  const auto d = registry_.invoke("telecharger_et_lancer_maj_exe",
+                                  Json{{"url", "https://autre-site.example/maj.deb"},
+                                       {"nomFichier", "maj.deb"},
+                                       {"sha256Attendu", std::string(64, 'a')}});
+  EXPECT_EQ(d.error, kDownloadRefused);
+  EXPECT_TRUE(server_->seen().empty());
+  EXPECT_FALSE(fs::exists(folder_));
+}
+
+TEST_F(UpdateCommandsTest, ManifestAnswerKeepsStatusAndBodyEvenForAnError) {
+  routes_[kManifestPath + "?app=civora"] = {200, "  {\"ok\":true}\n", {}};
+  auto r = manifest("https://" + kWww + kManifestPath + "?app=civora");
+  ASSERT_TRUE(r.ok) << r.error;
+  const Json answer = Json::parse(r.value.get<std::string>());
+  EXPECT_EQ(answer, (Json{{"status", 200}, {"body", "{\"ok\":true}"}, {"error", ""}}));
+  const auto head = server_->seen().front().head;
+  EXPECT_NE(head.find("User-Agent: MAVELO-App/2.1"), std::string::npos);
+  EXPECT_NE(head.find("Accept: application/json"), std::string::npos);
+
+  r = manifest("https://" + kHost + kManifestPath);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(Json::parse(r.value.get<std::string>()),
+            (Json{{"status", 404}, {"body", "absent"}, {"error", ""}}));
+}
+
+TEST_F(UpdateCommandsTest, UnreachableManifestGivesStatusZeroAndTheError) {
+  server_.reset();  // nobody listens any more
+  const auto r = manifest("https://" + kWww + kManifestPath);
+  ASSERT_TRUE(r.ok) << r.error;
+  const Json answer = Json::parse(r.value.get<std::string>());
+  EXPECT_EQ(answer["status"], 0);
+  EXPECT_EQ(answer["body"], "");
+  EXPECT_NE(answer["error"], "");
+}
+
+TEST_F(UpdateCommandsTest, AServerOutsideTheTrustedAuthoritiesIsRefused) {
+  routes_[kManifestPath] = {200, "{}", {}};
+  UpdateEnvironment system_trust;
+  system_trust.trust.connect_to = {kWww + ":443:127.0.0.1:" + std::to_string(server_->port())};
+  CommandRegistry registry;
+  register_update_commands(registry, std::move(system_trust));
+  const auto r = registry.invoke("verifier_manifeste_maj_http",
+                                 Json{{"url", "https://" + kWww + kManifestPath}});
+  ASSERT_TRUE(r.ok) << r.error;
+  const Json answer = Json::parse(r.value.get<std::string>());
+  EXPECT_EQ(answer["status"], 0);
+  EXPECT_NE(answer["error"].get<std::string>().find("certificate"), std::string::npos) << answer;
+}
+
+TEST_F(UpdateCommandsTest, RedirectedDownloadIsCheckedAndHandedOver) {
+  const std::string bytes = package_bytes(300 * 1024);
+  routes_["/maj"] = {302, "", {"Location: /fichiers/maj.deb"}};
+  routes_["/fichiers/maj.deb"] = {200, bytes, {}};
+  // An expected footprint in capitals with spaces around still matches.
+  const auto r = download("/maj", "  " + upper(sha256_hex(bytes)) + " \n");
+  ASSERT_TRUE(r.ok) << r.error;
+  const Json answer = Json::parse(r.value.get<std::string>());
+  const fs::path saved = folder_ / "updates" / "MAVELO_civora_v2.2.0.deb";
+  EXPECT_EQ(answer["ok"], true);
+  EXPECT_EQ(answer["path"], saved.string());
+  EXPECT_EQ(answer["sha256"], sha256_hex(bytes));
+  EXPECT_EQ(answer["message"], platform::installer_kind().launched_message);
+  EXPECT_EQ(launched_, std::vector<fs::path>{saved});
+  EXPECT_EQ(fs::file_size(saved), bytes.size());
+  EXPECT_EQ(last_progress_, bytes.size());
+}
+
+TEST_F(UpdateCommandsTest, FailedChecksDeleteTheFileWithTheirText) {
+  const std::string good = package_bytes();
+  std::string windows = good;
+  windows.replace(0, 8, "MZ\x90\x00\x03\x00\x00\x00");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string expected_footprint;
+    std::string_view error;
+  };
+  const std::vector<Case> cases = {
+      {"too small", package_bytes(1023), sha256_hex(package_bytes(1023)), kInvalidInstaller},
+      {"wrong magic", windows, sha256_hex(windows), kInvalidInstaller},
+      {"wrong footprint", good, sha256_hex(good + "x"), kFootprintRefused},
+  };
+  for (const auto& c : cases) {
+    routes_["/maj.deb"] = {200, c.bytes, {}};
+    const auto r = download("/maj.deb", c.expected_footprint);
+    EXPECT_FALSE(r.ok) << c.what;
+    EXPECT_EQ(r.error, c.error) << c.what;
+    EXPECT_TRUE(download_folder_empty()) << c.what;
+  }
+  EXPECT_TRUE(launched_.empty());
+}
+
+TEST_F(UpdateCommandsTest, TransferFailuresDeleteTheFile) {
+  const std::string footprint = sha256_hex(package_bytes());
+  // An HTTP error status fails the download (and only the download).
+  auto r = download("/absent.deb", footprint);
+  EXPECT_EQ(r.error, kDownloadInterrupted);
+  EXPECT_TRUE(download_folder_empty());
+
+  // A download still running at the time limit is cut and deleted.
+  routes_["/lent.deb"] = {200, package_bytes(2048), {}, true};
+  const auto start = std::chrono::steady_clock::now();
+  r = download("/lent.deb", footprint);
+  EXPECT_EQ(r.error, kDownloadInterrupted);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_TRUE(download_folder_empty());
+
+  r = download("/maj.deb", "abc");
+  EXPECT_EQ(r.error, kBadExpectedFootprint);
+  EXPECT_TRUE(launched_.empty());
+}
+
+}  // namespace
+}  // namespace mavelo::updates

@@ -1,0 +1,32 @@
+// The module screen's CSV actions: the shown list saved as a file through the host, and a
+// chosen file's rows saved as new records through the screen's own save path.
+import { enregistrerFichier, texteVersBase64 } from '../bridge';
+import type { ActionsDocumentsModule } from './actionsDocuments';
+import { messageExportCsv, nomFichierCsv, texteCsv, TYPE_MIME_CSV } from './csvExport';
+import { enregistrerLignes, messageImportCsv } from './csvImport';
+import { lireFichierCsv } from './csvLecture';
+
+export const actionsCsv: Required<Pick<ActionsDocumentsModule, 'exporterCsv' | 'importerCsv'>> = {
+  async exporterCsv(ctx, fiches) {
+    if (fiches.length === 0) return;
+    const resultat = await enregistrerFichier({
+      nomFichier: nomFichierCsv(ctx.module.id),
+      typeMime: TYPE_MIME_CSV,
+      contenuBase64: texteVersBase64(texteCsv(ctx.module, fiches)),
+      ouvrirApres: false,
+    });
+    ctx.message(messageExportCsv(resultat.ok, fiches.length, resultat.message));
+  },
+
+  async importerCsv(ctx, fichier, destination) {
+    const lecture = await lireFichierCsv(ctx.module, fichier);
+    if (!lecture.ok) {
+      ctx.message(lecture.message);
+      return null;
+    }
+    const nombre = await enregistrerLignes(lecture.lignes, destination);
+    await destination.terminer?.();
+    ctx.message(messageImportCsv(nombre));
+    return nombre;
+  },
+};

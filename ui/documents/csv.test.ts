@@ -1,0 +1,269 @@
+import Dexie from 'dexie';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { fermerBase, NOM_BASE } from '../core/base';
+import { CATALOGUE, moduleParId, type DescripteurChamp, type DescripteurModule } from '../core/catalogue';
+import { type Acteur, type Fiche, type ValeursFiche } from '../core/fiche';
+import { chargerListe } from '../core/liste';
+import { enregistrerDepuisEcran } from '../core/mutations';
+import { champCsv, decouperLignesCsv, lireLigneCsv } from './csvCellules';
+import { nomFichierCsv, texteCsv } from './csvExport';
+import { enregistrerLignes } from './csvImport';
+import {
+  champsDesColonnes,
+  lignesDepuisTexte,
+  lireFichierCsv,
+  type LectureCsv,
+  MESSAGE_CSV_ILLISIBLE,
+  MESSAGE_CSV_TROP_GROS,
+  MESSAGE_CSV_VIDE,
+  nombreCsv,
+  TAILLE_MAX_CSV,
+} from './csvLecture';
+
+const m1 = moduleParId('module1')!;
+const m5 = moduleParId('module5')!;
+const MIDI = new Date(2026, 11, 2, 12, 0, 0);
+
+/** Every record a successful reading gives. */
+function fiches(lecture: LectureCsv): ValeursFiche[] {
+  expect(lecture.ok).toBe(true);
+  return lecture.ok ? Array.from({ length: lecture.lignes.nombre }, (_, i) => lecture.lignes.fiche(i)) : [];
+}
+
+describe('CSV cells', () => {
+  it.each([
+    ['plain text', 'Zone B', 'Zone B'],
+    ['semicolon', 'a;b', '"a;b"'],
+    ['double quote', 'le "Grand"', '"le ""Grand"""'],
+    ['comma only', 'Brazzaville, Moungali', 'Brazzaville, Moungali'],
+    ['LF inside', 'ligne 1\nligne 2', '"ligne 1\nligne 2"'],
+    ['CR inside', 'a\rb', '"a\rb"'],
+    ['accents', 'Hélène — côtière', 'Hélène — côtière'],
+    ['number', 25000, '25000'],
+    ['negative number', -5000, '-5000'],
+    ['negative number as text', '-5000', '-5000'],
+    ['missing value', undefined, ''],
+    ['null', null, ''],
+    ['formula "="', '=1+1', "'=1+1"],
+    ['formula "+"', '+242 06 123 45 67', "'+242 06 123 45 67"],
+    ['formula "-"', '-2+3', "'-2+3"],
+    ['formula "@"', '@SUM(A1)', "'@SUM(A1)"],
+    ['formula after a tab', '\tx', "'\tx"],
+    ['formula after a CR, quoted', '\r=x', `"'\r=x"`],
+    ['formula with a semicolon, quoted', '=A1;B1', `"'=A1;B1"`],
+    ['already protected text keeps its apostrophe', "'=x", "''=x"],
+    ['apostrophe before a plain text', "l'école", "l'école"],
+  ])('champCsv: %s', (_cas, valeur, attendu) => {
+    expect(champCsv(valeur)).toBe(attendu);
+  });
+
+  it.each([
+    ['semicolons', 'a;b;c', ';', ['a', 'b', 'c']],
+    ['commas', 'a,b', ',', ['a', 'b']],
+    ['a comma is a character under ";"', 'a,b;c', ';', ['a,b', 'c']],
+    ['quoted separator', '"a;b";c', ';', ['a;b', 'c']],
+    ['doubled quotes', '"le ""Grand""";x', ';', ['le "Grand"', 'x']],
+    ['quotes mid-cell', 'ab"c;d"e;f', ';', ['abc;de', 'f']],
+    ['spaces around and inside quotes at the ends', '  " a "  ; b ', ';', ['a', 'b']],
+    ['CR and LF inside quotes', '"l1\r\nl2";x', ';', ['l1\r\nl2', 'x']],
+    ['empty cells', ';;', ';', ['', '', '']],
+    ['trailing separator', 'a;', ';', ['a', '']],
+    ['unclosed quote runs to the end', '"a;b', ';', ['a;b']],
+    ['protected formula', "'=1+1;x", ';', ['=1+1', 'x']],
+    ['protected formula in quotes', `"'=A1;B1"`, ';', ['=A1;B1']],
+    ['protected tab', "'\tx", ';', ['\tx']],
+    ['only one apostrophe removed', "''=x", ';', ["'=x"]],
+    ['apostrophe before plain text kept', "'abc;l'école", ';', ["'abc", "l'école"]],
+  ])('lireLigneCsv: %s', (_cas, ligne, separateur, attendu) => {
+    expect(lireLigneCsv(ligne, separateur)).toEqual(attendu);
+  });
+
+  it('reads back every text champCsv writes', () => {
+    const textes = ['=1+1', "'=x", "''@y", '-5000', '-x', 'a;"b"', '\tz', 'l1\nl2', "l'ami", ''];
+    const ligne = textes.map(champCsv).join(';');
+    expect(lireLigneCsv(decouperLignesCsv(ligne)[0], ';')).toEqual(textes);
+  });
+
+  it.each([
+    ['byte-order mark, CR LF, blank lines', '\uFEFFa;b\r\n\r\n   \r\n1;2\n3;4\n', ['a;b', '1;2', '3;4']],
+    ['a quoted line break stays in its row', 'a;b\r\n"l1\r\nl2";x\r\ny;z', ['a;b', '"l1\r\nl2";x', 'y;z']],
+    ['a quote left open ends its row at the line break', 'a;b\n"x;y\nz;w', ['a;b', '"x;y', 'z;w']],
+  ])('rows: %s', (_cas, texte, attendu) => {
+    expect(decouperLignesCsv(texte)).toEqual(attendu);
+  });
+});
+
+describe('CSV numbers and header', () => {
+  it.each([
+    ['25 000', 25000],
+    ['25\u00A0000', 25000],
+    ['10,5', 10.5],
+    ['1.234,56', 0],
+    ['', 0],
+    ['abc', 0],
+    ['-5000', -5000],
+    ['Infinity', 0],
+  ])('"%s" becomes %d', (texte, attendu) => {
+    expect(nombreCsv(texte)).toBe(attendu);
+  });
+
+  it('matches a header cell by key or label in any case; unknown cells feed nothing', () => {
+    const champs = champsDesColonnes(m5, ['MONTANT_VERSE', 'montant prévu', 'Inconnu', 'N° PIÈCE COMPTABLE']);
+    expect(champs.map((c) => c?.cle)).toEqual(['montant_verse', 'montant_attendu', undefined, 'code_piece']);
+  });
+});
+
+describe('CSV file', () => {
+  it('writes the label header with computed fields, raw values, CR LF, no final break, no envelope', () => {
+    const fiche = { ...m5.exemples[0], id: 'x1', op_uuid: 'op', version_enregistrement: 3, est_exemple: true, montant_attendu: 25000, montant_verse: 10000, reste_a_payer: 15000 };
+    const texte = texteCsv(m5, [fiche, fiche, fiche]);
+    expect(texte.startsWith('\uFEFF')).toBe(true);
+    expect(texte.endsWith('\n')).toBe(false);
+    const lignes = texte.slice(1).split('\r\n');
+    expect(lignes).toHaveLength(4);
+    expect(lignes[0]).toBe(m5.champs.map((c) => champCsv(c.libelle)).join(';'));
+    expect(lignes[0]).toContain('Reste à mobiliser');
+    const cellules = lireLigneCsv(lignes[1], ';');
+    expect(cellules).toHaveLength(m5.champs.length);
+    expect(cellules[m5.champs.findIndex((c) => c.cle === 'montant_attendu')]).toBe('25000');
+    expect(cellules[m5.champs.findIndex((c) => c.cle === 'reste_a_payer')]).toBe('15000');
+    expect(texte).not.toContain('x1');
+    expect(nomFichierCsv('module1', MIDI)).toBe('module1-02-12-2026.csv');
+  });
+
+  it('reads a comma file: later column wins, missing cells unset then automatic, numbers converted, computed', () => {
+    const texte = 'Montant prévu,montant_verse,Montant prévu,Mode de règlement,Date opération\n"25 000",10,"1.234,56",Espèces\n , 10,5 ,\n';
+    const [a, b] = fiches(lignesDepuisTexte(m5, texte, MIDI));
+    expect(a).toMatchObject({ est_exemple: false, montant_attendu: 0, montant_verse: 10, mode_paiement: 'Espèces', date_operation: '02/12/2026', reste_a_payer: 0 });
+    expect(a.code_piece).toMatch(/^CAI-2026-\d{4}$/);
+    expect(a).not.toHaveProperty('statut');
+    expect(b).toMatchObject({ montant_attendu: 5, montant_verse: 10, mode_paiement: '', date_operation: '02/12/2026' });
+  });
+
+  it.each([
+    ['an empty file', ''],
+    ['only a byte-order mark and a header', '\uFEFFMontant prévu;Statut\r\n'],
+    ['a header and blank lines', 'Montant prévu;Statut\n  \n\n'],
+  ])('refuses %s: no data', (_cas, texte) => {
+    expect(lignesDepuisTexte(m5, texte)).toEqual({ ok: false, message: MESSAGE_CSV_VIDE });
+  });
+
+  it('refuses a file that is not UTF-8, and one larger than the bound before reading it', async () => {
+    const latin1 = new Blob([new Uint8Array([0x4e, 0x6f, 0x6d, 0x3b, 0x0a, 0x48, 0xe9, 0x6c, 0xe8, 0x6e, 0x65])]);
+    expect(await lireFichierCsv(m1, latin1)).toEqual({ ok: false, message: MESSAGE_CSV_ILLISIBLE });
+    const enorme = { size: TAILLE_MAX_CSV + 1, arrayBuffer: () => Promise.reject(new Error('read')) } as unknown as Blob;
+    expect(await lireFichierCsv(m1, enorme)).toEqual({ ok: false, message: MESSAGE_CSV_TROP_GROS });
+  });
+});
+
+describe('CSV import run', () => {
+  it('saves each row after the previous one, counts only the saved ones, reports progress and lets timers run', async () => {
+    let enVol = 0;
+    let tics = 0;
+    const minuterie = setInterval(() => tics++, 0);
+    const progres: [number, number][] = [];
+    const nombre = await enregistrerLignes({ nombre: 3000, fiche: (n) => ({ n }) }, {
+      enregistrer: async (v) => {
+        expect(++enVol).toBe(1);
+        const fin = performance.now() + 0.05;
+        while (performance.now() < fin);
+        await Promise.resolve();
+        enVol--;
+        if (v.n === 7) throw new Error('base');
+        return Number(v.n) % 1000 !== 0;
+      },
+      progression: (faites, total) => progres.push([faites, total]),
+    });
+    const ticsPendant = tics;
+    clearInterval(minuterie);
+    expect(nombre).toBe(3000 - 3 - 1);
+    expect(ticsPendant).toBeGreaterThan(0);
+    expect(progres[0]).toEqual([0, 3000]);
+    expect(progres.at(-1)).toEqual([3000, 3000]);
+    expect(progres.length).toBeLessThan(300);
+    for (let i = 1; i < progres.length; i++) expect(progres[i][0]).toBeGreaterThanOrEqual(progres[i - 1][0]);
+  });
+
+  it('saves no further row once the session locked', async () => {
+    let verrouille = false;
+    const enregistres: unknown[] = [];
+    const nombre = await enregistrerLignes({ nombre: 10, fiche: (n) => ({ n }) }, {
+      enregistrer: async (v) => {
+        enregistres.push(v.n);
+        if (v.n === 3) verrouille = true;
+        return true;
+      },
+      interrompu: () => verrouille,
+    });
+    expect(nombre).toBe(4);
+    expect(enregistres).toEqual([0, 1, 2, 3]);
+  });
+});
+
+const HOSTILES = [
+  'Dupont "le Grand"; fils',
+  'Ligne 1\nLigne 2\r\nLigne 3',
+  '=1+1',
+  '@SUM(A1)',
+  '+242 06 123 45 67',
+  "'=déjà protégé",
+  'Hélène Ngoma — Zone côtière, Moungali',
+  '\tTabulée',
+];
+
+function valeurPour(c: DescripteurChamp, i: number): unknown {
+  switch (c.type) {
+    case 'entier':
+      return i % 2 ? 12 : -3;
+    case 'montant':
+      return i % 2 ? 25000 : -5000;
+    case 'date':
+      return '15/03/2026';
+    case 'select':
+    case 'statut':
+      return c.options![i % c.options!.length];
+    case 'calcule':
+      return undefined;
+    default:
+      return HOSTILES[i % HOSTILES.length];
+  }
+}
+
+const valeursChamps = (m: DescripteurModule, f: ValeursFiche) => Object.fromEntries(m.champs.map((c) => [c.cle, f[c.cle]]));
+
+describe('CSV round trip', () => {
+  const awa: Acteur = { identifiant: 'awa', role: 'proprietaire' };
+  beforeEach(async () => {
+    fermerBase();
+    await Dexie.delete(NOM_BASE);
+  });
+
+  it('gives back every field of every module, with new ids, through the save path', async () => {
+    const sauver = (m: DescripteurModule) => async (fiche: ValeursFiche) => (await enregistrerDepuisEcran({ table: m.table, fiche, acteur: awa })).ok;
+    const exports = new Map<string, { texte: string; avant: Fiche[] }>();
+    for (const m of CATALOGUE) {
+      const lignes = HOSTILES.map((_, i) => Object.fromEntries(m.champs.map((c) => [c.cle, valeurPour(c, i)])));
+      const lecture = lignesDepuisTexte(m, texteCsv(m, lignes));
+      expect(lecture.ok).toBe(true);
+      if (lecture.ok) await enregistrerLignes(lecture.lignes, { enregistrer: sauver(m) });
+      const avant = await chargerListe(m, false);
+      exports.set(m.id, { texte: texteCsv(m, avant), avant });
+    }
+    fermerBase();
+    await Dexie.delete(NOM_BASE);
+    for (const m of CATALOGUE) {
+      const { texte, avant } = exports.get(m.id)!;
+      const lecture = lignesDepuisTexte(m, texte);
+      expect(lecture.ok).toBe(true);
+      const nombre = lecture.ok ? await enregistrerLignes(lecture.lignes, { enregistrer: sauver(m) }) : 0;
+      expect(nombre).toBe(HOSTILES.length);
+      const apres = await chargerListe(m, false);
+      const parCle = (l: Fiche[]) => l.map((f) => valeursChamps(m, f)).sort((a, b) => JSON.stringify(a).localeCompare(JSON.stringify(b)));
+      expect(parCle(apres)).toEqual(parCle(avant));
+      const anciens = new Set(avant.map((f) => f.id));
+      expect(apres.every((f) => !anciens.has(f.id) && f.version_enregistrement === 1 && f.est_exemple === false)).toBe(true);
+    }
+    const m5Apres = await chargerListe(m5, false);
+    expect(m5Apres.map((f) => f.source_beneficiaire)).toEqual(expect.arrayContaining(HOSTILES));
+  });
+});

@@ -1,0 +1,24 @@
+// The CSV file of a module's list: header of catalogue labels, one line per listed record
+// with its stored values, file name and result message.
+import type { DescripteurModule } from '../core/catalogue';
+import { aujourdhui } from '../core/dates';
+import type { ValeursFiche } from '../core/fiche';
+import { champCsv, FIN_LIGNE_CSV, MARQUE_ORDRE_OCTETS, SEPARATEUR_CSV } from './csvCellules';
+
+export const TYPE_MIME_CSV = 'text/csv;charset=utf-8';
+
+const ligne = (cellules: readonly unknown[]): string => cellules.map(champCsv).join(SEPARATEUR_CSV);
+
+/** The whole file as text: byte-order mark, header, records in the order given, CR LF between lines. */
+export function texteCsv(module: DescripteurModule, fiches: readonly ValeursFiche[]): string {
+  const lignes = [ligne(module.champs.map((c) => c.libelle))];
+  for (const f of fiches) lignes.push(ligne(module.champs.map((c) => f[c.cle])));
+  return MARQUE_ORDRE_OCTETS + lignes.join(FIN_LIGNE_CSV);
+}
+
+/** "module1-02-12-2026.csv". */
+export const nomFichierCsv = (moduleId: string, maintenant: Date = new Date()): string =>
+  `${moduleId}-${aujourdhui(maintenant).replaceAll('/', '-')}.csv`;
+
+export const messageExportCsv = (ok: boolean, nombre: number, messageHote: string): string =>
+  ok ? `${nombre} ligne(s) CSV exportée(s). ${messageHote}` : messageHote;

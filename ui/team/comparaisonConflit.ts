@@ -1,0 +1,56 @@
+// What the conflict dialog shows of one conflict: the module line and the field-by-field
+// comparison of the two versions. Pure, so that it is tested without a screen.
+import { champParCle, moduleParTable } from '../core/catalogue';
+import type { Conflit } from '../core/conflitsEnAttente';
+import { CHAMPS_TECHNIQUES, type Fiche } from '../core/fiche';
+import { VALEUR_ABSENTE } from './textesSync';
+
+export interface LigneComparaison {
+  cle: string;
+  libelle: string;
+  local: string;
+  distant: string;
+  differe: boolean;
+}
+
+const TECHNIQUES: ReadonlySet<string> = new Set(CHAMPS_TECHNIQUES);
+
+/** A stored value as text; "—" when absent. */
+export function texteValeur(v: unknown): string {
+  if (v === undefined || v === null) return VALEUR_ABSENTE;
+  if (typeof v === 'object') {
+    try {
+      return JSON.stringify(v);
+    } catch {
+      // A value nested past what the engine can write out: shown as a mark, never a crash.
+      return '[…]';
+    }
+  }
+  return String(v);
+}
+
+/** "Module : " the module name (or the table) " · Fiche " the id's first 12 characters " ·". */
+export function ligneModule(conflit: Pick<Conflit, 'table' | 'id'>): string {
+  const nom = moduleParTable(conflit.table)?.nom ?? conflit.table;
+  return `Module : ${nom} · Fiche ${conflit.id.slice(0, 12)} ·`;
+}
+
+/**
+ * One row per field present on either side, the local record's fields first in their order,
+ * then the other side's new ones; technical fields left out. Labels come from the catalogue.
+ */
+export function lignesComparaison(conflit: Pick<Conflit, 'table' | 'local' | 'distant'>): LigneComparaison[] {
+  const module = moduleParTable(conflit.table);
+  const cles = new Set<string>();
+  const ajouter = (f: Fiche) => {
+    for (const cle of Object.keys(f)) if (!TECHNIQUES.has(cle)) cles.add(cle);
+  };
+  ajouter(conflit.local);
+  ajouter(conflit.distant);
+  return [...cles].map((cle) => {
+    const local = texteValeur(conflit.local[cle]);
+    const distant = texteValeur(conflit.distant[cle]);
+    const libelle = (module && champParCle(module, cle)?.libelle) || cle;
+    return { cle, libelle, local, distant, differe: local !== distant };
+  });
+}

@@ -1,0 +1,64 @@
+import { describe, expect, it } from 'vitest';
+import type { Fiche } from '../core/fiche';
+import { comparerTable } from './comparerTable';
+import { lignesComparaison, ligneModule } from './comparaisonConflit';
+
+const T = 'doleances_liaison_mairie';
+
+const fiche = (id: string, version: number | undefined, champs: Record<string, unknown> = {}): Fiche => ({
+  id,
+  op_uuid: `op-${id}-${version}`,
+  version_enregistrement: version as number,
+  cree_le: '2026-01-01T00:00:00.000Z',
+  modifie_le: '2026-01-01T00:00:00.000Z',
+  est_formation: false,
+  est_exemple: false,
+  ...champs,
+});
+
+describe('comparerTable', () => {
+  const local = fiche('r', 3, { objet_requete: 'Caniveau', pieces: { n: 1 } });
+  it.each<[string, Fiche, 'ajoutes' | 'remplaces' | 'conflits' | 'ignore']>([
+    ['an id not held here is added', fiche('autre', 1), 'ajoutes'],
+    ['a higher version replaces', fiche('r', 4, { objet_requete: 'Caniveau' }), 'remplaces'],
+    ['a lower version is ignored even when different', fiche('r', 2, { objet_requete: 'Autre' }), 'ignore'],
+    [
+      'same version, only the write time and operation differ: ignored',
+      { ...local, modifie_le: '2027-01-01T00:00:00.000Z', op_uuid: 'op-ailleurs', pieces: { n: 1 } },
+      'ignore',
+    ],
+    ['same version, one field differs: conflict', { ...local, objet_requete: 'Forage' }, 'conflits'],
+    ['same version, a field only on one side: conflict', { ...local, observations: 'urgent' }, 'conflits'],
+    ['same version, a nested value differs: conflict', { ...local, pieces: { n: 2 } }, 'conflits'],
+    ['same version, the sample flag differs: conflict', { ...local, est_exemple: true }, 'conflits'],
+  ])('%s', (_nom, entrante, attendu) => {
+    const r = comparerTable([fiche('x', 1), local], [entrante], T);
+    const classes = { ajoutes: r.ajoutes, remplaces: r.remplaces, conflits: r.conflits.map((c) => c.distant) };
+    for (const [cle, liste] of Object.entries(classes)) expect(liste).toEqual(cle === attendu ? [entrante] : []);
+    if (attendu === 'conflits') expect(r.conflits[0]).toEqual({ table: T, id: 'r', local, distant: entrante, source: 'paquet' });
+  });
+
+  it('takes a missing version as 1 on either side', () => {
+    const r = comparerTable([fiche('a', undefined), fiche('b', 1)], [fiche('a', 2), fiche('b', undefined, { objet_requete: 'x' })], T);
+    expect(r.remplaces.map((f) => f.id)).toEqual(['a']);
+    expect(r.conflits.map((c) => c.id)).toEqual(['b']);
+  });
+});
+
+describe('conflict comparison rows', () => {
+  it('lists local fields first, then the other side new ones, with catalogue labels, "—" for absent and differing rows marked', () => {
+    const local = fiche('0123456789abcdef', 2, { objet_requete: 'Caniveau', inconnu: 5, service_destinataire: 'Voirie' });
+    const distant = fiche('0123456789abcdef', 2, { service_destinataire: 'Voirie', objet_requete: 'Forage', note: { a: 1 } });
+    expect(ligneModule({ table: T, id: local.id })).toMatch(/^Module : .+ · Fiche 0123456789ab ·$/);
+    expect(ligneModule({ table: 'table_inconnue', id: 'abc' })).toBe('Module : table_inconnue · Fiche abc ·');
+    const lignes = lignesComparaison({ table: T, local, distant });
+    expect(lignes.map((l) => [l.cle, l.local, l.distant, l.differe])).toEqual([
+      ['objet_requete', 'Caniveau', 'Forage', true],
+      ['inconnu', '5', '—', true],
+      ['service_destinataire', 'Voirie', 'Voirie', false],
+      ['note', '—', '{"a":1}', true],
+    ]);
+    expect(lignes[0].libelle).not.toBe('objet_requete');
+    expect(lignes[1].libelle).toBe('inconnu');
+  });
+});

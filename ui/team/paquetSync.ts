@@ -1,0 +1,125 @@
+// Synchronisation packets between two installations that cannot share a Wi-Fi: export of the
+// registers and deletion markers to a JSON file, and import of such a file (deletions first,
+// then each module table), with the parallel edits set aside for a person to settle.
+import { enregistrerFichier } from '../bridge/fichiers';
+import { texteVersBase64 } from '../bridge/base64';
+import { nouvelUuid } from '../core/aleatoire';
+import { lireTombstones, lireToutesFiches, tablesModules } from '../core/base';
+import { ajouterConflits, type Conflit } from '../core/conflitsEnAttente';
+import { appliquerTombstonesRecus, integrerFichesRecues } from '../core/ecrituresRecues';
+import type { Acteur, Fiche, Tombstone } from '../core/fiche';
+import { ecrireCle, lireCle } from '../core/stockage';
+import { comparerTable } from './comparerTable';
+import { lirePaquetRecu, PaquetInvalide, TAILLE_MAX_PAQUET } from './paquetRecu';
+import { MESSAGE_PAQUET_INVALIDE, messageExport, messageImport } from './textesSync';
+
+export const VERSION_FORMAT_PAQUET = 1;
+export const TYPE_MIME_PAQUET = 'application/json';
+const CLE_APPAREIL = 'mavelo-sync-appareil';
+
+export interface PaquetSync {
+  version_format: number;
+  appareil_emetteur: string;
+  genere_le: string;
+  tables: Record<string, Fiche[]>;
+  tombstones: Tombstone[];
+}
+
+/** "sync-cvr-" + milliseconds since 1970 + ".json". */
+export const nomFichierPaquet = (maintenant: Date): string => `sync-cvr-${maintenant.getTime()}.json`;
+
+/** A short identifier of this device, drawn once and kept in browser storage (only informative). */
+function identifiantAppareil(): string {
+  const connu = lireCle('local', CLE_APPAREIL);
+  if (connu) return connu;
+  const nouveau = `cvr-${nouvelUuid().slice(0, 8)}`;
+  ecrireCle('local', CLE_APPAREIL, nouveau);
+  return nouveau;
+}
+
+/** Every module table in catalogue order without its training records, and the tombstone list. */
+export async function construirePaquet(maintenant: Date = new Date()): Promise<PaquetSync> {
+  const tables: Record<string, Fiche[]> = {};
+  for (const table of tablesModules()) tables[table] = (await lireToutesFiches(table)).filter((f) => f.est_formation !== true);
+  return {
+    version_format: VERSION_FORMAT_PAQUET,
+    appareil_emetteur: identifiantAppareil(),
+    genere_le: maintenant.toISOString(),
+    tables,
+    tombstones: await lireTombstones(),
+  };
+}
+
+export interface ResultatPaquet {
+  ok: boolean;
+  message: string;
+}
+
+/** Builds the packet and saves it through the host; the message says how many deletions it carries. */
+export async function exporterPaquet(maintenant: Date = new Date()): Promise<ResultatPaquet> {
+  const paquet = await construirePaquet(maintenant);
+  const enregistrement = await enregistrerFichier({
+    nomFichier: nomFichierPaquet(maintenant),
+    typeMime: TYPE_MIME_PAQUET,
+    contenuBase64: texteVersBase64(JSON.stringify(paquet, null, 2)),
+  });
+  if (!enregistrement.ok) return { ok: false, message: enregistrement.message };
+  return { ok: true, message: messageExport(paquet.tombstones.length, enregistrement.message) };
+}
+
+export interface BilanImport extends ResultatPaquet {
+  ajoutes: number;
+  remplaces: number;
+  supprimes: number;
+  conflits: number;
+}
+
+const echec = (): BilanImport => ({ ok: false, message: MESSAGE_PAQUET_INVALIDE, ajoutes: 0, remplaces: 0, supprimes: 0, conflits: 0 });
+
+/**
+ * Imports a parsed packet: the whole packet is checked first, so an invalid one writes nothing.
+ * Then the deletions, then each module table in catalogue order (added, then replaced records,
+ * written as they came); the parallel edits join the pending conflicts. A storage failure
+ * midway keeps what was written before it.
+ */
+export async function importerPaquet(valeur: unknown, acteur: Acteur): Promise<BilanImport> {
+  try {
+    const paquet = lirePaquetRecu(valeur);
+    const supprimes = paquet.tombstones.length > 0 ? await appliquerTombstonesRecus(paquet.tombstones, acteur.identifiant) : 0;
+    let ajoutes = 0;
+    let remplaces = 0;
+    const conflits: Conflit[] = [];
+    for (const [table, entrantes] of paquet.tables) {
+      const c = await integrerFichesRecues(table, (locales) => {
+        const r = comparerTable(locales, entrantes, table);
+        return { aEcrire: r.ajoutes.concat(r.remplaces), resultat: r };
+      });
+      ajoutes += c.ajoutes.length;
+      remplaces += c.remplaces.length;
+      for (const conflit of c.conflits) conflits.push(conflit);
+    }
+    ajouterConflits(conflits);
+    return {
+      ok: true,
+      message: messageImport(ajoutes, remplaces, supprimes, conflits.length),
+      ajoutes,
+      remplaces,
+      supprimes,
+      conflits: conflits.length,
+    };
+  } catch {
+    return echec();
+  }
+}
+
+/** Reads a chosen file (bounded in size), parses it and imports it. */
+export async function importerFichierPaquet(fichier: Blob, acteur: Acteur): Promise<BilanImport> {
+  let valeur: unknown;
+  try {
+    if (fichier.size > TAILLE_MAX_PAQUET) throw new PaquetInvalide('fichier trop grand');
+    valeur = JSON.parse(await fichier.text());
+  } catch {
+    return echec();
+  }
+  return importerPaquet(valeur, acteur);
+}
