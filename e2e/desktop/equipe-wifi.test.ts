@@ -1,7 +1,7 @@
 // The office on its Wi-Fi: the owner's real window shares its registers, a phone's browser
 // joins over plain http on the office address (not a secure context), works online and
 // offline, and every accepted change reaches the owner's database once, even across a crash.
-import { pbkdf2Sync } from 'node:crypto';
+import { pbkdf2Sync, randomUUID } from 'node:crypto';
 import { describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { CATALOGUE } from '../../ui/core/catalogue';
@@ -176,6 +176,34 @@ describe('Wi-Fi sharing between the owner and a phone', () => {
           return (await journalProprietaire(app)).filter((e) => e.action === 'CREATION' && e.utilisateur === 'kofi').map((e) => ids.get(e.cible));
         })
         .toEqual(['Awa Ndiaye', 'Hors ligne 1', 'Hors ligne 2', 'Hors ligne 3']);
+
+      // The record changes on the owner's device while the phone edits it: 409 and the dialog.
+      const jeton = await telephone.evaluate(() => sessionStorage.getItem('mavelo-wifi-secondary-token'));
+      const modifierAilleurs = async (zone: string) => {
+        const fiche = (await fichesProprietaire(app)).find((f) => f.nom_administre === 'Awa Ndiaye')!;
+        const r = await fetch(`http://127.0.0.1:${port}/api/wifi/mutate`, {
+          method: 'POST',
+          headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${String(jeton)}` },
+          body: JSON.stringify({ op_uuid: randomUUID(), type: 'upsert', table: M.table, record: { ...fiche, zone_bloc: zone }, base_version: fiche.version_enregistrement }),
+        });
+        expect(r.status).toBe(200);
+        await expect.poll(async () => (await fichesProprietaire(app)).find((f) => f.nom_administre === 'Awa Ndiaye')?.zone_bloc).toBe(zone);
+      };
+      const dialogue = telephone.getByRole('dialog', { name: /conflit/i });
+      for (const [choix, attendu] of [
+        ['Prendre la version distante', 'Bloc du bureau'],
+        ['Garder ma version locale', 'Bloc du téléphone 2'],
+      ] as const) {
+        await ligne.getByRole('button', { name: 'Actions' }).click();
+        await telephone.getByRole('button', { name: "Modifier l'enregistrement" }).click();
+        await telephone.locator('#champ-zone_bloc').fill(choix === 'Garder ma version locale' ? 'Bloc du téléphone 2' : 'Bloc du téléphone');
+        await modifierAilleurs(choix === 'Garder ma version locale' ? 'Bloc du bureau 2' : 'Bloc du bureau');
+        await telephone.getByRole('button', { name: 'Mettre à jour', exact: true }).click();
+        await dialogue.getByText('Conflit Wi-Fi (HTTP 409)').waitFor();
+        await dialogue.getByRole('button', { name: choix }).click();
+        await dialogue.waitFor({ state: 'detached' });
+        await expect.poll(async () => (await fichesProprietaire(app)).find((f) => f.nom_administre === 'Awa Ndiaye')?.zone_bloc).toBe(attendu);
+      }
 
       // The owner's module screen shows the phone's records; the device is listed, then revoked.
       await app.run(`${AIDES} bouton(${JSON.stringify(M.nom)}).click(); return true;`);

@@ -3,7 +3,8 @@
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import type { Fiche } from '../../core/fiche';
 import { MinuterieVerrou, brancherFenetre, LIMITE_COLLABORATEUR_MS } from '../../security/verrouillage';
-import { definirResolveurWifi } from '../../team/resolveurWifi';
+import { definirResolveurWifi } from '../../team/resolutionConflits';
+import { messageConflitResolu } from '../../team/textesSync';
 import { permissionsRole } from '../../team/roles';
 import { SessionCollaborateur } from '../../team/sessionCollaborateur';
 import { TEXTES_COLLABORATEUR } from '../../team/textesCollaborateur';
@@ -53,7 +54,7 @@ export function ModeCollaborateur({ structureNom, invite }: ProprietesRejoindre)
     session.demarrerSynchro();
     definirResolveurWifi(async (conflit, choix) => {
       await session.reglerConflit(conflit, choix);
-      return { ok: true, message: '' };
+      return { ok: true, message: messageConflitResolu(conflit.id, choix) };
     });
     const m = new MinuterieVerrou({
       limiteMs: LIMITE_COLLABORATEUR_MS,
