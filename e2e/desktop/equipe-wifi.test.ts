@@ -131,7 +131,7 @@ async function ouvrirModuleTelephone(page: Page): Promise<void> {
 }
 
 describe('Wi-Fi sharing between the owner and a phone', () => {
-  it('a phone joins, works online and offline, and the owner gets every change once, in order', async () => {
+  it('a phone joins, works online and offline, settles conflicts and is cut off by revocations; the owner gets every change once, in order', async () => {
     const app = await DesktopApp.launch(banc.display);
     const browser = await launchChromium(['--host-resolver-rules=MAP office.test 127.0.0.1']);
     try {
@@ -223,6 +223,16 @@ describe('Wi-Fi sharing between the owner and a phone', () => {
       await telephone.getByLabel('Code PIN personnel à 6 chiffres *').fill('864209');
       await telephone.getByRole('button', { name: "Se connecter à l'équipe" }).click();
       await telephone.getByText('Connecté au Wi-Fi équipe').waitFor({ timeout: 90_000 });
+
+      // Revoking the account signs the phone out and refuses the next sign-in.
+      await app.run(`${AIDES} bouton('Révoquer').click(); return true;`);
+      await telephone.getByRole('heading', { name: "Rejoindre l'équipe" }).waitFor({ timeout: 30_000 });
+      await telephone.getByRole('tab', { name: 'Connexion directe' }).click();
+      await telephone.getByLabel('Identifiant collaborateur *').fill('kofi');
+      await telephone.getByLabel('Mot de passe personnel *').fill('kofi-perso');
+      await telephone.getByLabel('Code PIN personnel à 6 chiffres *').fill('864209');
+      await telephone.getByRole('button', { name: "Se connecter à l'équipe" }).click();
+      await telephone.getByRole('alert').filter({ hasText: 'Ce compte a été révoqué par le Propriétaire.' }).waitFor();
     } finally {
       await browser.close();
       await app.quit();
