@@ -15,6 +15,7 @@ import { lireDonneesSynthese } from './lectureSynthese';
 import { carteMiseAJourDue, marquerMiseAJourAcquittee } from './postMiseAJour';
 import { contenuRapportSynthese, type ContenuRapportSynthese } from './synthese';
 import { descriptionRapport } from '../../documents/rapport';
+import { PanneauMessage } from '../composants/PanneauMessage';
 
 export function Accueil({ shell, session }: ProprietesEcran) {
   const [carteMaj, setCarteMaj] = useState(carteMiseAJourDue);
@@ -69,14 +70,7 @@ export function Accueil({ shell, session }: ProprietesEcran) {
 
   return (
     <div class="mavelo-accueil">
-      {message && (
-        <div class="mavelo-panneau-message" role="status">
-          <span>{message}</span>
-          <button type="button" class="mavelo-btn" onClick={() => setMessage('')}>
-            Fermer
-          </button>
-        </div>
-      )}
+      <PanneauMessage message={message} fermer={() => setMessage('')} />
 
       {carteMaj && (
         <section class="mavelo-carte mavelo-carte-maj" aria-labelledby="mavelo-maj-titre">

@@ -21,6 +21,7 @@ import { uneALaFois } from '../../core/uneALaFois';
 import type { ProprietesEcran } from '../shell/contrat';
 import { CarteModuleFormation } from './CarteModuleFormation';
 import { FormulaireEvaluation } from './FormulaireEvaluation';
+import { PanneauMessage } from '../composants/PanneauMessage';
 import './formation.css';
 
 interface Evaluation {
@@ -106,14 +107,7 @@ export function EcranFormation({ shell, session }: ProprietesEcran) {
       }
     });
 
-  const panneau = message ? (
-    <div class="mavelo-panneau-message" role="status">
-      <span>{message}</span>
-      <button type="button" class="mavelo-btn" onClick={() => setMessage('')}>
-        Fermer
-      </button>
-    </div>
-  ) : null;
+  const panneau = <PanneauMessage message={message} fermer={() => setMessage('')} />;
 
   return (
     <div class="mavelo-formation">

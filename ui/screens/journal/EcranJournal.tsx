@@ -7,6 +7,7 @@ import { ouvrirVisionneuse } from '../../documents/ouvrirVisionneuse';
 import { lireDernieresEntreesJournal, verifierChaineJournal, type EntreeJournal } from '../../core/journal';
 import type { ProprietesEcran } from '../shell/contrat';
 import { Icone } from '../../documents/Icone';
+import { PanneauMessage } from '../composants/PanneauMessage';
 import './journal.css';
 
 const DUREE_COPIE_MS = 1800;
@@ -74,14 +75,7 @@ export function EcranJournal({ session }: ProprietesEcran) {
 
   return (
     <div class="mavelo-journal">
-      {message && (
-        <div class="mavelo-panneau-message" role="status">
-          <span>{message}</span>
-          <button type="button" class="mavelo-btn" aria-label="Fermer le message" onClick={() => setMessage('')}>
-            Fermer
-          </button>
-        </div>
-      )}
+      <PanneauMessage message={message} fermer={() => setMessage('')} />
       <h1 class="mavelo-journal-titre">Journal d'audit SHA-256</h1>
       <div class="mavelo-actions">
         <button type="button" class="mavelo-btn" onClick={() => void verifier()}>

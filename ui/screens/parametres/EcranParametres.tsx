@@ -16,6 +16,7 @@ import { SectionOrientation } from './SectionOrientation';
 import { SectionVisuels, type ChampVisuel, type InterrupteurVisuel } from './SectionVisuels';
 import { messageExemplesCrees, messageExemplesSupprimes, MSG_RETOUR_MANUSCRIT, MSG_VISUEL_IMPORTE } from './textesParametres';
 import './parametres.css';
+import { PanneauMessage } from '../composants/PanneauMessage';
 
 type Rubrique = 'identite' | 'visuels' | 'orientation' | 'affichage';
 
@@ -95,14 +96,7 @@ export function EcranParametres({ shell, session }: ProprietesEcran) {
           </button>
         )}
       </div>
-      {message && (
-        <div class="mavelo-panneau-message" role="status">
-          <span>{message}</span>
-          <button type="button" class="mavelo-btn" aria-label="Fermer le message" onClick={() => setMessage('')}>
-            Fermer
-          </button>
-        </div>
-      )}
+      <PanneauMessage message={message} fermer={() => setMessage('')} />
       {visible('identite') && <SectionIdentite structure={session.structure} surEnregistrer={() => enregistrer(structureCourante())} />}
       {visible('visuels') && (
         <SectionVisuels
