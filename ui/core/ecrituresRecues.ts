@@ -19,20 +19,22 @@ export interface ChoixEcriture<R> {
 }
 
 /**
- * Reads every record of a module store, lets `choisir` pick the incoming records to write,
- * and writes them exactly as they are (their own id, op_uuid, version and dates) in the same
- * transaction, dropping the deletion markers of the records written: a record that comes back
- * is no longer deleted. No audit entry is written per record.
+ * Reads the stored records with the given ids (those held here), lets `choisir` pick the
+ * incoming records to write, and writes them exactly as they are (their own id, op_uuid,
+ * version and dates) in the same transaction, dropping the deletion markers of the records
+ * written: a record that comes back is no longer deleted. No audit entry is written per record.
  */
 export async function integrerFichesRecues<R>(
   table: string,
+  ids: readonly string[],
   choisir: (locales: readonly Fiche[]) => ChoixEcriture<R>,
 ): Promise<R> {
   verifierTableModule(table);
   const db = base();
   const store = db.tableModule(table);
   return db.transaction('rw', [store, db.meta], async () => {
-    const { aEcrire, resultat } = choisir(await store.toArray());
+    const locales = (await store.bulkGet([...ids])).filter((f): f is Fiche => f !== undefined);
+    const { aEcrire, resultat } = choisir(locales);
     if (aEcrire.length === 0) return resultat;
     await store.bulkPut(aEcrire as Fiche[]);
     const liste = lireListeTombstones((await db.meta.get(CLE_TOMBSTONES))?.valeur);

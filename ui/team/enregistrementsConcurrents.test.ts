@@ -54,7 +54,7 @@ beforeEach(async () => {
 });
 
 describe('a save made from an older version of the record', () => {
-  it('raises the conflict and writes nothing when a pulled change moved the record; keeping the form's values writes them above both', async () => {
+  it("raises the conflict and writes nothing when a pulled change moved the record; keeping the form's values writes them above both", async () => {
     const v1 = await acteV1();
     // The owner opens "Modifier" on v1; a phone changes another field and the pull stores v2.
     await appliquerFicheTiree(T, { ...v1, op_uuid: 'op-tel', zone_bloc: 'Bloc B (téléphone)' }, 'oto');
