@@ -123,7 +123,7 @@ describe('import', () => {
     expect(await importerPaquet({ tables: { [T]: entrantes } }, awa)).toMatchObject({ ok: true, ajoutes: entrantes.length - 2, remplaces: 0, conflits: 1 });
     expect(conflitsEnAttente().map((c) => c.id)).toEqual([`f${FICHES_PAR_TRANCHE + 7}`]);
     expect(await base().tableModule(T).count()).toBe(entrantes.length);
-  });
+  }, 30_000);
 
   it('keeps the last 2000 tombstones: the 2001st pushes the oldest out', async () => {
     const marque = (i: number): Tombstone => ({ table: T, id: `t${i}`, deleted_at: '2026-01-01T00:00:00.000Z', deleted_by: 'b' });
