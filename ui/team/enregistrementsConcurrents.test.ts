@@ -147,6 +147,21 @@ describe('settling reads the record again', () => {
     expect(await resoudreConflit(actuel, 'local', awa)).toMatchObject({ ok: true });
     expect(await lire('acte')).toMatchObject({ version_enregistrement: 3, zone_bloc: 'Bloc C', nom_administre: 'Ba' });
   });
+
+  it.each<[string, 'local' | 'distant', Record<string, unknown> | undefined]>([
+    ['keeping the local side leaves it deleted', 'local', undefined],
+    ['taking the other side brings it back above its version', 'distant', { version_enregistrement: 2, nom_administre: 'Ba (autre appareil)' }],
+  ])('asks again when the record was deleted after a packet conflict; %s', async (_nom, choix, attendu) => {
+    const v1 = await acteV1();
+    await importerPaquet({ tables: { [T]: [{ ...v1, op_uuid: 'op-ailleurs', nom_administre: 'Ba (autre appareil)' }] } }, awa);
+    await supprimerDepuisEcran({ table: T, fiches: [ficheVue(v1)], acteur: awa });
+    expect(await resoudreConflit(conflitsEnAttente()[0], choix, awa)).toEqual({ ok: false, message: MESSAGE_CONFLIT_A_REVOIR });
+    const actuel = conflitsEnAttente()[0];
+    expect(actuel).toMatchObject({ vu: null, local: { id: 'acte' } });
+    expect(actuel.local).not.toHaveProperty('nom_administre');
+    expect(await resoudreConflit(actuel, choix, awa)).toMatchObject({ ok: true });
+    expect(await lire('acte')).toEqual(attendu === undefined ? undefined : expect.objectContaining(attendu));
+  });
 });
 
 describe("the owner's deletion of records seen at an older version", () => {
