@@ -18,9 +18,21 @@ export interface ChoixEcriture<R> {
   resultat: R;
 }
 
+/** The smallest and largest of some ids, in the order the database keeps its keys. */
+function bornes(ids: readonly string[]): [string, string] {
+  let de = ids[0];
+  let a = ids[0];
+  for (const id of ids) {
+    if (id < de) de = id;
+    if (id > a) a = id;
+  }
+  return [de, a];
+}
+
 /**
- * Reads the stored records with the given ids (those held here), lets `choisir` pick the
- * incoming records to write, and writes them exactly as they are (their own id, op_uuid,
+ * Reads the stored records whose ids lie between the smallest and the largest given id (so
+ * every one of the given ids that is held here, in one read: a caller that gives neighbouring
+ * ids reads little else), lets `choisir` pick the incoming records to write, and writes them exactly as they are (their own id, op_uuid,
  * version and dates) in the same transaction, dropping the deletion markers of the records
  * written: a record that comes back is no longer deleted. No audit entry is written per record.
  */
@@ -33,7 +45,7 @@ export async function integrerFichesRecues<R>(
   const db = base();
   const store = db.tableModule(table);
   return db.transaction('rw', [store, db.meta], async () => {
-    const locales = (await store.bulkGet([...ids])).filter((f): f is Fiche => f !== undefined);
+    const locales = ids.length === 0 ? [] : await store.where(':id').between(...bornes(ids), true, true).toArray();
     const { aEcrire, resultat } = choisir(locales);
     if (aEcrire.length === 0) return resultat;
     await store.bulkPut(aEcrire as Fiche[]);

@@ -60,12 +60,13 @@ export async function enregistrerFicheSurVersion(
 
 /**
  * Creates or updates one record over whatever is stored, without a version check: for new
- * records and for callers that hold no earlier copy. An edit made from a record that was
- * read earlier goes through `enregistrerFicheSurVersion`. The new version is the stored record overlaid by the caller's
- * properties, overlaid by the envelope. A save carrying the `op_uuid` already stored for that
- * `id` is a replay: the stored record comes back and nothing changes. Outside training mode the
- * record's deletion marker is dropped and a `CREATION` or `MODIFICATION` entry is appended.
- * A failing write or append leaves everything as it was and rejects with the error.
+ * records and for callers that hold no earlier copy (an edit made from a record read earlier
+ * goes through `enregistrerFicheSurVersion`). The new version is the stored record overlaid
+ * by the caller's properties, overlaid by the envelope. A save carrying the `op_uuid` already
+ * stored for that `id` is a replay: the stored record comes back and nothing changes. Outside
+ * training mode the record's deletion marker is dropped and a `CREATION` or `MODIFICATION`
+ * entry is appended. A failing write or append leaves everything as it was and rejects with
+ * the error.
  */
 export async function enregistrerFiche(
   table: string,

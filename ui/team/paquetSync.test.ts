@@ -107,7 +107,7 @@ describe('import', () => {
     expect(await verifierChaineJournal()).toMatchObject({ intact: true });
   });
 
-  it('classifies a table larger than one slice record by record: each held record is compared once', async () => {
+  it('classifies a table larger than one slice record by record, whatever the order of its ids', async () => {
     const fiche = (i: number, nom = `N${i}`): Fiche => ({
       id: `f${i}`,
       op_uuid: `op-${i}`,
@@ -118,10 +118,12 @@ describe('import', () => {
       est_exemple: false,
       nom_administre: nom,
     });
-    await base().tableModule(T).bulkPut([fiche(5), fiche(FICHES_PAR_TRANCHE + 7)].map((f) => ({ ...f, op_uuid: 'ici' })));
-    const entrantes = Array.from({ length: FICHES_PAR_TRANCHE * 2 + 3 }, (_, i) => (i === FICHES_PAR_TRANCHE + 7 ? fiche(i, 'autre') : fiche(i)));
-    expect(await importerPaquet({ tables: { [T]: entrantes } }, awa)).toMatchObject({ ok: true, ajoutes: entrantes.length - 2, remplaces: 0, conflits: 1 });
-    expect(conflitsEnAttente().map((c) => c.id)).toEqual([`f${FICHES_PAR_TRANCHE + 7}`]);
+    const [a, b, c] = [5, FICHES_PAR_TRANCHE + 7, FICHES_PAR_TRANCHE * 2];
+    await base().tableModule(T).bulkPut([fiche(a), fiche(b), fiche(c)].map((f) => ({ ...f, op_uuid: 'ici' })));
+    // Newest ids first: the slices are cut in id order, the conflicts come in the packet's order.
+    const entrantes = Array.from({ length: FICHES_PAR_TRANCHE * 2 + 3 }, (_, i) => (i === b || i === c ? fiche(i, 'autre') : fiche(i))).reverse();
+    expect(await importerPaquet({ tables: { [T]: entrantes } }, awa)).toMatchObject({ ok: true, ajoutes: entrantes.length - 3, remplaces: 0, conflits: 2 });
+    expect(conflitsEnAttente().map((conflit) => conflit.id)).toEqual([`f${c}`, `f${b}`]);
     expect(await base().tableModule(T).count()).toBe(entrantes.length);
   }, 30_000);
 

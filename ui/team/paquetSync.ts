@@ -94,10 +94,13 @@ export async function importerPaquet(valeur: unknown, acteur: Acteur): Promise<B
     const conflits: Conflit[] = [];
     const horloge = decoupeur();
     for (const [table, entrantes] of paquet.tables) {
-      // Ids are unique within a table, so each record is classified in exactly one slice.
-      for (let debut = 0; debut < entrantes.length; debut += FICHES_PAR_TRANCHE) {
+      // Ids are unique within a table, so each record is classified in exactly one slice; in id
+      // order, each slice reads only the stored records of its own range of ids.
+      const parId = [...entrantes].sort((a, b) => (a.id < b.id ? -1 : a.id > b.id ? 1 : 0));
+      const conflitsTable: Conflit[] = [];
+      for (let debut = 0; debut < parId.length; debut += FICHES_PAR_TRANCHE) {
         await horloge.point();
-        const tranche = entrantes.slice(debut, debut + FICHES_PAR_TRANCHE);
+        const tranche = parId.slice(debut, debut + FICHES_PAR_TRANCHE);
         const c = await integrerFichesRecues(
           table,
           tranche.map((f) => f.id),
@@ -108,8 +111,14 @@ export async function importerPaquet(valeur: unknown, acteur: Acteur): Promise<B
         );
         ajoutes += c.ajoutes.length;
         remplaces += c.remplaces.length;
-        for (const conflit of c.conflits) conflits.push(conflit);
+        for (const conflit of c.conflits) conflitsTable.push(conflit);
       }
+      // The dialog takes them in the packet's order.
+      if (conflitsTable.length > 1) {
+        const rang = new Map(entrantes.map((f, i) => [f.id, i]));
+        conflitsTable.sort((a, b) => rang.get(a.id)! - rang.get(b.id)!);
+      }
+      for (const conflit of conflitsTable) conflits.push(conflit);
     }
     ajouterConflits(conflits);
     return {
