@@ -48,7 +48,12 @@ function clesVisibles(local: Fiche, distant: Fiche): Set<string> {
  * Conflicts are raised on this test only, so that none is raised that cannot be seen.
  */
 export function differentVisiblement(local: Fiche, distant: Fiche): boolean {
-  for (const cle of clesVisibles(local, distant)) if (texteValeur(local[cle]) !== texteValeur(distant[cle])) return true;
+  // The same keys as `clesVisibles`, without building the set: this runs once per record of a
+  // packet that both sides hold at the same version.
+  const differe = (cle: string): boolean =>
+    !TECHNIQUES.has(cle) && local[cle] !== distant[cle] && texteValeur(local[cle]) !== texteValeur(distant[cle]);
+  for (const cle of Object.keys(local)) if (differe(cle)) return true;
+  for (const cle of Object.keys(distant)) if (!Object.hasOwn(local, cle) && differe(cle)) return true;
   return false;
 }
 
