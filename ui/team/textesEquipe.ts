@@ -18,7 +18,7 @@ export const TEXTES_EQUIPE = {
   lienCopie: "Lien d'invitation exact copié dans le presse-papiers.",
   messageCopie: "Message d'invitation copié dans le presse-papiers.",
   lienApresActivation:
-    "Le lien et le QR Code de cette invitation apparaîtront ici dès que le partage Wi-Fi local sera actif. Activez-le en haut de cet écran ; en attendant, le code suffit pour la vérifier.",
+    "Le lien et le QR Code de cette invitation apparaîtront ici dès que le partage Wi-Fi local sera actif : activez-le en haut de cet écran.",
   numeroWhatsappDemande:
     "Saisissez le numéro WhatsApp du collaborateur : l'invitation n'est envoyée qu'au numéro que vous indiquez.",
 } as const;
