@@ -1,6 +1,6 @@
 import { readFile } from 'node:fs/promises';
 import { describe, expect, it } from 'vitest';
-import type { Page } from 'playwright-core';
+import type { Locator, Page } from 'playwright-core';
 import { DESKTOP, PHONE, newPage, screenshot, bancChromium } from '../support/chromium';
 import { violationsGraves } from './axe';
 import { ouvrirConnecte, NOM_BASE, semerFiches } from './module-session';
@@ -55,6 +55,20 @@ function lireFiche(page: Page, id: string) {
     },
     { nom: NOM_BASE, table: T, id },
   );
+}
+
+/**
+ * Where the element sits against what the person sees: the viewport less the sticky header
+ * and, on phones, the bottom bar. 0 when fully visible, else how many pixels are hidden.
+ */
+function horsVue(element: Locator): Promise<number> {
+  return element.evaluate((el) => {
+    const r = el.getBoundingClientRect();
+    const entete = document.querySelector('.mavelo-entete')?.getBoundingClientRect().bottom ?? 0;
+    const barre = document.querySelector('.mavelo-barre-inferieure');
+    const bas = barre && barre.getBoundingClientRect().height > 0 ? barre.getBoundingClientRect().top : window.innerHeight;
+    return Math.max(0, entete - r.top) + Math.max(0, r.bottom - bas);
+  });
 }
 
 describe('sync packets between two installations', () => {
@@ -164,5 +178,24 @@ describe('sync packets between two installations', () => {
     await expect.poll(() => lireFiche(page, 'c1')).toEqual({ nom: 'Ici', version: 2 });
     expect(erreurs).toEqual([]);
     await context.close();
+  });
+
+  it.each([
+    ['phone', PHONE],
+    ['desktop', DESKTOP],
+  ])('shows the refusal of a packet where the import button is, at %s width', async (nom, taille) => {
+    const a = await ouvrirConnecte(banc.browser, banc.server.url, DESKTOP);
+    await ouvrirEquipe(a.page);
+    await a.page.setViewportSize(taille);
+    await a.page.getByRole('button', { name: 'Importer paquet sync (.json)' }).waitFor();
+    await importer(a.page, { name: 'faux.json', mimeType: 'application/json', buffer: Buffer.from('{ pas du json') });
+    const message = a.page.getByRole('status').filter({ hasText: 'Fichier de synchronisation invalide.' });
+    await message.waitFor();
+    // The message, and the buttons it answers, both in sight.
+    await expect.poll(() => horsVue(message)).toBe(0);
+    await expect.poll(() => horsVue(a.page.getByRole('button', { name: 'Importer paquet sync (.json)' }))).toBe(0);
+    await screenshot(a.page, `paquets-refus-${nom}`);
+    expect(a.erreurs).toEqual([]);
+    await a.context.close();
   });
 });
