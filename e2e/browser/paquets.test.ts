@@ -20,6 +20,9 @@ const fiche = (id: string, version: number, nom: string) => ({
   num_registre: `REG-${id}`,
   nom_administre: nom,
   nature_acte: 'Attestation de résidence',
+  date_acte: '05/01/2026',
+  // Long values leave little room to the labels at phone width.
+  zone_bloc: 'Bloc 14, avenue de la Paix prolongée, derrière le grand marché, parcelle 2231',
 });
 
 async function ouvrirEquipe(page: Page): Promise<void> {
@@ -69,6 +72,26 @@ function horsVue(element: Locator): Promise<number> {
     const bas = barre && barre.getBoundingClientRect().height > 0 ? barre.getBoundingClientRect().top : window.innerHeight;
     return Math.max(0, entete - r.top) + Math.max(0, r.bottom - bas);
   });
+}
+
+/** The words of these elements that the layout splits over two lines. */
+function motsCoupes(elements: Locator): Promise<string[]> {
+  return elements.evaluateAll((liste) =>
+    liste.flatMap((el) => {
+      const coupes: string[] = [];
+      const texte = el.lastChild;
+      if (!texte || texte.nodeType !== Node.TEXT_NODE) return coupes;
+      const contenu = texte.textContent ?? '';
+      for (const m of contenu.matchAll(/\S+/g)) {
+        const r = document.createRange();
+        r.setStart(texte, m.index);
+        r.setEnd(texte, m.index + m[0].length);
+        const lignes = new Set([...r.getClientRects()].map((x) => Math.round(x.top)));
+        if (lignes.size > 1) coupes.push(m[0]);
+      }
+      return coupes;
+    }),
+  );
 }
 
 describe('sync packets between two installations', () => {
@@ -126,6 +149,8 @@ describe('sync packets between two installations', () => {
     await expect.poll(() => differente.locator('td').allTextContents()).toEqual(['Version B2', 'Version A2']);
 
     await b.page.setViewportSize(PHONE);
+    // At phone width the field labels wrap between words, never inside one.
+    await expect.poll(() => motsCoupes(dialogue.locator('tbody th'))).toEqual([]);
     await screenshot(b.page, 'paquets-conflit-telephone');
     await dialogue.getByRole('button', { name: 'Prendre la version distante' }).click();
     await dialogue.waitFor({ state: 'detached' });
