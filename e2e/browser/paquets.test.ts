@@ -4,7 +4,7 @@ import type { Locator, Page } from 'playwright-core';
 import { DESKTOP, PHONE, newPage, screenshot, bancChromium } from '../support/chromium';
 import { violationsGraves } from './axe';
 import { ouvrirConnecte, NOM_BASE, semerFiches } from './module-session';
-import { initialiserAppareil } from './parcours';
+import { horsDeVue, initialiserAppareil } from './parcours';
 
 const banc = bancChromium();
 const T = 'gouvernance_actes_quartier';
@@ -58,20 +58,6 @@ function lireFiche(page: Page, id: string) {
     },
     { nom: NOM_BASE, table: T, id },
   );
-}
-
-/**
- * Where the element sits against what the person sees: the viewport less the sticky header
- * and, on phones, the bottom bar. 0 when fully visible, else how many pixels are hidden.
- */
-function horsVue(element: Locator): Promise<number> {
-  return element.evaluate((el) => {
-    const r = el.getBoundingClientRect();
-    const entete = document.querySelector('.mavelo-entete')?.getBoundingClientRect().bottom ?? 0;
-    const barre = document.querySelector('.mavelo-barre-inferieure');
-    const bas = barre && barre.getBoundingClientRect().height > 0 ? barre.getBoundingClientRect().top : window.innerHeight;
-    return Math.max(0, entete - r.top) + Math.max(0, r.bottom - bas);
-  });
 }
 
 /** The words of these elements that the layout splits over two lines. */
@@ -217,8 +203,8 @@ describe('sync packets between two installations', () => {
     const message = a.page.getByRole('status').filter({ hasText: 'Fichier de synchronisation invalide.' });
     await message.waitFor();
     // The message, and the buttons it answers, both in sight.
-    await expect.poll(() => horsVue(message)).toBe(0);
-    await expect.poll(() => horsVue(a.page.getByRole('button', { name: 'Importer paquet sync (.json)' }))).toBe(0);
+    await expect.poll(() => horsDeVue(message)).toBe(0);
+    await expect.poll(() => horsDeVue(a.page.getByRole('button', { name: 'Importer paquet sync (.json)' }))).toBe(0);
     await screenshot(a.page, `paquets-refus-${nom}`);
     expect(a.erreurs).toEqual([]);
     await a.context.close();
