@@ -222,6 +222,7 @@ describe('team accounts on the owner device', () => {
     await expect
       .poll(() => rangee.evaluate((tr) => tr.nextElementSibling?.textContent ?? ''))
       .toBe('Accès de awa.lecture révoqué immédiatement.');
+    await screenshot(page, 'equipe-revocation-bureau');
     await expect.poll(() => rangee.locator('td').allTextContents()).toEqual([
       'awa.lecture', 'Awa Ndinga', 'Lecteur', 'À personnaliser', 'Révoqué', 'Réactiver',
     ]);

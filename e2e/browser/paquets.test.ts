@@ -150,6 +150,27 @@ describe('sync packets between two installations', () => {
     await b.context.close();
   });
 
+  it('rereads the module list open behind the dialog once a conflict is settled', async () => {
+    const a = await ouvrirConnecte(banc.browser, banc.server.url, DESKTOP);
+    await semerFiches(a.page, T, [fiche('c1', 2, 'Ici')]);
+    await ouvrirEquipe(a.page);
+    const paquet = { tables: { [T]: [fiche('c1', 2, 'Ailleurs')] } };
+    await importer(a.page, { name: 'p.json', mimeType: 'application/json', buffer: Buffer.from(JSON.stringify(paquet)) });
+    const dialogue = a.page.getByRole('dialog', { name: 'Résolution de conflit de synchronisation' });
+    await dialogue.waitFor();
+    // The module's list comes up behind the dialog (as when a save raised it there).
+    await a.page.locator('.mavelo-shell').getByRole('button', { name: 'Gouvernance, Zones & Attestations' }).first().dispatchEvent('click');
+    const liste = a.page.locator('.mavelo-ecran-module');
+    await liste.getByText('Ici', { exact: true }).first().waitFor();
+    await dialogue.getByRole('button', { name: 'Prendre la version distante' }).click();
+    await dialogue.waitFor({ state: 'detached' });
+    await expect.poll(() => lireFiche(a.page, 'c1')).toEqual({ nom: 'Ailleurs', version: 3 });
+    await liste.getByText('Ailleurs', { exact: true }).first().waitFor();
+    await expect.poll(() => liste.getByText('Ici', { exact: true }).count()).toBe(0);
+    expect(a.erreurs).toEqual([]);
+    await a.context.close();
+  });
+
   it('empties the pending conflicts on the shell back', async () => {
     const a = await ouvrirConnecte(banc.browser, banc.server.url, DESKTOP);
     await semerFiches(a.page, T, [fiche('c1', 2, 'Ici')]);
