@@ -39,16 +39,16 @@ export function BoutonsPaquets({ shell, session }: ProprietesEcran) {
 
   return (
     <div class="mavelo-paquets">
-    <div class="mavelo-paquets-sync">
-      <button type="button" class="mavelo-btn" disabled={enCours} onClick={exporter}>
-        {LIBELLE_EXPORTER_PAQUET}
-      </button>
-      <button type="button" class="mavelo-btn" disabled={enCours} onClick={() => fichier.current?.click()}>
-        {LIBELLE_IMPORTER_PAQUET}
-      </button>
-      <input ref={fichier} type="file" accept=".json,application/json" hidden onChange={importer} />
-    </div>
-    <MessageZone zone="paquets" />
+      <div class="mavelo-paquets-sync">
+        <button type="button" class="mavelo-btn" disabled={enCours} onClick={exporter}>
+          {LIBELLE_EXPORTER_PAQUET}
+        </button>
+        <button type="button" class="mavelo-btn" disabled={enCours} onClick={() => fichier.current?.click()}>
+          {LIBELLE_IMPORTER_PAQUET}
+        </button>
+        <input ref={fichier} type="file" accept=".json,application/json" hidden onChange={importer} />
+      </div>
+      <MessageZone zone="paquets" />
     </div>
   );
 }
