@@ -42,6 +42,8 @@ import { sauvegarderFormulaire } from './sauvegarde';
 import { ligneCompteur, referenceFiche } from './textesListe';
 import { clicEntete, doubleClicEntete, type TriEntete } from './triEntete';
 import { uneALaFois } from '../../core/uneALaFois';
+import { PanneauMessage } from '../composants/PanneauMessage';
+import { abonnerFichesChangees } from '../../core/fichesChangees';
 
 export interface ProprietesEcranModuleComplet extends ProprietesEcranModule {
   /** Replaces the record operations (tests and measurements). */
@@ -178,12 +180,25 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
   }, []);
 
   // Pulled tables changed on a collaborator's browser: reload, and refresh an open sheet.
-  useEffect(() => {
-    if (!collaborateurDistant) return;
+  const rechargerEnPlace = () =>
     void charger().then((liste) => {
       setFicheOuverte((f) => (f ? liste.find((x) => x.id === f.id) ?? f : f));
     });
+  useEffect(() => {
+    if (!collaborateurDistant) return;
+    rechargerEnPlace();
   }, [props.tablesDistantes]);
+
+  // This table written from elsewhere (a conflict settled over this screen): the same.
+  const rechargerRef = useRef(rechargerEnPlace);
+  rechargerRef.current = rechargerEnPlace;
+  useEffect(
+    () =>
+      abonnerFichesChangees((table) => {
+        if (table === module.table && !collaborateurDistant) rechargerRef.current();
+      }),
+    [module.table, collaborateurDistant],
+  );
 
   useEffect(() => {
     if (chargement || sousVue !== 'liste' || scrollAttendu.current === null) return;
@@ -436,13 +451,8 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
   const videTotal = !chargement && fiches.length === 0;
   const aucunResultat = !chargement && fiches.length > 0 && listees.length === 0;
 
-  const panneauMessage = message && (
-    <div class="mavelo-message" role="status">
-      <span>{message}</span>
-      <button type="button" class="mavelo-btn mavelo-btn-petit" aria-label="Fermer le message" onClick={() => setMessage('')}>
-        Fermer
-      </button>
-    </div>
+  const panneauMessage = (
+    <PanneauMessage message={message} fermer={() => setMessage('')} classe="mavelo-message" classeBouton="mavelo-btn mavelo-btn-petit" />
   );
 
   const dialogues = (
