@@ -171,6 +171,11 @@ describe('updates in the desktop window', () => {
           && texte().includes(${JSON.stringify(commande)}) && !texte().includes("ouvert dans l'installateur")`,
       );
       banc.display.screenshot('desktop-maj-installation-manuelle.png');
+      await app.resize(360, 800);
+      await attendre(app, `window.innerWidth <= 360 && !!bouton('Copier la commande')`);
+      banc.display.screenshot('desktop-maj-installation-manuelle-360.png');
+      await app.resize(1200, 800);
+      await attendre(app, `window.innerWidth > 1000 && !!bouton('Vérifier les mises à jour')`);
 
       // A slow download: leave the screen and come back, it is still running with its progress.
       offre = { version: '2.3.0', url: 'https://www.mavelo-civora.example/fichiers/lent.deb' };
