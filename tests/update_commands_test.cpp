@@ -231,7 +231,7 @@ TEST_F(UpdateCommandsTest, AServerOutsideTheTrustedAuthoritiesIsRefused) {
 }
 
 TEST_F(UpdateCommandsTest, RedirectedDownloadIsCheckedAndHandedOver) {
-  const std::string bytes = package_bytes(300 * 1024);
+  const std::string bytes = package_bytes(std::size_t{300} * 1024);
   routes_["/maj"] = {302, "", {"Location: /fichiers/maj.deb"}};
   routes_["/fichiers/maj.deb"] = {200, bytes, {}};
   // An expected footprint in capitals with spaces around still matches.
@@ -296,7 +296,7 @@ TEST_F(UpdateCommandsTest, TransferFailuresDeleteTheFile) {
 // While the transfer runs only a partial name exists; the installer's own name appears
 // once the file has passed its checks.
 TEST_F(UpdateCommandsTest, TheInstallerNameAppearsOnlyOnceVerified) {
-  const std::string bytes = package_bytes(200 * 1024);
+  const std::string bytes = package_bytes(std::size_t{200} * 1024);
   routes_["/maj.deb"] = {200, bytes, {}};
   const fs::path final_name = folder_ / "updates" / "MAVELO_civora_v2.2.0.deb";
   std::vector<std::string> seen_during_transfer;
@@ -362,7 +362,7 @@ TEST_F(UpdateCommandsTest, ClosingTheWindowAbandonsTheTransfer) {
 
 // A download that completes just as the window closes is not handed to the installer.
 TEST_F(UpdateCommandsTest, NothingIsHandedOverAfterTheWindowClosed) {
-  const std::string bytes = package_bytes(64 * 1024);
+  const std::string bytes = package_bytes(std::size_t{64} * 1024);
   routes_["/maj.deb"] = {200, bytes, {}};
   on_progress_ = [&](std::uint64_t received, std::uint64_t total) {
     if (total > 0 && received == total) closing_.request_stop();
