@@ -4,7 +4,7 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/ho
 import { champStatut, valeursParDefaut, appliquerCalculs } from '../../core/catalogue';
 import type { Fiche, ValeursFiche } from '../../core/fiche';
 import { FILTRE_TOUS, ListePreparee } from '../../core/liste';
-import { formaterMontant } from '../../core/nombres';
+import { formaterMontant, formaterNombreFrancais } from '../../core/nombres';
 import { MESSAGE_SUPPRESSION_REFUS_MAITRE } from '../../core/mutations';
 import { basculerSelection, basculerToutSelectionner, retirerDeSelection, selectionVisible } from '../../core/selection';
 import {
@@ -663,7 +663,7 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
         {indicateurs.map((i) => (
           <div class="mavelo-tuile">
             <div class="mavelo-tuile-libelle">{i.libelle}</div>
-            <div class="mavelo-tuile-valeur">{i.estMontant ? formaterMontant(i.valeur, devise) : String(i.valeur)}</div>
+            <div class="mavelo-tuile-valeur">{i.estMontant ? formaterMontant(i.valeur, devise) : formaterNombreFrancais(i.valeur, 2)}</div>
           </div>
         ))}
       </div>
