@@ -97,8 +97,9 @@ async function creerSurTelephone(page: Page, nom: string, message: string): Prom
   await page.getByRole('button', { name: `Ajouter ${M.objetCentral}` }).click();
   await remplir(page, nom);
   await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
-  await page.getByRole('status').filter({ hasText: message }).waitFor();
-  await page.getByRole('button', { name: 'Fermer le message' }).click();
+  const annonce = page.getByRole('status').filter({ hasText: message });
+  await annonce.waitFor();
+  await annonce.getByRole('button', { name: 'Fermer le message' }).click();
 }
 
 async function rejoindre(browser: Browser, port: number): Promise<Page> {
