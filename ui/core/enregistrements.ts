@@ -6,18 +6,7 @@ import { base, CLE_TOMBSTONES, verifierTableModule } from './base';
 import { exigerEcriture, exigerSuppression } from './droits';
 import type { Acteur, Fiche, Tombstone, ValeursFiche } from './fiche';
 import { fusionnerListesTombstones, lireListeTombstones, retirerTombstone } from './tombstones';
-
-/** A non-empty text from a caller's value, or undefined. */
-function texteDonne(valeur: unknown): string | undefined {
-  if (valeur === undefined || valeur === null) return undefined;
-  const t = String(valeur);
-  return t === '' ? undefined : t;
-}
-
-function versionStockee(fiche: Fiche | undefined): number {
-  const v = Number(fiche?.version_enregistrement);
-  return Number.isFinite(v) && v > 0 ? Math.trunc(v) : 0;
-}
+import { texteDonne, versionSuivante } from './versionFiche';
 
 /**
  * Creates or updates one record. The new version is the stored record overlaid by the caller's
@@ -55,18 +44,8 @@ async function ecrireFiche(table: string, partiel: ValeursFiche, utilisateur: st
   return db.transaction('rw', [store, db.journal, db.meta], async () => {
     const stocke = await store.get(id);
     if (stocke && stocke.op_uuid === opUuid) return stocke;
-    const version = versionStockee(stocke) + 1;
-    const fiche: Fiche = {
-      est_exemple: false,
-      ...stocke,
-      ...partiel,
-      id,
-      op_uuid: opUuid,
-      version_enregistrement: version,
-      cree_le: typeof stocke?.cree_le === 'string' ? stocke.cree_le : maintenant,
-      modifie_le: maintenant,
-      est_formation: formation,
-    };
+    const fiche = versionSuivante(stocke, partiel, id, opUuid, maintenant, formation);
+    const version = fiche.version_enregistrement;
     await store.put(fiche);
     if (!formation) {
       const liste = lireListeTombstones((await db.meta.get(CLE_TOMBSTONES))?.valeur);
