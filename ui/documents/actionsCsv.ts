@@ -24,6 +24,8 @@ export const actionsCsv: Required<Pick<ActionsDocumentsModule, 'exporterCsv' | '
       ctx.message(lecture.message);
       return null;
     }
+    // The previous message goes while the progress shows.
+    ctx.message('');
     const bilan = await enregistrerLignes(ctx.module, lecture.lignes, destination);
     await destination.terminer?.();
     ctx.message(messageBilanImport(bilan, lecture.lignes));

@@ -31,9 +31,23 @@ export interface BilanImport {
 }
 
 /** Longest stretch of reading rows before a batch is saved. */
-const TRANCHE_MS = 25;
-/** Most rows in one batch (one transaction). */
-const LOT_MAX = 500;
+const TRANCHE_MS = 15;
+/** Rows in one batch (one transaction): the first batch, and the bounds the size moves within. */
+const LOT_INITIAL = 200;
+const LOT_MIN = 25;
+const LOT_MAX = 1000;
+/**
+ * The time a batch's save should take. Its synchronous parts (records built, digests, copies
+ * into the store) grow with its size: a slower batch halves the next one, a quick one lets it
+ * grow, so that the page keeps answering on a slow or busy PC.
+ */
+const LOT_CIBLE_MS = 60;
+
+export function tailleLotSuivante(taille: number, dureeMs: number): number {
+  if (dureeMs > 2 * LOT_CIBLE_MS) return Math.max(LOT_MIN, Math.floor(taille / 2));
+  if (dureeMs < LOT_CIBLE_MS / 2) return Math.min(LOT_MAX, Math.ceil(taille * 1.5));
+  return taille;
+}
 
 const laisserLaMain = (): Promise<void> => new Promise((ok) => setTimeout(ok, 0));
 
@@ -69,6 +83,7 @@ export async function enregistrerLignes(
   const codes = new CodesAutomatiques(module, destination.existantes?.() ?? []);
   const bilan: BilanImport = { total, lues: 0, enregistrees: 0, interrompu: false, illisibles: 0 };
   destination.progression?.(0, total);
+  let taille = LOT_INITIAL;
   while (bilan.lues < total) {
     if (destination.interrompu?.()) {
       bilan.interrompu = true;
@@ -76,7 +91,7 @@ export async function enregistrerLignes(
     }
     const lot: ValeursFiche[] = [];
     const debut = performance.now();
-    while (bilan.lues < total && lot.length < LOT_MAX && performance.now() - debut < TRANCHE_MS) {
+    while (bilan.lues < total && lot.length < taille && performance.now() - debut < TRANCHE_MS) {
       const { fiche, illisibles } = lignes.ligne(bilan.lues, codes);
       if (illisibles.length > 0) {
         bilan.illisibles += illisibles.length;
@@ -85,11 +100,13 @@ export async function enregistrerLignes(
       lot.push(fiche);
       bilan.lues++;
     }
+    const debutSauvegarde = performance.now();
     try {
       bilan.enregistrees += await destination.enregistrerLot(lot);
     } catch {
       // A batch whose save fails is not counted; the next ones go on.
     }
+    if (lot.length >= taille) taille = tailleLotSuivante(taille, performance.now() - debutSauvegarde);
     destination.progression?.(bilan.lues, total);
     await laisserLaMain();
   }

@@ -163,7 +163,10 @@ export async function preparerVisuel(fichier: Blob): Promise<string> {
     const image = await decoderPourStockage(octets, e);
     try {
       if (gardeTelQuel(e)) return `data:image/${e.format};base64,${octetsVersBase64(octets)}`;
-      const d = dimensionsStockees(image.width, image.height);
+      // The size from the file's own dimensions (a reduced decoding may round a side up),
+      // turned when the photo's orientation tag turned the decoded image.
+      const tourne = e.largeur !== e.hauteur && image.width !== image.height && image.width > image.height !== e.largeur > e.hauteur;
+      const d = tourne ? dimensionsStockees(e.hauteur, e.largeur) : dimensionsStockees(e.largeur, e.hauteur);
       const toile = document.createElement('canvas');
       toile.width = d.largeur;
       toile.height = d.hauteur;
