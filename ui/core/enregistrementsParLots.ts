@@ -26,16 +26,16 @@ export async function enregistrerFichesParLot(
   const db = base();
   const store = db.tableModule(table);
   const maintenant = new Date().toISOString();
-  const demandes = lot.map((partiel) => ({
-    partiel,
-    id: texteDonne(partiel.id) ?? nouvelUuid(),
-    opUuid: texteDonne(partiel.op_uuid) ?? nouvelUuid(),
-  }));
+  const demandes = lot.map((partiel) => {
+    const donne = texteDonne(partiel.id);
+    return { partiel, id: donne ?? nouvelUuid(), donne: donne !== undefined, opUuid: texteDonne(partiel.op_uuid) ?? nouvelUuid() };
+  });
   return db.transaction('rw', [store, db.journal, db.meta], async () => {
-    // The latest state of each id: what is stored, then what this batch wrote before.
+    // The latest state of each id: what is stored, then what this batch wrote before. Only the
+    // ids the caller gave are looked up; a new random one names no stored record.
     const courantes = new Map<string, Fiche | undefined>();
-    const ids = [...new Set(demandes.map((d) => d.id))];
-    const stockees = await store.bulkGet(ids);
+    const ids = [...new Set(demandes.filter((d) => d.donne).map((d) => d.id))];
+    const stockees = ids.length > 0 ? await store.bulkGet(ids) : [];
     ids.forEach((id, i) => courantes.set(id, stockees[i]));
     const resultat: Fiche[] = [];
     const ecrites: Fiche[] = [];
