@@ -7,6 +7,7 @@ import { structureParDefaut, type Structure } from '../../core/structure';
 import { abonnerStructureCourante, definirStructureCourante } from '../../core/structureCourante';
 import type { Compte } from '../../security/compte';
 import { compteDeSession, MESSAGES_ACCES } from '../../security/compte';
+import { compteToujoursActif, ecouterComptesModifies } from '../../security/annonceComptes';
 import { fermerSession, lireComptes, lireSession, ouvrirSession } from '../../security/comptesLocaux';
 import {
   brancherFenetre,
@@ -148,6 +149,20 @@ export function Application() {
     // The PIN screen lists the accounts as they are now: created, revoked or restored meanwhile.
     void lireComptes().then(setComptes, () => undefined);
   }, []);
+
+  // An account revoked in another window of this browser closes this one's session at once.
+  useEffect(() => {
+    if (phase !== 'local' || !compte || verrouille) return;
+    const id = compte.id;
+    return ecouterComptesModifies(() => {
+      void compteToujoursActif(id).then(
+        (actif) => {
+          if (!actif) verrouiller(MESSAGES_ACCES.compteRevoque);
+        },
+        () => undefined,
+      );
+    });
+  }, [phase, compte, verrouille, verrouiller]);
 
   // Inactivity and background locks, only while someone is signed in and unlocked.
   const minuterie = useRef<MinuterieVerrou | null>(null);
