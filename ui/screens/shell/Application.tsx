@@ -20,6 +20,7 @@ import {
 } from '../../security/verrouillage';
 import { detecterModeCollaborateur, lireEntreesDetection, type ResultatDetection } from '../../team/detection';
 import { lancerPartageProprietaire } from '../../team/partageProprietaire';
+import { prendreComptesDuServeur } from '../../team/relaisPartage';
 import { permissionsRole } from '../../team/roles';
 import { ConnexionPin } from '../acces/ConnexionPin';
 import { Initialisation } from '../acces/Initialisation';
@@ -237,6 +238,8 @@ export function Application() {
           raison={raison}
           compteCourant={compte}
           relireComptes={async () => {
+            // A collaborator's personal PIN chosen over Wi-Fi moments ago is stored here first.
+            await prendreComptesDuServeur();
             const liste = await lireComptes();
             setComptes(liste);
             return liste;
