@@ -49,7 +49,7 @@ RouteOutcome dispatch(SharingState& state, const SharingServices& services,
     return {refusal(401, refused->message)};
   }
   const Json& account = *std::get<const Json*>(check);
-  if (path == "/api/wifi/snapshot") return route_snapshot(state, account);
+  if (path == "/api/wifi/snapshot") return route_snapshot(state, account, request.if_none_match);
   return route_mutate(state, account, body, now);
 }
 
