@@ -14,7 +14,7 @@ namespace mavelo::lan {
 inline constexpr std::size_t kReadChunk = 4096;
 inline constexpr std::size_t kMaxHeaderBlock = 65535;
 inline constexpr std::size_t kMaxBody = 4194304;
-// Longest If-None-Match value kept (a tag of ours is 20 characters); the rest is ignored.
+// Longest If-None-Match value kept (a tag of ours is 19 characters); the rest is ignored.
 inline constexpr std::size_t kMaxEntityTag = 128;
 
 struct HttpRequest {
