@@ -160,7 +160,9 @@ export class SessionCollaborateur {
       const [attente, refusees] = await Promise.all([this.file.enAttente(auteur), this.file.refusees(auteur)]);
       if (this.auteur() !== auteur) return;
       this.fileCourante = attente.map((e) => e.mutation);
-      this.publier({ refusees, ...this.vue() });
+      // Before the first pull with nothing queued, the view stays "not loaded yet".
+      const vue = this.etat.tables === null && this.fileCourante.length === 0 ? { enAttente: 0 } : this.vue();
+      this.publier({ refusees, ...vue });
     } catch {
       // an unreadable queue leaves the view as it was
     }
