@@ -9,7 +9,8 @@ set(CMAKE_CXX_COMPILER ${MAVELO_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${MAVELO_MINGW_PREFIX}-windres)
 set(CMAKE_ASM_COMPILER ${MAVELO_MINGW_PREFIX}-gcc-posix)
 
-# Libraries built for Windows by scripts/build-windows.sh live in MAVELO_WINDOWS_DEPS.
+# Libraries built for Windows by scripts/build-windows.sh live in MAVELO_WINDOWS_DEPS;
+# that script points pkg-config at them (PKG_CONFIG_LIBDIR).
 if(NOT MAVELO_WINDOWS_DEPS)
   set(MAVELO_WINDOWS_DEPS "$ENV{MAVELO_WINDOWS_DEPS}")
 endif()
@@ -18,8 +19,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(ENV{PKG_CONFIG_LIBDIR} "${MAVELO_WINDOWS_DEPS}/lib/pkgconfig")
-set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)

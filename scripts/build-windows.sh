@@ -78,7 +78,16 @@ fi
 # ---- the UI, embedded in the host: built once for both platforms ----
 if [ ! -f dist/index.html ] || [ "${MAVELO_UI_BUILT:-}" != 1 ]; then npm run --silent build; fi
 
+# The tool that embeds the UI runs here, so it is built for this machine.
+mkdir -p "$BUILD_DIR/host-tools"
+embed_tool=$BUILD_DIR/host-tools/embed_assets
+if [ ! -x "$embed_tool" ] || [ tools/embed_assets.cpp -nt "$embed_tool" ]; then
+  g++ -std=c++20 -O2 tools/embed_assets.cpp $(pkg-config --cflags --libs libbrotlienc) -o "$embed_tool"
+fi
+
+export PKG_CONFIG_LIBDIR=$DEPS/lib/pkgconfig
 cmake -S . -B "$BUILD_DIR" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DMAVELO_WINDOWS_DEPS="$DEPS" \
+  -DMAVELO_EMBED_ASSETS="$embed_tool" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAVELO_BUILD_UI=OFF -DMAVELO_BUILD_HOST=OFF \
   -DMAVELO_BUILD_BENCH=ON >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"

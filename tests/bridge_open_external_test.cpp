@@ -19,9 +19,9 @@ namespace fs = std::filesystem;
 TEST(StartDetached, PassesTheArgumentVectorAsIs) {
   const fs::path out = fs::temp_directory_path() / ("mavelo-spawn-" + std::to_string(::getpid()));
   fs::remove(out);
-  const std::string tricky = "https://wa.me/1?text=a b;$(touch /tmp/x)&c|'\"";
-  // The test itself uses sh only as a program that copies its first argument to a file.
-  const auto ec = start_detached({"sh", "-c", "printf %s \"$1\" > \"$2\"", "sh", tricky, out});
+  const std::string tricky = "https://wa.me/1?text=a b;$(touch /tmp/x)&c|'\"\\\" ^%PATH% \\";
+  // A small program that copies its first argument into the file named by its second.
+  const auto ec = start_detached({MAVELO_ARGUMENT_COPIER, tricky, out.string()});
   ASSERT_FALSE(ec) << ec.message();
   std::string written;
   for (int i = 0; i < 200 && written.size() < tricky.size(); ++i) {

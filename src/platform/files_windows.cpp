@@ -13,12 +13,13 @@ std::error_code last_error() {
 }
 
 struct HandleCloser {
-  HANDLE handle;
+  explicit HandleCloser(HANDLE h) : handle(h) {}
   HandleCloser(const HandleCloser&) = delete;
   HandleCloser& operator=(const HandleCloser&) = delete;
   ~HandleCloser() {
     if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
   }
+  HANDLE handle;
 };
 
 std::error_code write_file(const std::filesystem::path& path, std::string_view bytes,

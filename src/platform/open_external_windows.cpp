@@ -1,9 +1,10 @@
 // Windows opener: ShellExecuteExW for files and links, CreateProcessW for programs.
 // Neither goes through a command interpreter, so "&", "|" or "^" in a link or a file
 // name stay characters of that link or name.
+#include <windows.h>
+// Need the types of windows.h.
 #include <objbase.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include "open_external.h"
 #include "wide_text.h"

@@ -1,6 +1,7 @@
 // Windows: the system's preferred random generator through CNG.
-#include <bcrypt.h>
 #include <windows.h>
+// Needs the types of windows.h.
+#include <bcrypt.h>
 
 #include <algorithm>
 #include <system_error>

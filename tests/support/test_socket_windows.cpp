@@ -1,8 +1,9 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
-// After winsock2.h.
-#include <tlhelp32.h>
+// After winsock2.h, which must come before windows.h.
 #include <windows.h>
+// Needs the types of windows.h.
+#include <tlhelp32.h>
 
 #include <array>
 #include <mutex>
