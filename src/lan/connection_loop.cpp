@@ -67,6 +67,7 @@ struct Connection {
   }
 
   Socket fd;
+  std::string peer;  // the client's address
   std::atomic<std::size_t>& open;
   Phase phase = Phase::Reading;
   Clock::time_point phase_started;
@@ -253,13 +254,15 @@ void ConnectionLoop::accept_waiting(Clock::time_point now) {
       if (oldest == connections_.end()) return;  // the rest wait in the backlog
     }
     IoStatus status = IoStatus::Failed;
-    const Socket fd = platform::accept_connection(listener_, status);
+    std::string peer;
+    const Socket fd = platform::accept_connection(listener_, status, peer);
     if (fd == kNoSocket) {
       if (status != IoStatus::WouldBlock) accept_paused_until_ = now + kAcceptErrorPause;
       return;
     }
     if (at_limit) oldest->reset();  // the oldest request still coming in makes room
     connections_.push_back(std::make_shared<Connection>(fd, open_, now));
+    connections_.back()->peer = std::move(peer);
     read_from(connections_.back(), now);  // the request has often arrived already
   }
 }
@@ -295,6 +298,7 @@ void ConnectionLoop::hand_over(std::shared_ptr<Connection>& slot) {
   std::shared_ptr<Connection> c = std::move(slot);
   c->input_left = c->assembly.input_left() || platform::has_input_waiting(c->fd);
   HttpRequest request = c->assembly.take_request();
+  request.client_address = c->peer;
   ++at_workers_;
   workers_.submit([this, c = std::move(c), request = std::move(request)]() mutable {
     serve(std::move(c), request);

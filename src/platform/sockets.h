@@ -34,9 +34,10 @@ struct IoResult {
 // The local port `socket` is bound to; 0 with `error` set on failure.
 [[nodiscard]] std::uint16_t bound_port(Socket socket, std::error_code& error);
 
-// Takes one waiting connection as a non-blocking socket. kNoSocket with WouldBlock when
+// Takes one waiting connection as a non-blocking socket, and the client's address as text
+// ("192.168.1.20"; empty when it is neither IPv4 nor IPv6). kNoSocket with WouldBlock when
 // none waits, with Failed when accepting failed for another reason.
-[[nodiscard]] Socket accept_connection(Socket listener, IoStatus& status);
+[[nodiscard]] Socket accept_connection(Socket listener, IoStatus& status, std::string& peer);
 
 [[nodiscard]] IoResult send_some(Socket socket, std::string_view bytes);
 [[nodiscard]] IoResult receive_some(Socket socket, std::span<char> into);

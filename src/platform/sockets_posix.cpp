@@ -29,6 +29,20 @@ bool would_block(int error) {
   return error == EAGAIN || error == EWOULDBLOCK;
 }
 
+// The address of `peer` as text; empty when it is neither IPv4 nor IPv6.
+std::string address_text(const sockaddr_storage& peer) {
+  std::array<char, INET6_ADDRSTRLEN> text{};
+  const void* raw = nullptr;
+  if (peer.ss_family == AF_INET) {
+    raw = &reinterpret_cast<const sockaddr_in*>(&peer)->sin_addr;
+  } else if (peer.ss_family == AF_INET6) {
+    raw = &reinterpret_cast<const sockaddr_in6*>(&peer)->sin6_addr;
+  } else {
+    return {};
+  }
+  return ::inet_ntop(peer.ss_family, raw, text.data(), text.size()) != nullptr ? text.data() : "";
+}
+
 }  // namespace
 
 Socket listen_tcp(std::uint16_t port, std::error_code& error) {
@@ -66,11 +80,15 @@ std::uint16_t bound_port(Socket socket, std::error_code& error) {
   return ntohs(bound.sin_port);
 }
 
-Socket accept_connection(Socket listener, IoStatus& status) {
+Socket accept_connection(Socket listener, IoStatus& status, std::string& peer) {
   for (;;) {
-    const int fd = ::accept4(fd_of(listener), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    sockaddr_storage from{};
+    socklen_t from_size = sizeof from;
+    const int fd = ::accept4(fd_of(listener), reinterpret_cast<sockaddr*>(&from), &from_size,
+                             SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd >= 0) {
       status = IoStatus::Done;
+      peer = address_text(from);
       return fd;
     }
     if (errno == EINTR || errno == ECONNABORTED) continue;

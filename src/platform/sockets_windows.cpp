@@ -78,6 +78,20 @@ bool connected_pair(SOCKET& reader, SOCKET& writer) {
   return ok;
 }
 
+// The address of `peer` as text; empty when it is neither IPv4 nor IPv6.
+std::string address_text(const sockaddr_storage& peer) {
+  std::array<char, INET6_ADDRSTRLEN> text{};
+  const void* raw = nullptr;
+  if (peer.ss_family == AF_INET) {
+    raw = &reinterpret_cast<const sockaddr_in*>(&peer)->sin_addr;
+  } else if (peer.ss_family == AF_INET6) {
+    raw = &reinterpret_cast<const sockaddr_in6*>(&peer)->sin6_addr;
+  } else {
+    return {};
+  }
+  return ::inet_ntop(peer.ss_family, raw, text.data(), text.size()) != nullptr ? text.data() : "";
+}
+
 }  // namespace
 
 Socket listen_tcp(std::uint16_t port, std::error_code& error) {
@@ -117,9 +131,12 @@ std::uint16_t bound_port(Socket socket, std::error_code& error) {
   return ntohs(bound.sin_port);
 }
 
-Socket accept_connection(Socket listener, IoStatus& status) {
+Socket accept_connection(Socket listener, IoStatus& status, std::string& peer) {
   for (;;) {
-    const SOCKET handle = ::accept(handle_of(listener), nullptr, nullptr);
+    sockaddr_storage from{};
+    int from_size = sizeof from;
+    const SOCKET handle =
+        ::accept(handle_of(listener), reinterpret_cast<sockaddr*>(&from), &from_size);
     if (handle != INVALID_SOCKET) {
       ::SetHandleInformation(reinterpret_cast<HANDLE>(handle), HANDLE_FLAG_INHERIT, 0);
       if (!make_non_blocking(handle)) {
@@ -127,6 +144,7 @@ Socket accept_connection(Socket listener, IoStatus& status) {
         continue;
       }
       status = IoStatus::Done;
+      peer = address_text(from);
       return socket_of(handle);
     }
     const int error = WSAGetLastError();

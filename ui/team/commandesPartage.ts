@@ -9,6 +9,7 @@ import {
   revoquerSessionWifi,
 } from '../bridge/serveurWifi';
 import { ajouterEntreeJournal } from '../core/journal';
+import { relierInvitations } from './comptesEquipe';
 import { definirEtatPartage, etatPartage } from './relaisPartage';
 import { construireSnapshot } from './snapshotWifi';
 import type { SessionWifi } from './sessionsWifi';
@@ -23,6 +24,27 @@ export const MESSAGES_PARTAGE = {
   revoque: (cible: string) => `Appareil « ${cible} » déconnecté et révoqué immédiatement.`,
 } as const;
 
+/** What the owner's press asks for: what the button showed when it was pressed. */
+export type SouhaitPartage = 'activer' | 'arreter';
+
+// Presses are run one after the other, for the whole application (not per screen): a start
+// asked for while a stop is still finishing runs once the stop is done, instead of being lost.
+let presses: Promise<unknown> = Promise.resolve();
+
+/**
+ * Starts or stops sharing as the owner asked, once any earlier press is done. A press whose
+ * wish is already met (the same button pressed twice) does nothing and answers null;
+ * otherwise the answer is the text for the information line.
+ */
+export function demanderPartage(utilisateur: string, souhait: SouhaitPartage): Promise<string | null> {
+  const suite = presses.then(() => {
+    const dejaFait = estHoteNatif() && etatPartage().actif === (souhait === 'activer');
+    return dejaFait ? null : basculerPartage(utilisateur);
+  });
+  presses = suite.catch(() => undefined);
+  return suite;
+}
+
 /** Starts the server when it is off, stops it when it is on. */
 export async function basculerPartage(utilisateur: string): Promise<string> {
   if (!estHoteNatif()) return MESSAGES_PARTAGE.sansHote;
@@ -36,6 +58,9 @@ export async function basculerPartage(utilisateur: string): Promise<string> {
     const etat = await demarrerServeurWifi(PORT_WIFI_PAR_DEFAUT, await construireSnapshot());
     definirEtatPartage(etat);
     await ajouterEntreeJournal(utilisateur, 'DEMARRAGE_WIFI_LOCAL', etat.url_base, 'actif');
+    // A list that cannot be written now keeps its links until the next start; the invitation
+    // on display already shows the server's address.
+    await relierInvitations(etat.url_base).catch(() => undefined);
     return MESSAGES_PARTAGE.actif(etat.url_base);
   } catch (e) {
     return MESSAGES_PARTAGE.echec(texteErreur(e));

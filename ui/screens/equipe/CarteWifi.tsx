@@ -1,18 +1,18 @@
 // Top card of the team screen: the owner's Wi-Fi sharing (title, explanation, the team
-// report buttons, the state badge, start/stop, connected devices) and the information line
-// shared by the whole screen.
+// report buttons, the state badge, start/stop, connected devices) and the message line of
+// these controls.
 import type { ComponentChildren } from 'preact';
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import { libelleRole } from '../../team/roles';
-import { basculerPartage, revoquerAppareil } from '../../team/commandesPartage';
+import { demanderPartage, revoquerAppareil } from '../../team/commandesPartage';
 import { abonnerEtatPartage, etatPartage } from '../../team/relaisPartage';
 import { heureActivite, lireSessions, type SessionWifi } from '../../team/sessionsWifi';
 import { uneALaFois } from '../../core/uneALaFois';
 import type { ProprietesEcran } from '../shell/contrat';
+import { MessageZone } from './messagesEquipe';
 import './wifi.css';
 
 export interface ProprietesCarteWifi extends ProprietesEcran {
-  message: string;
   annoncer(message: string): void;
   /** The team access report buttons, drawn in the card header. */
   boutonsRapport: ComponentChildren;
@@ -69,15 +69,22 @@ function AppareilsConnectes({ sessions, surRevoquer }: { sessions: SessionWifi[]
   );
 }
 
-export function CarteWifi({ message, annoncer, boutonsRapport, session }: ProprietesCarteWifi) {
+export function CarteWifi({ annoncer, boutonsRapport, session }: ProprietesCarteWifi) {
   const etat = useEtatPartage();
-  const [occupe, setOccupe] = useState(false);
-  const uneBascule = useMemo(() => uneALaFois(setOccupe), []);
+  const [occupe, setOccupe] = useState(0);
   const uneRevocation = useMemo(() => uneALaFois(), []);
   const utilisateur = session.compte.identifiant;
   const sessions = lireSessions(etat.sessions);
 
-  const basculer = () => void uneBascule(async () => annoncer(await basculerPartage(utilisateur)));
+  // The press acts on what the button showed; it is never dropped while an earlier one runs.
+  const basculer = () => {
+    setOccupe((n) => n + 1);
+    void demanderPartage(utilisateur, etat.actif ? 'arreter' : 'activer')
+      .then((message) => {
+        if (message !== null) annoncer(message);
+      })
+      .finally(() => setOccupe((n) => n - 1));
+  };
   const revoquer = (s: SessionWifi) =>
     void uneRevocation(async () => {
       // A device already gone from the list (revoked by an earlier press) is not revoked twice.
@@ -106,16 +113,13 @@ export function CarteWifi({ message, annoncer, boutonsRapport, session }: Propri
         <button
           type="button"
           class={etat.actif ? 'mavelo-btn mavelo-btn-danger' : 'mavelo-btn mavelo-btn-primaire'}
-          disabled={occupe}
-          aria-busy={occupe}
+          aria-busy={occupe > 0}
           onClick={basculer}
         >
           {etat.actif ? 'Arrêter le partage Wi-Fi' : 'Activer le partage Wi-Fi local'}
         </button>
       </div>
-      <p class="mavelo-info" role="status" aria-live="polite">
-        {message}
-      </p>
+      <MessageZone zone="wifi" />
       {etat.actif && <AppareilsConnectes sessions={sessions} surRevoquer={revoquer} />}
     </section>
   );

@@ -2,9 +2,10 @@
 import './module.css';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { champStatut, valeursParDefaut, appliquerCalculs } from '../../core/catalogue';
+import { CodesAutomatiques } from '../../core/codesAutomatiques';
 import type { Fiche, ValeursFiche } from '../../core/fiche';
 import { FILTRE_TOUS, ListePreparee } from '../../core/liste';
-import { formaterMontant } from '../../core/nombres';
+import { formaterMontant, formaterNombreFrancais } from '../../core/nombres';
 import { MESSAGE_SUPPRESSION_REFUS_MAITRE } from '../../core/mutations';
 import { basculerSelection, basculerToutSelectionner, retirerDeSelection, selectionVisible } from '../../core/selection';
 import {
@@ -42,6 +43,8 @@ import { sauvegarderFormulaire } from './sauvegarde';
 import { ligneCompteur, referenceFiche } from './textesListe';
 import { clicEntete, doubleClicEntete, type TriEntete } from './triEntete';
 import { uneALaFois } from '../../core/uneALaFois';
+import { PanneauMessage } from '../composants/PanneauMessage';
+import { abonnerFichesChangees } from '../../core/fichesChangees';
 
 export interface ProprietesEcranModuleComplet extends ProprietesEcranModule {
   /** Replaces the record operations (tests and measurements). */
@@ -49,6 +52,8 @@ export interface ProprietesEcranModuleComplet extends ProprietesEcranModule {
 }
 
 interface DemandeSuppression {
+  /** The records as the list showed them: a record changed since goes to the conflict dialog. */
+  fiches: Fiche[];
   ids: string[];
   libelle: string;
 }
@@ -176,12 +181,25 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
   }, []);
 
   // Pulled tables changed on a collaborator's browser: reload, and refresh an open sheet.
-  useEffect(() => {
-    if (!collaborateurDistant) return;
+  const rechargerEnPlace = () =>
     void charger().then((liste) => {
       setFicheOuverte((f) => (f ? liste.find((x) => x.id === f.id) ?? f : f));
     });
+  useEffect(() => {
+    if (!collaborateurDistant) return;
+    rechargerEnPlace();
   }, [props.tablesDistantes]);
+
+  // This table written from elsewhere (a conflict settled over this screen): the same.
+  const rechargerRef = useRef(rechargerEnPlace);
+  rechargerRef.current = rechargerEnPlace;
+  useEffect(
+    () =>
+      abonnerFichesChangees((table) => {
+        if (table === module.table && !collaborateurDistant) rechargerRef.current();
+      }),
+    [module.table, collaborateurDistant],
+  );
 
   useEffect(() => {
     if (chargement || sousVue !== 'liste' || scrollAttendu.current === null) return;
@@ -251,7 +269,8 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
       return;
     }
     retenirScroll();
-    setValeurs(valeursNouveauFormulaire(valeursParDefaut(module), lireBrouillon(module.id, formation)));
+    const codes = new CodesAutomatiques(module, fiches);
+    setValeurs(valeursNouveauFormulaire(valeursParDefaut(module, new Date(), (p, t) => codes.nouveau(p, t)), lireBrouillon(module.id, formation)));
     setEdition(null);
     setErreurs({});
     setNonEnregistre(false);
@@ -322,14 +341,15 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
       }
     });
 
-  const demanderSuppression = (ids: string[], libelle: string) => {
+  const demanderSuppression = (vues: Fiche[], libelle: string) => {
+    const ids = vues.map((f) => f.id);
     const r = refus('supprimer', droits);
     if (r) {
       setMessage(r);
       return;
     }
     setActionsLigne(null);
-    setSuppression({ ids, libelle });
+    setSuppression({ fiches: vues, ids, libelle });
   };
 
   const confirmerSuppression = (demande: DemandeSuppression) =>
@@ -340,8 +360,13 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
         setMessage(r);
         return;
       }
-      const resultat = await operations.supprimer(module, demande.ids);
+      const resultat = await operations.supprimer(module, demande.fiches);
       if (!resultat.ok) {
+        if (resultat.nb > 0) {
+          // Some were deleted; the others changed after they were seen and wait in the conflict dialog.
+          setSelection((s) => retirerDeSelection(s, demande.ids));
+          props.signalerDonneesModifiees();
+        }
         const erreur = resultat.erreur instanceof Error ? resultat.erreur.message : resultat.erreur ? String(resultat.erreur) : '';
         setMessage(resultat.message || erreur || MESSAGE_SUPPRESSION_REFUS_MAITRE);
         await charger();
@@ -415,6 +440,7 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
     ctxDoc,
     droits,
     operations,
+    fiches,
     apresImport: async () => {
       await charger();
       props.signalerDonneesModifiees();
@@ -428,13 +454,8 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
   const videTotal = !chargement && fiches.length === 0;
   const aucunResultat = !chargement && fiches.length > 0 && listees.length === 0;
 
-  const panneauMessage = message && (
-    <div class="mavelo-message" role="status">
-      <span>{message}</span>
-      <button type="button" class="mavelo-btn mavelo-btn-petit" aria-label="Fermer le message" onClick={() => setMessage('')}>
-        Fermer
-      </button>
-    </div>
+  const panneauMessage = (
+    <PanneauMessage message={message} fermer={() => setMessage('')} classe="mavelo-message" classeBouton="mavelo-btn mavelo-btn-petit" />
   );
 
   const dialogues = (
@@ -464,7 +485,7 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
                 ]
               : []),
             ...(droits.peutSupprimer
-              ? [{ texte: 'Supprimer', icone: 'corbeille', danger: true, action: () => demanderSuppression([actionsLigne.id], referenceFiche(actionsLigne)) }]
+              ? [{ texte: 'Supprimer', icone: 'corbeille', danger: true, action: () => demanderSuppression([actionsLigne], referenceFiche(actionsLigne)) }]
               : []),
           ] as ActionLigne[]}
         />
@@ -482,7 +503,7 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
           texte: 'Supprimer',
           icone: 'corbeille',
           genre: 'danger',
-          action: () => demanderSuppression([f.id], `cette fiche (${module.objetCentral})`),
+          action: () => demanderSuppression([f], `cette fiche (${module.objetCentral})`),
         });
       if (droits.peutEcrire) actionsFiche.push({ texte: 'Modifier', icone: 'crayon', action: () => ouvrirEdition(f) });
       if (docs?.partagerWhatsApp) {
@@ -640,12 +661,12 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
       )}
       <input ref={fichierCsv} type="file" accept=".csv,text/csv" hidden onChange={(e) => void csv.fichierChoisi(e)} />
       {panneauMessage}
-      {csv.progression && <BarreProgressionCsv {...csv.progression} />}
+      {csv.progression && <BarreProgressionCsv {...csv.progression} annuler={csv.annuler} />}
       <div class="mavelo-indicateurs">
         {indicateurs.map((i) => (
           <div class="mavelo-tuile">
             <div class="mavelo-tuile-libelle">{i.libelle}</div>
-            <div class="mavelo-tuile-valeur">{i.estMontant ? formaterMontant(i.valeur, devise) : String(i.valeur)}</div>
+            <div class="mavelo-tuile-valeur">{i.estMontant ? formaterMontant(i.valeur, devise) : formaterNombreFrancais(i.valeur, 2)}</div>
           </div>
         ))}
       </div>
@@ -676,7 +697,7 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
             <button
               type="button"
               class="mavelo-btn mavelo-btn-danger"
-              onClick={() => demanderSuppression(selectionnees.map((f) => f.id), `${selectionnees.length} élément(s) sélectionné(s)`)}
+              onClick={() => demanderSuppression(selectionnees, `${selectionnees.length} élément(s) sélectionné(s)`)}
             >
               <Icone nom="corbeille" /> Supprimer ({selectionnees.length})
             </button>

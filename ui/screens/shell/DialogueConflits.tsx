@@ -13,6 +13,7 @@ import { RefusDroit } from '../../core/droits';
 import type { Acteur } from '../../core/fiche';
 import { MESSAGE_NON_APPLIQUE } from '../../core/mutations';
 import { fermerAuVerrou } from '../../core/fermetureAuVerrou';
+import { signalerFichesChangees } from '../../core/fichesChangees';
 import { versionFiche } from '../../core/ecrituresRecues';
 import { lignesComparaison, ligneModule } from '../../team/comparaisonConflit';
 import { apresModificationFiche } from '../../team/relaisPartage';
@@ -27,6 +28,7 @@ import {
   COLONNE_CHAMP,
   EXPLICATION_CONFLIT,
   LIBELLE_DIALOGUE_CONFLITS,
+  LIGNE_SUPPRESSION_LOCALE,
   titreConflits,
 } from '../../team/textesSync';
 import { uneALaFois } from '../../core/uneALaFois';
@@ -102,6 +104,7 @@ export function DialogueConflits({ acteur, recompter }: ProprietesDialogueConfli
         // Only the conflict that was shown leaves the list ("Reporter" may have emptied it meanwhile).
         if (resultat.ok && conflitsEnAttente()[0] === c) retirerPremierConflit();
         if (resultat.ok) {
+          signalerFichesChangees(c.table);
           apresModificationFiche();
           await proprietes.current.recompter().catch(() => undefined);
         }
@@ -132,6 +135,7 @@ export function DialogueConflits({ acteur, recompter }: ProprietesDialogueConfli
               <span class={`mavelo-badge mavelo-conflit-badge mavelo-conflit-${conflit.source}`}>{BADGES_SOURCE[conflit.source]}</span>
             </p>
             <p>{EXPLICATION_CONFLIT}</p>
+            {conflit.suppression && <p class="mavelo-conflit-suppression">{LIGNE_SUPPRESSION_LOCALE}</p>}
             <TableComparaison conflit={conflit} />
             <div class="mavelo-dialogue-actions">
               <button type="button" class="mavelo-btn" disabled={enCours} onClick={(e) => choisir(e, conflit, 'distant')}>
