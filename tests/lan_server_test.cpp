@@ -51,22 +51,11 @@ std::string round_trip(std::uint16_t port, std::string_view raw) {
 
 // The same from another loopback address (the whole of 127.0.0.0/8 reaches this machine).
 std::string round_trip_from(const char* source, std::uint16_t port, std::string_view raw) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in from{};
-  from.sin_family = AF_INET;
-  ::inet_pton(AF_INET, source, &from.sin_addr);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(port);
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
-      ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    ::close(fd);
-    return "<refused>";
-  }
+  const TestSocket fd = testing::connect_from(source, port);
+  if (fd < 0) return "<refused>";
   send_all(fd, raw);
   std::string out = read_all(fd);
-  ::close(fd);
+  close_test_socket(fd);
   return out;
 }
 

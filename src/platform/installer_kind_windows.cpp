@@ -16,7 +16,7 @@ const InstallerKind& installer_kind() {
 }
 
 std::error_code launch_installer(const std::filesystem::path& installer) {
-  return open_with_default_program(utf8_from_path(installer));
+  return open_file_checked(utf8_from_path(installer));
 }
 
 }  // namespace mavelo::platform

@@ -45,6 +45,20 @@ void append_quoted(std::wstring& line, const std::wstring& arg) {
   line += L'"';
 }
 
+// A program's own exit status, as the reason of a failed start.
+class ExitStatusCategory final : public std::error_category {
+ public:
+  [[nodiscard]] const char* name() const noexcept override { return "exit status"; }
+  [[nodiscard]] std::string message(int code) const override {
+    return "le programme d'ouverture a échoué (code " + std::to_string(code) + ")";
+  }
+};
+
+const std::error_category& exit_status_category() {
+  static const ExitStatusCategory category;
+  return category;
+}
+
 class ComApartment {
  public:
   ComApartment()
@@ -69,15 +83,13 @@ std::wstring command_line_of(const std::vector<std::string>& argv) {
   return line;
 }
 
-}  // namespace
-
-std::error_code start_detached(const std::vector<std::string>& argv) {
+// Starts the program without a console window and with nothing inherited; it is found on
+// PATH like a shell would. The process handle is returned to the caller to wait on or close.
+std::error_code spawn(const std::vector<std::string>& argv, PROCESS_INFORMATION& process) {
   if (argv.empty()) return std::make_error_code(std::errc::invalid_argument);
   std::wstring line = command_line_of(argv);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  // No console window, nothing inherited; the program is found on PATH like a shell would.
   if (::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE,
                        CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP | CREATE_UNICODE_ENVIRONMENT,
                        nullptr, nullptr, &startup, &process) == 0) {
@@ -88,8 +100,38 @@ std::error_code start_detached(const std::vector<std::string>& argv) {
     return {static_cast<int>(code), std::system_category()};
   }
   ::CloseHandle(process.hThread);
+  return {};
+}
+
+}  // namespace
+
+std::error_code start_detached(const std::vector<std::string>& argv) {
+  PROCESS_INFORMATION process{};
+  if (const auto error = spawn(argv, process)) return error;
   ::CloseHandle(process.hProcess);
   return {};
+}
+
+std::error_code start_and_check(const std::vector<std::string>& argv,
+                                std::chrono::milliseconds patience) {
+  PROCESS_INFORMATION process{};
+  if (const auto error = spawn(argv, process)) return error;
+  std::error_code result;
+  if (::WaitForSingleObject(process.hProcess, static_cast<DWORD>(patience.count())) ==
+      WAIT_OBJECT_0) {
+    DWORD code = 0;
+    if (::GetExitCodeProcess(process.hProcess, &code) != 0 && code != 0) {
+      result = {static_cast<int>(code), exit_status_category()};
+    }
+  }
+  ::CloseHandle(process.hProcess);
+  return result;
+}
+
+// The shell reports a missing association or an unreadable file at once, so its answer
+// is the check.
+std::error_code open_file_checked(const std::string& file) {
+  return open_with_default_program(file);
 }
 
 std::error_code open_with_default_program(const std::string& target) {

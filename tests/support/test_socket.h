@@ -16,6 +16,9 @@ using TestSocket = platform::Socket;  // -1 (kNoSocket) when there is none
 // (set before connecting) makes a slow reader.
 [[nodiscard]] TestSocket connect_to(std::uint16_t port, int receive_window = 0);
 
+// The same from the local address `source` (any of 127.0.0.0/8 reaches this machine).
+[[nodiscard]] TestSocket connect_from(const char* source, std::uint16_t port);
+
 // How long a read may wait for the next bytes.
 void set_read_timeout(TestSocket socket, std::chrono::milliseconds limit);
 

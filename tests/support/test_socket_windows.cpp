@@ -47,6 +47,24 @@ TestSocket connect_to(std::uint16_t port, int receive_window) {
   return static_cast<TestSocket>(fd);
 }
 
+TestSocket connect_from(const char* source, std::uint16_t port) {
+  start_winsock();
+  const SOCKET fd = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  ::inet_pton(AF_INET, source, &from.sin_addr);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+      ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::closesocket(fd);
+    return -1;
+  }
+  return static_cast<TestSocket>(fd);
+}
+
 void set_read_timeout(TestSocket socket, std::chrono::milliseconds limit) {
   // Windows takes milliseconds as a DWORD here, not a timeval.
   const auto ms = static_cast<DWORD>(limit.count());
