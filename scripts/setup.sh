@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing need on Debian 12, skipping what is there.
-# Usage: scripts/setup.sh [run|test]   (test adds the test-only tools)
+# Usage: scripts/setup.sh [run|test|windows]
+#   test adds the test-only tools and the Windows cross build's; windows adds only the latter.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,7 +14,14 @@ packages=(
   libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev nlohmann-json3-dev libssl-dev
   libcurl4-openssl-dev libicu-dev xdg-utils
 )
+windows_packages=(
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 googletest dpkg-dev xz-utils
+)
+if [ "$purpose" = "windows" ]; then
+  packages+=("${windows_packages[@]}")
+fi
 if [ "$purpose" = "test" ]; then
+  packages+=("${windows_packages[@]}")
   packages+=(
     libgtest-dev googletest clang clang-format clang-tidy libclang-rt-14-dev
     chromium webkit2gtk-driver xvfb xauth x11-utils imagemagick poppler-utils procps

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, then runs the linters and every test suite:
 # C++ (ctest), UI unit (vitest), browser end-to-end (Chromium), desktop end-to-end
-# (the real window under Xvfb), and the LAN request fuzzer for a bounded time.
+# (the real window under Xvfb), the Windows build under wine, and the LAN request fuzzer for
+# a bounded time.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test || exit 1
@@ -36,6 +37,12 @@ build() { BUILD_DIR=$BUILD_DIR scripts/build.sh; }
 clang_format() { cpp_sources | xargs clang-format --dry-run --Werror; }
 clang_tidy() { tidy_sources | xargs -P 2 -n 4 clang-tidy -p "$BUILD_DIR" --quiet; }
 ctest_run() { ctest --test-dir "$BUILD_DIR" --output-on-failure -j 2; }
+# The host built for Windows: every C++ test under wine, and the sharing server under wine
+# answering a Linux client.
+windows() {
+  MAVELO_SKIP_SETUP=1 MAVELO_UI_BUILT=1 scripts/build-windows.sh --test &&
+    scripts/test-windows-server.sh
+}
 fuzz() {
   if [ -x scripts/fuzz-lan.sh ]; then scripts/fuzz-lan.sh "$FUZZ_SECONDS"; else echo "no fuzz target"; fi
 }
@@ -53,6 +60,7 @@ step "c++ tests" ctest_run
 step "ui unit tests" npx vitest run
 step "browser end-to-end" npx vitest run --config e2e/vitest.browser.config.ts
 step "desktop end-to-end" env MAVELO_BINARY="$PWD/$BUILD_DIR/mavelo-civora" npx vitest run --config e2e/vitest.desktop.config.ts
+step "windows" windows
 step "debian package" env BUILD_DIR="$BUILD_DIR" scripts/test-package.sh --built
 step "lan fuzzing" fuzz
 

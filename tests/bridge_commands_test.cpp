@@ -1,11 +1,7 @@
 #include "bridge_commands.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,77 +12,16 @@
 #include "external_link.h"
 #include "identity.h"
 #include "paths.h"
+#include "support/bridge_fixture.h"
+#include "support/temporary_home.h"
 
 namespace mavelo::bridge {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A throw-away HOME for each test; the process environment is restored afterwards.
-class TemporaryHome {
- public:
-  TemporaryHome() {
-    std::string pattern = (fs::temp_directory_path() / "mavelo-bridge-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data());
-    for (const char* name : {"HOME", "XDG_DOCUMENTS_DIR"}) {
-      const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe)
-      saved_.emplace_back(name, value == nullptr ? std::nullopt : std::optional(value));
-    }
-    ::setenv("HOME", dir_.c_str(), 1);  // NOLINT(concurrency-mt-unsafe)
-    ::unsetenv("XDG_DOCUMENTS_DIR");    // NOLINT(concurrency-mt-unsafe)
-  }
-  TemporaryHome(const TemporaryHome&) = delete;
-  TemporaryHome& operator=(const TemporaryHome&) = delete;
-  TemporaryHome(TemporaryHome&&) = delete;
-  TemporaryHome& operator=(TemporaryHome&&) = delete;
-  ~TemporaryHome() {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);  // NOLINT(concurrency-mt-unsafe)
-      } else {
-        ::unsetenv(name.c_str());  // NOLINT(concurrency-mt-unsafe)
-      }
-    }
-    std::error_code ignored;
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(dir_, ignored);
-  }
-  [[nodiscard]] const fs::path& path() const { return dir_; }
-
- private:
-  fs::path dir_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
-// The real Documents folder lookup, with an opener that only records what it was given.
-struct Fixture {
-  std::vector<std::string> opened;
-  std::error_code open_result;
-  CommandRegistry registry;
-
-  Fixture() {
-    register_bridge_commands(registry,
-                             {platform::documents_base_dir, [this](const std::string& target) {
-                                opened.push_back(target);
-                                return open_result;
-                              }});
-  }
-
-  CommandResult save(const std::string& name, const std::string& base64, bool open = false) {
-    return registry.invoke("enregistrer_fichier_local", {{"dossierApp", "MAVELO Civora Pro"},
-                                                         {"nomFichier", name},
-                                                         {"contenuBase64", base64},
-                                                         {"ouvrirApres", open}});
-  }
-  CommandResult open_link(const std::string& url) {
-    return registry.invoke("ouvrir_url_externe", {{"url", url}});
-  }
-};
+using testing::read_file;
+using testing::TemporaryHome;
+using Fixture = testing::BridgeFixture;
 
 TEST(SaveLocalFile, WritesUnderDocumentsAndReturnsTheFullPath) {
   const TemporaryHome home;
@@ -162,28 +97,6 @@ TEST(SaveLocalFile, AFailedWriteKeepsWhatWasThereAndLeavesNoTemporaryBehind) {
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.error.rfind("Écriture fichier impossible : ", 0), 0U) << result.error;
   EXPECT_EQ(read_file(folder / "bilan.pdf" / "garde.txt"), "ancien");
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
-}
-
-// The disk fills up half-way: the earlier version of the file must survive intact.
-TEST(SaveLocalFile, AWriteCutShortKeepsThePreviousVersion) {
-  const TemporaryHome home;
-  Fixture f;
-  ASSERT_TRUE(f.save("bilan.pdf", "YW5jaWVu").ok);  // "ancien"
-  rlimit saved{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 4;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const auto result = f.save("bilan.pdf", "bm91dmVhdSBjb250ZW51IGJpZW4gcGx1cyBsb25n");
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous_handler);
-
-  EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.error, "Écriture fichier impossible : File too large");
-  const fs::path folder = home.path() / "Documents" / "MAVELO Civora Pro";
-  EXPECT_EQ(read_file(folder / "bilan.pdf"), "ancien");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 

@@ -2,11 +2,7 @@
 // the exact responses, reading limits, several clients at once, and a restart.
 #include "lan_server.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -22,6 +18,7 @@
 #include "request_assembly.h"
 #include "sharing_operations.h"
 #include "support/asset_fixture.h"
+#include "support/test_socket.h"
 
 namespace mavelo::lan {
 namespace {
@@ -31,76 +28,34 @@ using namespace std::chrono_literals;
 constexpr std::int64_t kStart = 1'769'846'709'042;
 
 using TableFixture = testing::AssetFixture;
+using testing::close_test_socket;
+using testing::connect_to;
+using testing::free_port;
+using testing::listen_blocker;
+using testing::read_all;
+using testing::send_all;
+using testing::TestSocket;
+using testing::thread_count;
 
 constexpr const char* kPage = "<html><head><title>M</title></head><body>x</body></html>";
 
-// A socket connected to 127.0.0.1:port; a receive window given (before connecting) makes
-// a slow reader.
-int connect_to(std::uint16_t port, int receive_window = 0) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (receive_window > 0) {
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_window, sizeof receive_window);
-  }
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(port);
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-std::string read_all(int fd) {
-  timeval tv{5, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  std::string out;
-  char buf[8192];
-  while (true) {
-    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-    if (n <= 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-  return out;
-}
-
-void send_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 // Sends raw bytes and returns everything the server answered before closing.
 std::string round_trip(std::uint16_t port, std::string_view raw) {
-  const int fd = connect_to(port);
+  const TestSocket fd = connect_to(port);
   if (fd < 0) return "<refused>";
   send_all(fd, raw);
   std::string out = read_all(fd);
-  ::close(fd);
+  close_test_socket(fd);
   return out;
 }
 
 // The same from another loopback address (the whole of 127.0.0.0/8 reaches this machine).
 std::string round_trip_from(const char* source, std::uint16_t port, std::string_view raw) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in from{};
-  from.sin_family = AF_INET;
-  ::inet_pton(AF_INET, source, &from.sin_addr);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(port);
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
-      ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    ::close(fd);
-    return "<refused>";
-  }
+  const TestSocket fd = testing::connect_from(source, port);
+  if (fd < 0) return "<refused>";
   send_all(fd, raw);
   std::string out = read_all(fd);
-  ::close(fd);
+  close_test_socket(fd);
   return out;
 }
 
@@ -119,29 +74,6 @@ Parsed parse(const std::string& raw) {
   p.head = raw.substr(0, end);
   p.body = raw.substr(end + 4);
   return p;
-}
-
-std::uint16_t free_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
-
-int listen_blocker(std::uint16_t port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(port);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 1) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
 }
 
 const char* kSnapshot = R"({
@@ -195,13 +127,13 @@ TEST_F(LanServerTest, StartsStopsAndMovesToTheNextFreePort) {
   auto shared = std::make_shared<SharedHostState>();
   auto server = make_server(shared);
   std::uint16_t wanted = free_port();
-  int blocker = listen_blocker(wanted);
+  TestSocket blocker = listen_blocker(wanted);
   while (blocker < 0 || wanted > 65000) {
     wanted = free_port();
     blocker = listen_blocker(wanted);
   }
   const Json status = Json::parse(server->start(wanted, kSnapshot));
-  ::close(blocker);
+  close_test_socket(blocker);
   EXPECT_EQ(status["actif"], true);
   EXPECT_EQ(status["port"], wanted + 1);
   EXPECT_EQ(status["url_base"],
@@ -230,9 +162,9 @@ TEST_F(LanServerTest, StartsStopsAndMovesToTheNextFreePort) {
 }
 
 TEST_F(LanServerTest, DefaultPortWhenZero) {
-  const int probe = listen_blocker(kDefaultPort);
+  const TestSocket probe = listen_blocker(kDefaultPort);
   if (probe < 0) GTEST_SKIP() << "port 47820 is in use on this machine";
-  ::close(probe);
+  close_test_socket(probe);
   auto server = make_server(std::make_shared<SharedHostState>());
   EXPECT_EQ(start(*server, 0), kDefaultPort);
 }
@@ -340,7 +272,7 @@ TEST_F(LanServerTest, SlowSnapshotReaderDoesNotHoldTheState) {
   const std::string token = sign_in(port);
 
   // A client with a tiny receive window that does not read yet: 8 MB cannot all be sent.
-  const int fd = connect_to(port, 4096);
+  const TestSocket fd = connect_to(port, 4096);
   ASSERT_GE(fd, 0);
   send_all(fd, "GET /api/wifi/snapshot HTTP/1.1\r\nAuthorization: Bearer " + token + "\r\n\r\n");
   std::this_thread::sleep_for(300ms);
@@ -353,7 +285,7 @@ TEST_F(LanServerTest, SlowSnapshotReaderDoesNotHoldTheState) {
 
   // The reader then gets the whole copy, as it was when the request was served.
   const Parsed copy = parse(read_all(fd));
-  ::close(fd);
+  close_test_socket(fd);
   EXPECT_EQ(copy.status, 200);
   EXPECT_EQ(copy.json()["tables"]["actes"].size(), 2000U);
 }
@@ -366,22 +298,21 @@ TEST_F(LanServerTest, ResponseWritingHasAnOverallDeadline) {
   const std::uint16_t port = start(*server, free_port(), snapshot.dump().c_str());
   const std::string token = sign_in(port);
 
-  const int fd = connect_to(port, 4096);
+  const TestSocket fd = connect_to(port, 4096);
   ASSERT_GE(fd, 0);
   send_all(fd, "GET /api/wifi/snapshot HTTP/1.1\r\nAuthorization: Bearer " + token + "\r\n\r\n");
   // A reader that is never silent for long but far too slow for 4 MB.
-  timeval tv{3, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  testing::set_read_timeout(fd, 3s);
   const auto began = std::chrono::steady_clock::now();
   std::size_t received = 0;
   char buf[512];
   while (std::chrono::steady_clock::now() - began < 6s) {
-    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-    if (n <= 0) break;
-    received += static_cast<std::size_t>(n);
+    const std::size_t n = testing::receive_some(fd, buf, sizeof buf);
+    if (n == 0) break;
+    received += n;
     std::this_thread::sleep_for(20ms);
   }
-  ::close(fd);
+  close_test_socket(fd);
   EXPECT_LT(std::chrono::steady_clock::now() - began, 4s);
   EXPECT_LT(received, 4'000'000U);
   EXPECT_EQ(server->open_connections(), 0U);
@@ -440,30 +371,20 @@ TEST(LanRequestReading, BodyLengthRulesAndLimits) {
 TEST_F(LanServerTest, TricklingClientIsCutAtTheDeadline) {
   auto server = make_server(std::make_shared<SharedHostState>());
   const std::uint16_t port = start(*server, free_port());
-  const int fd = connect_to(port);
+  const TestSocket fd = connect_to(port);
   const auto began = std::chrono::steady_clock::now();
   std::string answer;
   const std::string request =
       "GET /api/wifi/info HTTP/1.1\r\nX-Slow: aaaaaaaaaaaaaaaaaaaaaaaaa\r\n\r\n";
   for (const char c : request) {
-    if (::send(fd, &c, 1, MSG_NOSIGNAL) != 1) break;
+    if (!send_all(fd, std::string_view(&c, 1))) break;
     std::this_thread::sleep_for(100ms);  // each byte well within the silence limit
     if (std::chrono::steady_clock::now() - began > 3s) break;
   }
   answer = read_all(fd);
-  ::close(fd);
+  close_test_socket(fd);
   EXPECT_EQ(answer, "");
   EXPECT_LT(std::chrono::steady_clock::now() - began, 3s);
-}
-
-// Threads of this process, from the kernel's own count.
-int thread_count() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with("Threads:")) return std::stoi(line.substr(8));
-  }
-  return -1;
 }
 
 TEST_F(LanServerTest, HundredsOfSlowClientsDelayNobody) {
@@ -474,9 +395,9 @@ TEST_F(LanServerTest, HundredsOfSlowClientsDelayNobody) {
   const int threads_before = thread_count();
 
   // 300 clients that have sent part of their request and keep the rest back.
-  std::vector<int> slow;
+  std::vector<TestSocket> slow;
   for (int i = 0; i < 300; ++i) {
-    const int fd = connect_to(port);
+    const TestSocket fd = connect_to(port);
     ASSERT_GE(fd, 0);
     send_all(fd, "GET /api/wifi/info HTTP/1.1\r\nX-Slow: a");
     slow.push_back(fd);
@@ -491,11 +412,11 @@ TEST_F(LanServerTest, HundredsOfSlowClientsDelayNobody) {
   EXPECT_LT(std::chrono::steady_clock::now() - began, 500ms);
 
   // And each slow client, once it finishes its request, is answered too.
-  for (const int fd : slow) send_all(fd, "\r\n\r\n");
+  for (const TestSocket fd : slow) send_all(fd, "\r\n\r\n");
   int answered = 0;
-  for (const int fd : slow) {
+  for (const TestSocket fd : slow) {
     answered += parse(read_all(fd)).status == 200 ? 1 : 0;
-    ::close(fd);
+    close_test_socket(fd);
   }
   EXPECT_EQ(answered, 300);
 }
@@ -506,7 +427,7 @@ TEST_F(LanServerTest, AtTheConnectionLimitTheOldestUnfinishedRequestMakesRoom) {
   limits_.read_deadline = 20s;
   auto server = make_server(std::make_shared<SharedHostState>());
   const std::uint16_t port = start(*server, free_port());
-  std::vector<int> idle;
+  std::vector<TestSocket> idle;
   for (int i = 0; i < 4; ++i) {
     idle.push_back(connect_to(port));
     std::this_thread::sleep_for(20ms);  // so that their order is known
@@ -520,7 +441,7 @@ TEST_F(LanServerTest, AtTheConnectionLimitTheOldestUnfinishedRequestMakesRoom) {
   EXPECT_EQ(read_all(idle.front()), "");
   send_all(idle.back(), "GET /api/wifi/info HTTP/1.1\r\n\r\n");
   EXPECT_EQ(parse(read_all(idle.back())).status, 200);
-  for (const int fd : idle) ::close(fd);
+  for (const TestSocket fd : idle) close_test_socket(fd);
 }
 
 TEST_F(LanServerTest, ConcurrentClientsEveryChangePulledOnce) {

@@ -17,6 +17,7 @@
 #include "sessions.h"
 #include "sharing_operations.h"
 #include "snapshot_routes.h"
+#include "support/file_modes.h"
 
 namespace mavelo::lan {
 namespace {
@@ -788,9 +789,11 @@ TEST_F(SharingFiles, StateFileKeepsItsKeysAndReloads) {
   for (const auto& item : saved.items()) keys.push_back(item.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"applied_op_uuids", "revision", "sessions"}));
   EXPECT_EQ(saved["applied_op_uuids"], Json::array({"k1"}));
-  EXPECT_EQ((std::filesystem::status(folder_ / "wifi_state.json").permissions() &
-             std::filesystem::perms::others_read),
-            std::filesystem::perms::none);
+  if (testing::kFilesHaveModeBits) {
+    EXPECT_EQ((std::filesystem::status(folder_ / "wifi_state.json").permissions() &
+               std::filesystem::perms::others_read),
+              std::filesystem::perms::none);
+  }
 
   // A new process: revoked sessions are dropped, the revision never goes back.
   SharingState fresh;

@@ -1,11 +1,13 @@
 // Runs the sharing server on loopback for the benchmark: the embedded UI, a snapshot
 // with N records, and one signed-in collaborator whose token is printed on stdout.
-// Usage: lan_bench_server <port> <records>; stops when stdin closes.
+// Usage: lan_bench_server <port> <records> [--state]; stops when stdin closes. With --state
+// the sessions are kept in the application's own data folder, as the desktop host keeps them.
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "lan_server.h"
+#include "paths.h"
 #include "request_router.h"
 #include "sharing_operations.h"
 
@@ -39,7 +41,10 @@ int main(int argc, char** argv) {
   snapshot["tables"] = {{"actes_administratifs", actes}};
 
   auto shared = std::make_shared<SharedHostState>();
-  SharingServices services;  // system clock and random tokens; no state files
+  SharingServices services;  // system clock and random tokens; no state files unless asked
+  if (argc > 3 && std::string(argv[3]) == "--state") {
+    services.files = StateFiles(mavelo::platform::app_data_dir());
+  }
   LanServer server(shared, mavelo::embedded_assets(), services);
   const Json status = Json::parse(server.start(port, snapshot.dump()));
 

@@ -4,11 +4,13 @@
 #include <utility>
 
 #include "base64_decode.h"
+#include "error_text.h"
 #include "external_link.h"
 #include "local_file.h"
 #include "open_external.h"
 #include "paths.h"
 #include "safe_name.h"
+#include "utf8_text.h"
 
 namespace mavelo::bridge {
 
@@ -20,19 +22,21 @@ Json save_local_file(const BridgeEnvironment& env, const CommandArgs& args) {
   const auto bytes = decode_base64(args.text("contenuBase64"));
   if (!bytes) throw CommandFailure(std::string(kInvalidBase64));
 
-  const auto path = write_local_file(env.documents_dir() / folder, file_name, *bytes);
+  const auto path =
+      write_local_file(env.documents_dir() / path_from_utf8(folder), file_name, *bytes);
+  const std::string shown = utf8_from_path(path);
   if (args.boolean("ouvrirApres")) {
     // The file is saved: a viewer that cannot be started is not a failure.
-    [[maybe_unused]] const auto ignored = env.open_external(path.string());
+    [[maybe_unused]] const auto ignored = env.open_external(shown);
   }
-  return path.string();
+  return shown;
 }
 
 Json open_external_link(const BridgeEnvironment& env, const CommandArgs& args) {
   const std::string url = args.text("url");
   if (!is_allowed_external_link(url)) throw CommandFailure(std::string(kExternalLinkRefused));
   if (const auto ec = env.open_external(url)) {
-    throw CommandFailure(std::string(kExternalOpenFailed) + ec.message());
+    throw CommandFailure(std::string(kExternalOpenFailed) + platform::error_text(ec));
   }
   return nullptr;
 }

@@ -1,12 +1,13 @@
 #include "local_file.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <memory>
 #include <random>
 #include <system_error>
 
 #include "command_registry.h"
+#include "error_text.h"
+#include "files.h"
+#include "utf8_text.h"
 
 namespace mavelo::bridge {
 
@@ -14,19 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct FileCloser {
-  void operator()(std::FILE* file) const {
-    if (file != nullptr) std::fclose(file);  // NOLINT(cert-err33-c): only on error paths
-  }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
 [[noreturn]] void fail(std::string_view context, const std::error_code& ec) {
-  throw CommandFailure(std::string(context) + ec.message());
-}
-
-std::error_code last_error() {
-  return {errno, std::generic_category()};
+  throw CommandFailure(std::string(context) + platform::error_text(ec));
 }
 
 // A name no other writer uses, next to the target so that the rename stays in one file system.
@@ -35,7 +25,12 @@ fs::path temporary_sibling(const fs::path& target) {
   const auto tag = std::uniform_int_distribution<std::uint32_t>()(random);
   char suffix[16];
   std::snprintf(suffix, sizeof suffix, ".%08x.tmp", tag);  // NOLINT: fixed-size buffer
-  return target.parent_path() / ("." + target.filename().string() + suffix);
+  // Path operations only: the name may hold any character, which no narrow string can
+  // carry on every platform.
+  fs::path name(".");
+  name += target.filename();
+  name += suffix;
+  return target.parent_path() / name;
 }
 
 // Removes the temporary file unless the write went through.
@@ -72,19 +67,13 @@ fs::path write_local_file(const fs::path& folder, const std::string& file_name,
     fail(kFolderCreationFailed, ec ? ec : std::make_error_code(std::errc::not_a_directory));
   }
 
-  fs::path target = absolute_folder / file_name;
+  fs::path target = absolute_folder / path_from_utf8(file_name);
   const fs::path temporary = temporary_sibling(target);
-  // "x": never reuse an existing file under the temporary name.
-  FileHandle file(std::fopen(temporary.c_str(), "wbx"));  // NOLINT(cppcoreguidelines-owning-memory)
-  if (!file) fail(kFileWriteFailed, last_error());
+  // A new file only: an existing file under the temporary name is never reused.
+  ec = platform::write_new_file(
+      temporary, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (ec) fail(kFileWriteFailed, ec);
   TemporaryGuard guard(temporary);
-
-  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
-    fail(kFileWriteFailed, last_error());
-  }
-  if (std::fflush(file.get()) != 0) fail(kFileWriteFailed, last_error());
-  const int closed = std::fclose(file.release());
-  if (closed != 0) fail(kFileWriteFailed, last_error());
 
   fs::rename(temporary, target, ec);
   if (ec) fail(kFileWriteFailed, ec);

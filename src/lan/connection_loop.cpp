@@ -1,25 +1,21 @@
 #include "connection_loop.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <string>
-#include <tuple>
 #include <utility>
 
 #include "request_assembly.h"
+#include "sockets.h"
 
 namespace mavelo::lan {
 
 namespace {
+
+using platform::IoStatus;
+using platform::kNoSocket;
+using platform::Socket;
 
 // After a response, unread input is drained briefly so that the client receives the
 // answer rather than a reset.
@@ -30,42 +26,25 @@ enum class Phase { Reading, Writing, Draining };
 
 enum class SendResult { Done, Blocked, Failed };
 
-// The peer's address as text ("192.168.1.20"); empty when it is not IPv4 or IPv6.
-std::string address_text(const sockaddr_storage& peer) {
-  std::array<char, INET6_ADDRSTRLEN> text{};
-  const void* raw = nullptr;
-  if (peer.ss_family == AF_INET) {
-    raw = &reinterpret_cast<const sockaddr_in*>(&peer)->sin_addr;
-  } else if (peer.ss_family == AF_INET6) {
-    raw = &reinterpret_cast<const sockaddr_in6*>(&peer)->sin6_addr;
-  } else {
-    return {};
-  }
-  return ::inet_ntop(peer.ss_family, raw, text.data(), text.size()) != nullptr ? text.data() : "";
-}
-
 }  // namespace
 
 struct Connection {
   using Clock = std::chrono::steady_clock;
 
-  Connection(int socket, std::atomic<std::size_t>& open_count, Clock::time_point now)
+  Connection(Socket socket, std::atomic<std::size_t>& open_count, Clock::time_point now)
       : fd(socket), open(open_count), phase_started(now), last_progress(now) {
     ++open;
   }
   ~Connection() {
     --open;
-    ::close(fd);
+    platform::close_socket(fd);
   }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
   // What the system still holds to send is dropped when the socket closes: a response
   // cut at its deadline must not go on trickling out.
-  void discard_unsent() const {
-    const linger now{1, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
-  }
+  void discard_unsent() const { platform::drop_unsent_on_close(fd); }
 
   void enter(Phase next, Clock::time_point now) {
     phase = next;
@@ -76,19 +55,18 @@ struct Connection {
   // Sends what the socket takes now; errors end the response (they are not reported).
   SendResult send_some() {
     while (sent < out.size()) {
-      const ssize_t n = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
-      if (n > 0) {
-        sent += static_cast<std::size_t>(n);
+      const auto [status, n] = platform::send_some(fd, std::string_view(out).substr(sent));
+      if (status == IoStatus::Done && n > 0) {
+        sent += n;
         continue;
       }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return SendResult::Blocked;
+      if (status == IoStatus::WouldBlock) return SendResult::Blocked;
       return SendResult::Failed;
     }
     return SendResult::Done;
   }
 
-  int fd;
+  Socket fd;
   std::string peer;  // the client's address
   std::atomic<std::size_t>& open;
   Phase phase = Phase::Reading;
@@ -103,11 +81,7 @@ struct Connection {
 
 ConnectionLoop::ConnectionLoop(const std::atomic<bool>& running, RequestHandler handler,
                                ConnectionLimits limits)
-    : running_(running),
-      handler_(std::move(handler)),
-      limits_(limits),
-      wake_fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
-      workers_(limits.workers) {}
+    : running_(running), handler_(std::move(handler)), limits_(limits), workers_(limits.workers) {}
 
 ConnectionLoop::~ConnectionLoop() {
   {
@@ -116,11 +90,10 @@ ConnectionLoop::~ConnectionLoop() {
   }
   wake();
   if (thread_.joinable()) thread_.join();
-  if (pending_listener_ >= 0) ::close(pending_listener_);
-  ::close(wake_fd_);
+  platform::close_socket(pending_listener_);
 }
 
-void ConnectionLoop::listen(int listener) {
+void ConnectionLoop::listen(Socket listener) {
   {
     const std::lock_guard lock(mutex_);
     pending_listener_ = listener;
@@ -132,18 +105,17 @@ void ConnectionLoop::listen(int listener) {
 void ConnectionLoop::wait_until_not_listening() {
   wake();
   std::unique_lock lock(mutex_);
-  listener_closed_.wait(lock, [this] { return !listening_ && pending_listener_ < 0; });
+  listener_closed_.wait(lock, [this] { return !listening_ && pending_listener_ == kNoSocket; });
 }
 
 void ConnectionLoop::wake() const {
-  const std::uint64_t one = 1;
-  std::ignore = ::write(wake_fd_, &one, sizeof one);
+  wakeup_.signal();
 }
 
 void ConnectionLoop::close_listener() {
-  if (listener_ < 0) return;
-  ::close(listener_);
-  listener_ = -1;
+  if (listener_ == kNoSocket) return;
+  platform::close_socket(listener_);
+  listener_ = kNoSocket;
   {
     const std::lock_guard lock(mutex_);
     listening_ = false;
@@ -156,8 +128,8 @@ void ConnectionLoop::take_handed_back(Clock::time_point now) {
   {
     const std::lock_guard lock(mutex_);
     back.swap(handed_back_);
-    if (pending_listener_ >= 0 && listener_ < 0) {
-      listener_ = std::exchange(pending_listener_, -1);
+    if (pending_listener_ != kNoSocket && listener_ == kNoSocket) {
+      listener_ = std::exchange(pending_listener_, kNoSocket);
       listening_ = true;
     }
   }
@@ -168,7 +140,7 @@ void ConnectionLoop::take_handed_back(Clock::time_point now) {
 }
 
 void ConnectionLoop::run() {
-  std::vector<pollfd> fds;
+  std::vector<platform::PollItem> fds;
   for (;;) {
     auto now = Clock::now();
     take_handed_back(now);
@@ -177,7 +149,7 @@ void ConnectionLoop::run() {
       const std::lock_guard lock(mutex_);
       quitting = quitting_;
     }
-    if (listener_ >= 0 && (quitting || !running_)) close_listener();
+    if (listener_ != kNoSocket && (quitting || !running_)) close_listener();
     if (quitting) {
       // The host is ending: only the requests being served are waited for.
       connections_.clear();
@@ -194,49 +166,43 @@ void ConnectionLoop::run() {
       buffered_ += c->assembly.buffered();
       has_reader = true;
     }
-    const bool accepting =
-        listener_ >= 0 && now >= accept_paused_until_ && (open_ < limits_.max_open || has_reader);
+    const bool accepting = listener_ != kNoSocket && now >= accept_paused_until_ &&
+                           (open_ < limits_.max_open || has_reader);
     fds.clear();
-    fds.push_back({wake_fd_, POLLIN, 0});
-    fds.push_back({accepting ? listener_ : -1, POLLIN, 0});
+    fds.push_back({wakeup_.handle(), platform::kWantRead});
+    fds.push_back({accepting ? listener_ : kNoSocket, platform::kWantRead});
     Clock::time_point deadline = Clock::time_point::max();
     for (const auto& c : connections_) {
-      short events = POLLIN;
-      if (c->phase == Phase::Writing) events = POLLOUT;
+      unsigned events = platform::kWantRead;
+      if (c->phase == Phase::Writing) events = platform::kWantWrite;
       if (c->phase == Phase::Reading && c->assembly.reading_body() &&
           buffered_ >= limits_.max_buffered) {
         events = 0;              // the body waits in the system's buffers until room is made,
         c->last_progress = now;  // which is not the client's silence
       }
-      fds.push_back({c->fd, events, 0});
+      fds.push_back({c->fd, events});
       deadline = std::min(deadline, next_deadline(*c));
     }
-    if (listener_ >= 0) deadline = std::min(deadline, now + kAcceptPause);
+    if (listener_ != kNoSocket) deadline = std::min(deadline, now + kAcceptPause);
     if (quitting || at_workers_ > 0) deadline = std::min(deadline, now + kAcceptPause);
     int timeout = -1;
     if (deadline != Clock::time_point::max()) {
       timeout = static_cast<int>(std::max<std::int64_t>(
           0, std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count()));
     }
-    if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
-      std::this_thread::sleep_for(kAcceptErrorPause);
-    }
+    if (!platform::wait_ready(fds, timeout)) std::this_thread::sleep_for(kAcceptErrorPause);
     now = Clock::now();
-    if ((fds[0].revents & POLLIN) != 0) {
-      std::uint64_t count = 0;
-      std::ignore = ::read(wake_fd_, &count, sizeof count);
-    }
+    if (fds[0].ready) wakeup_.clear();
 
     const std::size_t polled = fds.size() - 2;
     for (std::size_t i = 0; i < polled; ++i) {
       auto& slot = connections_[i];
-      const short revents = fds[i + 2].revents;
-      if (revents != 0) {
+      if (fds[i + 2].ready) {
         if (slot->phase == Phase::Writing) {
           write_to(slot, now);
         } else if (slot->phase == Phase::Draining) {
           drain(slot);
-        } else if (fds[i + 2].events == 0) {
+        } else if (fds[i + 2].want == 0) {
           slot.reset();  // closed or failed while its body was waiting for room
         } else {
           read_from(slot, now);
@@ -244,7 +210,7 @@ void ConnectionLoop::run() {
       }
       if (slot) enforce_time_limits(slot, now);
     }
-    if ((fds[1].revents & POLLIN) != 0) accept_waiting(now);
+    if (fds[1].ready) accept_waiting(now);
     std::erase(connections_, nullptr);
   }
 }
@@ -287,18 +253,16 @@ void ConnectionLoop::accept_waiting(Clock::time_point now) {
       }
       if (oldest == connections_.end()) return;  // the rest wait in the backlog
     }
-    sockaddr_storage peer{};
-    socklen_t peer_size = sizeof peer;
-    const int fd = ::accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &peer_size,
-                             SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (fd < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) accept_paused_until_ = now + kAcceptErrorPause;
+    IoStatus status = IoStatus::Failed;
+    std::string peer;
+    const Socket fd = platform::accept_connection(listener_, status, peer);
+    if (fd == kNoSocket) {
+      if (status != IoStatus::WouldBlock) accept_paused_until_ = now + kAcceptErrorPause;
       return;
     }
     if (at_limit) oldest->reset();  // the oldest request still coming in makes room
     connections_.push_back(std::make_shared<Connection>(fd, open_, now));
-    connections_.back()->peer = address_text(peer);
+    connections_.back()->peer = std::move(peer);
     read_from(connections_.back(), now);  // the request has often arrived already
   }
 }
@@ -308,15 +272,13 @@ void ConnectionLoop::read_from(std::shared_ptr<Connection>& slot, Clock::time_po
   std::array<char, kReadChunk> chunk{};
   for (;;) {
     if (c.assembly.reading_body() && buffered_ >= limits_.max_buffered) return;
-    const ssize_t n = ::recv(c.fd, chunk.data(), chunk.size(), 0);
+    const auto [status, n] = platform::receive_some(c.fd, chunk);
     RequestAssembly::Progress progress = RequestAssembly::Progress::NeedMore;
-    if (n > 0) {
+    if (status == IoStatus::Done) {
       c.last_progress = now;
-      buffered_ += static_cast<std::size_t>(n);
-      progress = c.assembly.add(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      buffered_ += n;
+      progress = c.assembly.add(std::string_view(chunk.data(), n));
+    } else if (status == IoStatus::WouldBlock) {
       return;
     } else {
       progress = c.assembly.input_ended();  // closed by the peer, or a failed read
@@ -334,8 +296,7 @@ void ConnectionLoop::read_from(std::shared_ptr<Connection>& slot, Clock::time_po
 
 void ConnectionLoop::hand_over(std::shared_ptr<Connection>& slot) {
   std::shared_ptr<Connection> c = std::move(slot);
-  char next = 0;
-  c->input_left = c->assembly.input_left() || ::recv(c->fd, &next, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+  c->input_left = c->assembly.input_left() || platform::has_input_waiting(c->fd);
   HttpRequest request = c->assembly.take_request();
   request.client_address = c->peer;
   ++at_workers_;
@@ -370,7 +331,7 @@ void ConnectionLoop::write_to(std::shared_ptr<Connection>& slot, Clock::time_poi
   if (c.sent != before) c.last_progress = now;
   if (result == SendResult::Blocked) return;
   if (result == SendResult::Done && c.input_left) {
-    ::shutdown(c.fd, SHUT_WR);
+    platform::stop_sending(c.fd);
     c.enter(Phase::Draining, now);
     return;
   }
@@ -381,11 +342,10 @@ void ConnectionLoop::drain(std::shared_ptr<Connection>& slot) {
   Connection& c = *slot;
   std::array<char, kReadChunk> sink{};
   for (;;) {
-    const ssize_t n = ::recv(c.fd, sink.data(), sink.size(), 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-    if (n <= 0) break;
-    c.drained += static_cast<std::size_t>(n);
+    const auto [status, n] = platform::receive_some(c.fd, sink);
+    if (status == IoStatus::WouldBlock) return;
+    if (status != IoStatus::Done) break;
+    c.drained += n;
     if (c.drained >= kDrainBytes) break;
   }
   slot.reset();

@@ -17,6 +17,7 @@
 
 #include "http_request.h"
 #include "http_response.h"
+#include "sockets.h"
 #include "worker_pool.h"
 
 namespace mavelo::lan {
@@ -61,7 +62,7 @@ class ConnectionLoop {
 
   // Takes connections from `listener` (listening and non-blocking) while the running
   // flag is set; the loop closes it within one pause once the flag is cleared.
-  void listen(int listener);
+  void listen(platform::Socket listener);
 
   // Returns once the loop holds no listener.
   void wait_until_not_listening();
@@ -90,17 +91,17 @@ class ConnectionLoop {
   ConnectionLimits limits_;
   std::atomic<std::size_t> open_{0};
   std::atomic<std::size_t> at_workers_{0};
-  int wake_fd_ = -1;
+  platform::Wakeup wakeup_;
 
   // Owned by the loop's thread.
-  int listener_ = -1;
+  platform::Socket listener_ = platform::kNoSocket;
   Clock::time_point accept_paused_until_{};
   std::size_t buffered_ = 0;  // request bytes held by the connections being read
   std::vector<std::shared_ptr<Connection>> connections_;
 
   std::mutex mutex_;  // guards what the other threads hand to the loop
   std::condition_variable listener_closed_;
-  int pending_listener_ = -1;
+  platform::Socket pending_listener_ = platform::kNoSocket;
   bool listening_ = false;
   bool quitting_ = false;
   std::deque<std::shared_ptr<Connection>> handed_back_;

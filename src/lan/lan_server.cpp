@@ -1,50 +1,16 @@
 #include "lan_server.h"
 
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <system_error>
 
 #include "bounded_json.h"
 #include "command_registry.h"
+#include "error_text.h"
 #include "json_text.h"
 #include "local_address.h"
 #include "sharing_operations.h"
 #include "snapshot_routes.h"
 
 namespace mavelo::lan {
-
-namespace {
-
-std::string system_error_text(int error) {
-  return std::system_category().message(error);
-}
-
-// A listening socket on 0.0.0.0:port, or -1 with errno set.
-int listen_on(std::uint16_t port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  const int on = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_ANY);
-  addr.sin_port = htons(port);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(fd, SOMAXCONN) != 0) {
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
-    return -1;
-  }
-  return fd;
-}
-
-}  // namespace
 
 LanServer::LanServer(std::shared_ptr<SharedHostState> shared, const AssetTable& assets,
                      SharingServices services, ConnectionLimits limits)
@@ -79,29 +45,24 @@ std::string LanServer::start(std::int64_t port, const std::string& snapshot_json
   loop_.wait_until_not_listening();  // a previous listener is closed within one pause
 
   // 4. The requested port and the nine above it, then any free port.
+  // The listener is non-blocking, so that the accept loop never waits inside accept().
   const auto first = static_cast<int>(port == 0 ? kDefaultPort : port);
-  int listener = -1;
-  for (int p = first; p < first + kPortsTried && p <= 65534 && listener < 0; ++p) {
-    listener = listen_on(static_cast<std::uint16_t>(p));
+  std::error_code error;
+  platform::Socket listener = platform::kNoSocket;
+  for (int p = first; p < first + kPortsTried && p <= 65534 && listener == platform::kNoSocket;
+       ++p) {
+    listener = platform::listen_tcp(static_cast<std::uint16_t>(p), error);
   }
-  if (listener < 0) listener = listen_on(0);
-  if (listener < 0) {
-    throw CommandFailure("Impossible d'ouvrir le port Wi-Fi local : " + system_error_text(errno));
+  if (listener == platform::kNoSocket) listener = platform::listen_tcp(0, error);
+  if (listener == platform::kNoSocket) {
+    throw CommandFailure("Impossible d'ouvrir le port Wi-Fi local : " +
+                         platform::error_text(error));
   }
   // 5. The port actually bound.
-  sockaddr_in bound{};
-  socklen_t len = sizeof bound;
-  if (::getsockname(listener, reinterpret_cast<sockaddr*>(&bound), &len) != 0) {
-    const int error = errno;
-    ::close(listener);
-    throw CommandFailure("Adresse locale indisponible : " + system_error_text(error));
-  }
-  // 6. Non-blocking, so that the accept loop never waits inside accept().
-  const int flags = ::fcntl(listener, F_GETFL, 0);
-  if (flags < 0 || ::fcntl(listener, F_SETFL, flags | O_NONBLOCK) != 0) {
-    const int error = errno;
-    ::close(listener);
-    throw CommandFailure("Configuration socket impossible : " + system_error_text(error));
+  const std::uint16_t bound = platform::bound_port(listener, error);
+  if (bound == 0) {
+    platform::close_socket(listener);
+    throw CommandFailure("Adresse locale indisponible : " + platform::error_text(error));
   }
   // 7. The address shown to the owner.
   const std::string address = discover_local_address();
@@ -109,7 +70,7 @@ std::string LanServer::start(std::int64_t port, const std::string& snapshot_json
   // 8. Running.
   const std::lock_guard lock(shared_->mutex);
   shared_->state.ip = address;
-  shared_->state.port = ntohs(bound.sin_port);
+  shared_->state.port = bound;
   shared_->running = true;
   loop_.listen(listener);
   return json_text(sharing_status(shared_->state, true, services_.now()));

@@ -1,7 +1,5 @@
 #include "sessions.h"
 
-#include <unicode/ucasemap.h>
-
 #include <algorithm>
 #include <cctype>
 #include <memory>
@@ -10,29 +8,6 @@
 #include "session_token.h"
 
 namespace mavelo::lan {
-
-std::string lower_case(std::string_view text) {
-  // Sign-in names are people's names: "Émilie" must find "émilie", so the whole of
-  // Unicode is lowered (root locale, no language-specific rules), not only A-Z.
-  UErrorCode status = U_ZERO_ERROR;
-  const std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &status),
-                                                                 &ucasemap_close);
-  const auto size = static_cast<std::int32_t>(text.size());
-  std::string out(text.size() * 3 + 4, '\0');  // lowering grows UTF-8 text by at most 3x
-  if (U_SUCCESS(status)) {
-    const std::int32_t length = ucasemap_utf8ToLower(
-        map.get(), out.data(), static_cast<std::int32_t>(out.size()), text.data(), size, &status);
-    if (U_SUCCESS(status)) {
-      out.resize(static_cast<std::size_t>(length));
-      return out;
-    }
-  }
-  // Invalid UTF-8 or no case map: lower the ASCII letters only.
-  out.assign(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 std::string trim_text(std::string_view text) {
   constexpr std::string_view kSpace = " \t\r\n\f\v";

@@ -1,14 +1,12 @@
 #include "state_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
 #include "bounded_json.h"
+#include "files.h"
 #include "json_fields.h"
 #include "json_text.h"
 #include "pending_changes.h"
@@ -28,32 +26,7 @@ Json read_json(const std::filesystem::path& path) {
 }  // namespace
 
 bool write_file_atomically(const std::filesystem::path& path, std::string_view text) {
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  if (ec) return false;
-  const std::filesystem::path temp = path.string() + ".tmp";
-  // Owner-only: the files hold session tokens and credential hashes.
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  std::size_t done = 0;
-  bool ok = true;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok) {
-    std::filesystem::rename(temp, path, ec);
-    ok = !ec;
-  }
-  if (!ok) std::filesystem::remove(temp, ec);
-  return ok;
+  return !platform::replace_file_atomically(path, text);
 }
 
 void StateFiles::store_state(const SharingState& state) const {

@@ -52,4 +52,13 @@ std::string to_valid_utf8(std::string_view bytes) {
   return out;
 }
 
+std::filesystem::path path_from_utf8(std::string_view text) {
+  return {std::u8string(text.begin(), text.end())};
+}
+
+std::string utf8_from_path(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return {text.begin(), text.end()};
+}
+
 }  // namespace mavelo
