@@ -18,10 +18,8 @@ import {
   RAISON_MANUELLE,
 } from '../../security/verrouillage';
 import { detecterModeCollaborateur, lireEntreesDetection, type ResultatDetection } from '../../team/detection';
-import { lancerPartageProprietaire } from '../../team/partageProprietaire';
 import { permissionsRole } from '../../team/roles';
 import { ConnexionPin } from '../acces/ConnexionPin';
-import { Initialisation } from '../acces/Initialisation';
 import { detecterMiseAJourAuDemarrage } from '../accueil/postMiseAJour';
 import { suivreRappelMiseAJour } from './rappelMiseAJour';
 import { Chargement } from '../Chargement';
@@ -33,12 +31,17 @@ import { appliquerReglagesFormulaire, lireReglagesFormulaire } from './formAffic
 import { installerGardeHistorique } from './gardeHistorique';
 import { estHoteNatif } from '../../bridge/hote';
 import { MemoireVues } from './memoireVues';
-import { COMPOSANTS_ECRANS, ECRAN_REJOINDRE, type ProprietesRejoindre } from './registre';
-import type { ComponentType } from 'preact';
-import { Shell } from './Shell';
+import { aLaDemande } from './aLaDemande';
+import { COMPOSANTS_ECRANS, ECRAN_REJOINDRE } from './registre';
 import { appliquerTheme, lireTheme, themeInverse, type Theme } from './theme';
 
 type Phase = 'chargement' | 'collaborateur' | 'local' | 'erreur';
+
+// The set-up screen (first start only) and the collaborator's join screen are fetched when needed.
+const Initialisation = aLaDemande(() => import('../acces/Initialisation').then((m) => m.Initialisation));
+const EcranRejoindre = aLaDemande(ECRAN_REJOINDRE);
+// The shell around the screens: fetched while the PIN screen is up, or at once when a session is open.
+const Shell = aLaDemande(() => import('./Shell').then((m) => m.Shell));
 
 export function Application() {
   const fenetre = useFenetre();
@@ -98,6 +101,8 @@ export function Application() {
       try {
         const liste = await lireComptes();
         const enSession = compteDeSession(liste, lireSession());
+        if (liste.length === 0) Initialisation.precharger();
+        else if (enSession) Shell.precharger();
         setComptes(liste);
         if (liste.length > 0) {
           if (enSession) {
@@ -126,16 +131,28 @@ export function Application() {
     };
   }, []);
 
-  // The owner's Wi-Fi sharing: its state at start, then its cycles while it runs.
+  // The owner's Wi-Fi sharing: its state at start, then its cycles while it runs. Only the
+  // desktop host shares; its code loads after the first screen.
   useEffect(() => {
-    if (phase !== 'local') return;
-    return lancerPartageProprietaire({ surFichesAppliquees: () => void recompter() });
+    if (phase !== 'local' || !estHoteNatif()) return;
+    let arreter: (() => void) | null = null;
+    let actif = true;
+    void import('../../team/partageProprietaire').then((m) => {
+      if (actif) arreter = m.lancerPartageProprietaire({ surFichesAppliquees: () => void recompter() });
+    });
+    return () => {
+      actif = false;
+      arreter?.();
+    };
   }, [phase, recompter]);
 
-  // The dashboard comes next in every case: fetch its code once the first screen is up.
+  // The shell and the dashboard come next in every case: fetch their code once the first screen is up.
   useEffect(() => {
     if (phase !== 'local') return;
-    const id = setTimeout(() => void COMPOSANTS_ECRANS.accueil?.().catch(() => undefined), 50);
+    const id = setTimeout(() => {
+      Shell.precharger();
+      void COMPOSANTS_ECRANS.accueil?.().catch(() => undefined);
+    }, 50);
     return () => clearTimeout(id);
   }, [phase]);
 
@@ -185,7 +202,9 @@ export function Application() {
       </div>
     );
   }
-  if (phase === 'collaborateur') return <EcranRejoindreCharge detection={detection} />;
+  if (phase === 'collaborateur') {
+    return <EcranRejoindre structureNom={detection?.info?.structure_nom ?? ''} invite={detection?.invite ?? ''} info={detection?.info} />;
+  }
   if (comptes.length === 0) {
     return (
       <div class="mavelo-page-acces">
@@ -261,16 +280,4 @@ export function Application() {
       definirModeFormation={setModeFormation}
     />
   );
-}
-
-/** The collaborator's join screen, loaded on demand; its title alone until it is part of the build. */
-function EcranRejoindreCharge({ detection }: { detection: ResultatDetection | null }) {
-  const [Ecran, setEcran] = useState<ComponentType<ProprietesRejoindre> | null>(null);
-  useEffect(() => {
-    void ECRAN_REJOINDRE?.().then((c) => setEcran(() => c));
-  }, []);
-  if (Ecran) {
-    return <Ecran structureNom={detection?.info?.structure_nom ?? ''} invite={detection?.invite ?? ''} info={detection?.info} />;
-  }
-  return <Chargement />;
 }

@@ -9,7 +9,7 @@ import { BandeauFormation, BarreContextuelle, BarreInferieure, BarreLaterale } f
 import type { ContexteSession, OperationsShell, ProprietesEcran, ProprietesEcranModule, SousVueModule } from './contrat';
 import { ATTRIBUT_VISIONNEUSE } from '../../documents/retourVisionneuse';
 import { ATTRIBUT_CALENDRIER_OUVERT, ATTRIBUT_DIALOGUE_SAUVEGARDE, EVENEMENT_RETOUR_SAUVEGARDE } from './contrat';
-import { DialogueConflits } from './DialogueConflits';
+import { ConflitsALaDemande } from './ConflitsALaDemande';
 import { DialogueGarde } from './DialogueGarde';
 import { EnTete } from './EnTete';
 import { leverRetour } from './gardeHistorique';
@@ -317,7 +317,7 @@ export function Shell(p: ProprietesShell) {
           {registre.afficherBarreContextuelle && (
             <BarreContextuelle entree={registre} surRetour={() => leverRetour()} surAccueil={() => allerA('accueil', true)} />
           )}
-          <DialogueConflits acteur={session.compte} recompter={p.recompter} />
+          <ConflitsALaDemande acteur={session.compte} recompter={p.recompter} />
           {corps}
         </main>
       </div>
