@@ -4,6 +4,7 @@ import type { ComponentType } from 'preact';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { CATALOGUE } from '../../core/catalogue';
 import { conflitsEnAttente, viderConflits } from '../../core/conflitsEnAttente';
+import { anticiperLecture } from '../../core/liste';
 import { BandeauCollaborateur, longueurFileHorsLigne } from './BandeauCollaborateur';
 import { BandeauFormation, BarreContextuelle, BarreInferieure, BarreLaterale } from './Barres';
 import type { ContexteSession, OperationsShell, ProprietesEcran, ProprietesEcranModule, SousVueModule } from './contrat';
@@ -126,6 +127,9 @@ export function Shell(p: ProprietesShell) {
     if (!ecranExiste('module') || !CATALOGUE.some((m) => m.id === moduleId)) return;
     avecGarde(() => {
       const n = navRef.current;
+      // The list's records are read while the module screen's code loads.
+      const module = CATALOGUE.find((m) => m.id === moduleId);
+      if (module && !propsRef.current.session.collaborateur) anticiperLecture(module);
       historique.current = empiler(historique.current, entreeCourante(n.ecran, n.moduleId), { ecran: 'module', moduleId });
       arriver({ ecran: 'module', moduleId });
     });
