@@ -159,12 +159,15 @@ it('module list: first render and search keystroke', async () => {
       const images = frappes.flatMap((f) => f.images);
       const premieresCpu = frappes.map((f) => f.cpu[0]);
       const cpu = frappes.flatMap((f) => f.cpu);
-      lignes.push(
+      const nouvelles = [
         `${builds.length > 1 ? `[${builds[b].nom}] ` : ''}${String(n).padStart(6)} records | first render median ${mediane(rendus).toFixed(1)} ms (min ${Math.min(...rendus).toFixed(1)}) | rows drawn ${lignesDessinees} | bare IndexedDB read ${lecture.toFixed(1)} ms | search ready ${mediane(preparations).toFixed(0)} ms after the rows`,
         `${' '.repeat(6)}   keystroke work: first ${mediane(premieres).toFixed(1)} ms (worst first ${Math.max(...premieres).toFixed(1)}) | median ${mediane(travail).toFixed(1)} ms | worst ${Math.max(...travail).toFixed(1)} ms` +
           ` | to the painted frame: median ${mediane(images).toFixed(1)} ms, worst ${Math.max(...images).toFixed(1)} ms`,
         `${' '.repeat(6)}   keystroke main-thread CPU (its work and its frame): first ${mediane(premieresCpu).toFixed(1)} ms (worst first ${Math.max(...premieresCpu).toFixed(1)}) | median ${mediane(cpu).toFixed(1)} ms | worst ${Math.max(...cpu).toFixed(1)} ms`,
-      );
+      ];
+      // Printed as they come too: a long run stopped midway keeps what it measured.
+      console.log(`${nouvelles.join('\n')}\n   (load average ${loadavg()[0].toFixed(1)})`);
+      lignes.push(...nouvelles);
       await context.close();
     }
   } finally {

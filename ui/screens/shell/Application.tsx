@@ -32,6 +32,7 @@ import { installerGardeHistorique } from './gardeHistorique';
 import { estHoteNatif } from '../../bridge/hote';
 import { MemoireVues } from './memoireVues';
 import { aLaDemande } from './aLaDemande';
+import { marquer, marquerApresPeinture, MARQUE_COMPTES_LUS, MARQUE_ECRAN_PIN } from './marquesDemarrage';
 import { COMPOSANTS_ECRANS, ECRAN_REJOINDRE } from './registre';
 import { appliquerTheme, lireTheme, themeInverse, type Theme } from './theme';
 
@@ -100,6 +101,7 @@ export function Application() {
       }
       try {
         const liste = await lireComptes();
+        marquer(MARQUE_COMPTES_LUS);
         const enSession = compteDeSession(liste, lireSession());
         if (liste.length === 0) Initialisation.precharger();
         else if (enSession) Shell.precharger();
@@ -155,6 +157,10 @@ export function Application() {
     }, 50);
     return () => clearTimeout(id);
   }, [phase]);
+
+  // The PIN screen is marked once painted (start-up measurements).
+  const ecranPin = phase === 'local' && comptes.length > 0 && (verrouille || !compte);
+  useEffect(() => (ecranPin ? marquerApresPeinture(MARQUE_ECRAN_PIN) : undefined), [ecranPin]);
 
   const verrouiller = useCallback((motif: string) => {
     // The shell's own views go with it; the viewer and print frames live outside it.
