@@ -1,6 +1,7 @@
 // Module screen in Chromium: time from opening a module to its first drawn rows, and from a
-// keystroke in the search box to the updated list, for 1,000 and 10,000 records, printed
-// side by side. Run with bench/module/run.sh after npm run build.
+// keystroke in the search box to the updated list, for 1,000, 10,000 and 50,000 records, printed
+// side by side. Run with bench/module/run.sh after npm run build. With MAVELO_DIST_REFERENCE set
+// to another build's folder, that build is measured too, in turn with this one at each size.
 import { cpus, loadavg } from 'node:os';
 import { join } from 'node:path';
 import { it } from 'vitest';
@@ -10,7 +11,7 @@ import { ouvrirConnecte, semerFiches } from '../../e2e/browser/module-session';
 import { CATALOGUE } from '../../ui/core/catalogue';
 import { MARQUE_RECHERCHE_PRETE } from '../../ui/screens/module/prechauffage';
 
-const TAILLES = [1_000, 10_000];
+const TAILLES = (process.env.MAVELO_BENCH_TAILLES ?? '1000,10000,50000').split(',').map(Number);
 const MOTS = ['Mairie', 'Zone', 'École', 'Éclairage', 'Forage', 'Caniveau', 'Comité', 'Dalot', 'Marché', 'Quartier'];
 const RECHERCHE = 'ecole zone';
 
@@ -40,12 +41,15 @@ function fiches(n: number, options: readonly string[]): Record<string, unknown>[
 const mediane = (v: number[]): number => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 
 it('module list: first render and search keystroke', async () => {
-  const server = await startStaticServer(process.env.MAVELO_DIST ?? join(process.cwd(), 'dist'));
+  const builds = [{ nom: 'this build', dossier: process.env.MAVELO_DIST ?? join(process.cwd(), 'dist') }];
+  if (process.env.MAVELO_DIST_REFERENCE) builds.unshift({ nom: 'reference', dossier: process.env.MAVELO_DIST_REFERENCE });
+  const servers = await Promise.all(builds.map((b) => startStaticServer(b.dossier)));
   const browser = await launchChromium();
   const module = CATALOGUE[0];
   const lignes: string[] = [];
   try {
-    for (const n of TAILLES) {
+    for (const [n, b] of TAILLES.flatMap((n) => builds.map((_, b) => [n, b] as const))) {
+      const server = servers[b];
       const { context, page } = await ouvrirConnecte(browser, server.url, DESKTOP);
       const cdp = await context.newCDPSession(page);
       await cdp.send('Performance.enable');
@@ -155,17 +159,20 @@ it('module list: first render and search keystroke', async () => {
       const images = frappes.flatMap((f) => f.images);
       const premieresCpu = frappes.map((f) => f.cpu[0]);
       const cpu = frappes.flatMap((f) => f.cpu);
-      lignes.push(
-        `${String(n).padStart(6)} records | first render median ${mediane(rendus).toFixed(1)} ms (min ${Math.min(...rendus).toFixed(1)}) | rows drawn ${lignesDessinees} | bare IndexedDB read ${lecture.toFixed(1)} ms | search ready ${mediane(preparations).toFixed(0)} ms after the rows`,
+      const nouvelles = [
+        `${builds.length > 1 ? `[${builds[b].nom}] ` : ''}${String(n).padStart(6)} records | first render median ${mediane(rendus).toFixed(1)} ms (min ${Math.min(...rendus).toFixed(1)}) | rows drawn ${lignesDessinees} | bare IndexedDB read ${lecture.toFixed(1)} ms | search ready ${mediane(preparations).toFixed(0)} ms after the rows`,
         `${' '.repeat(6)}   keystroke work: first ${mediane(premieres).toFixed(1)} ms (worst first ${Math.max(...premieres).toFixed(1)}) | median ${mediane(travail).toFixed(1)} ms | worst ${Math.max(...travail).toFixed(1)} ms` +
           ` | to the painted frame: median ${mediane(images).toFixed(1)} ms, worst ${Math.max(...images).toFixed(1)} ms`,
         `${' '.repeat(6)}   keystroke main-thread CPU (its work and its frame): first ${mediane(premieresCpu).toFixed(1)} ms (worst first ${Math.max(...premieresCpu).toFixed(1)}) | median ${mediane(cpu).toFixed(1)} ms | worst ${Math.max(...cpu).toFixed(1)} ms`,
-      );
+      ];
+      // Printed as they come too: a long run stopped midway keeps what it measured.
+      console.log(`${nouvelles.join('\n')}\n   (load average ${loadavg()[0].toFixed(1)})`);
+      lignes.push(...nouvelles);
       await context.close();
     }
   } finally {
     await browser.close();
-    await server.close();
+    await Promise.all(servers.map((s) => s.close()));
   }
   console.log(
     `\nModule screen, ${module.id}, Chromium ${DESKTOP.width}×${DESKTOP.height}, load average ${loadavg()[0].toFixed(1)} on ${cpus().length} cores\n${lignes.join('\n')}`,

@@ -5,7 +5,7 @@ export default defineConfig({
   test: {
     include: ['bench/module/mesures.ts'],
     environment: 'node',
-    testTimeout: 10 * 60 * 1000,
+    testTimeout: 40 * 60 * 1000,
     hookTimeout: 10 * 60 * 1000,
   },
 });

@@ -1,29 +1,68 @@
 // Desktop-window side of the start-up benchmark: from asking for the application (driver
 // and process start included) to the first interactive screen, on a fresh home and after
-// a restart with an owner account. Skipped when the application binary is not built.
-import { existsSync } from 'node:fs';
+// a restart with an owner account. After each restart, the page's own marks give the
+// time from the process's start to the PIN screen painted, without the driver, part by
+// part; Chromium restarts on the same UI are measured in turn with the window's, the
+// same way. Skipped when the application binary is not built.
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { cpus, loadavg, tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { chromium, type BrowserContext } from 'playwright-core';
 import { afterAll, beforeAll, it } from 'vitest';
+import { CHROMIUM_PATH, DESKTOP } from '../../e2e/support/chromium';
 import { APP_BINARY, Display, DesktopApp } from '../../e2e/support/desktop';
+import { startStaticServer, type StaticServer } from '../../e2e/support/static-server';
+import { initialiserAppareil } from '../../e2e/browser/parcours';
+import { MARQUE_COMPTES_LUS, MARQUE_ECRAN_PIN, MARQUE_SCRIPT } from '../../ui/screens/shell/marquesDemarrage';
+import { debutProcessus, enfants } from './processus';
 import { resumer } from './statistiques';
 
 const REPETITIONS = 7;
 const present = existsSync(APP_BINARY);
 let display: Display | undefined;
+let server: StaticServer | undefined;
+let profil = '';
 
 beforeAll(async () => {
-  if (present) display = await Display.start();
+  if (!present) return;
+  display = await Display.start();
+  server = await startStaticServer(process.env.MAVELO_DIST ?? join(process.cwd(), 'dist'));
+  profil = mkdtempSync(join(tmpdir(), 'mavelo-bench-'));
 });
 
-afterAll(() => display?.stop());
+afterAll(async () => {
+  display?.stop();
+  await server?.close();
+  if (profil) rmSync(profil, { recursive: true, force: true });
+});
 
 const CLAVIER = `return !!document.querySelector('[aria-label="Clavier numérique PIN"]');`;
 const INITIALISATION = `return [...document.querySelectorAll('label')].some((l) => l.textContent.trim() === 'Identifiant du Propriétaire *');`;
+const PIN_PEINT = `return performance.getEntriesByName('${MARQUE_ECRAN_PIN}').length > 0;`;
+
+interface Marques {
+  origine: number;
+  script: number;
+  comptes: number;
+  pin: number;
+}
+
+/** The page's marks, in ms since its navigation started (`origine`: that instant since 1970). */
+const LIRE_MARQUES = `
+  const m = (n) => performance.getEntriesByName(n)[0]?.startTime ?? NaN;
+  return { origine: performance.timeOrigin, script: m('${MARQUE_SCRIPT}'), comptes: m('${MARQUE_COMPTES_LUS}'), pin: m('${MARQUE_ECRAN_PIN}') };`;
+
+const ARGS = ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update'];
+const lancerChromium = (dossier: string): Promise<BrowserContext> =>
+  chromium.launchPersistentContext(dossier, { executablePath: CHROMIUM_PATH, headless: true, args: ARGS, viewport: DESKTOP, locale: 'fr-FR' });
 
 it.skipIf(!present)('time to the first interactive screen in the desktop window', async () => {
   const d = display as Display;
   const fraiche: number[] = [];
   const pin: number[] = [];
   const pinPage: number[] = [];
+  const parts = { total: [] as number[], web: [] as number[], navigation: [] as number[], script: [] as number[], comptes: [] as number[], peinture: [] as number[] };
+  const chromiumParts = { total: [] as number[], navigation: [] as number[], script: [] as number[], comptes: [] as number[], peinture: [] as number[] };
   let home = '';
   for (let i = 0; i < REPETITIONS; i += 1) {
     const t0 = performance.now();
@@ -41,19 +80,67 @@ it.skipIf(!present)('time to the first interactive screen in the desktop window'
     }
     await app.quit();
   }
+  {
+    const ctx = await lancerChromium(profil);
+    const page = ctx.pages()[0] ?? (await ctx.newPage());
+    await page.goto(`${(server as StaticServer).url}/`);
+    await initialiserAppareil(page);
+    await ctx.close();
+  }
   for (let i = 0; i < REPETITIONS; i += 1) {
     const t0 = performance.now();
     const app = await DesktopApp.launch(d, home);
     await app.waitForScript(CLAVIER, 30_000);
     pin.push(performance.now() - t0);
     pinPage.push(await app.run<number>('return performance.now();'));
+    await app.waitForScript(PIN_PEINT, 30_000);
+    const m = await app.run<Marques>(LIRE_MARQUES);
+    const pid = app.appPid();
+    const processus = pid === null ? NaN : debutProcessus(pid);
+    const web = pid === null ? NaN : Math.min(...enfants(pid, 'WebKitWebProces').map(debutProcessus));
+    parts.total.push(m.origine + m.pin - processus);
+    parts.web.push(web - processus);
+    parts.navigation.push(m.origine - web);
+    parts.script.push(m.script);
+    parts.comptes.push(m.comptes - m.script);
+    parts.peinture.push(m.pin - m.comptes);
     await app.quit();
+
+    // The same restart in Chromium, from launching the browser.
+    const debut = Date.now();
+    const ctx = await lancerChromium(profil);
+    const page = ctx.pages()[0] ?? (await ctx.newPage());
+    await page.goto(`${(server as StaticServer).url}/`);
+    await page.waitForFunction(PIN_PEINT.replace('return ', ''));
+    const c = await page.evaluate<Marques>(`(() => { ${LIRE_MARQUES} })()`);
+    chromiumParts.total.push(c.origine + c.pin - debut);
+    chromiumParts.navigation.push(c.origine - debut);
+    chromiumParts.script.push(c.script);
+    chromiumParts.comptes.push(c.comptes - c.script);
+    chromiumParts.peinture.push(c.pin - c.comptes);
+    await ctx.close();
   }
+  const med = (v: number[]) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
   console.log(
     `\n${[
+      `charge ${loadavg()[0].toFixed(1)} sur ${cpus().length} cœurs`,
       resumer('Fenêtre, appareil neuf → initialisation', fraiche),
       resumer('Fenêtre, redémarrage → écran PIN', pin),
       resumer('  dont page (navigation → écran PIN)', pinPage),
-    ].join('\n')}\n(pilote WebKitWebDriver compris dans les deux premières lignes)\n`,
+      '(pilote WebKitWebDriver compris dans les deux premières lignes)',
+      'Sans le pilote, du début du processus à l’écran PIN peint (marques de la page) :',
+      resumer('Fenêtre, processus → écran PIN peint', parts.total),
+      resumer('  processus → processus web', parts.web),
+      resumer('  processus web → début de navigation', parts.navigation),
+      resumer('  navigation → script exécuté (fichiers)', parts.script),
+      resumer('  script → comptes lus (IndexedDB)', parts.comptes),
+      resumer('  comptes lus → écran PIN peint', parts.peinture),
+      resumer('Chromium, lancement → écran PIN peint', chromiumParts.total),
+      resumer('  lancement → début de navigation', chromiumParts.navigation),
+      resumer('  navigation → script exécuté (fichiers)', chromiumParts.script),
+      resumer('  script → comptes lus (IndexedDB)', chromiumParts.comptes),
+      resumer('  comptes lus → écran PIN peint', chromiumParts.peinture),
+      `Fenêtre / Chromium (médianes, mesurées en alternance) : ×${(med(parts.total) / med(chromiumParts.total)).toFixed(2)}`,
+    ].join('\n')}\n`,
   );
 });

@@ -6,7 +6,7 @@ import { enregistrerFiche } from './enregistrements';
 import { chargerExemples } from './exemples';
 import type { Acteur, Fiche } from './fiche';
 import { verifierFormulaire } from './formulaire';
-import { appliquerVue, basculerTri, baseIndicateurs, chargerListe, filtrerRecherche, ListePreparee, trierFiches, type Vue } from './liste';
+import { anticiperLecture, appliquerVue, basculerTri, baseIndicateurs, chargerListe, filtrerRecherche, ListePreparee, trierFiches, type Vue } from './liste';
 import { enregistrerDepuisEcran, enregistrerFormulaire, supprimerDepuisEcran, type EnvoyerMutation } from './mutations';
 import { basculerToutSelectionner, retirerDeSelection, selectionVisible, toutEstSelectionne } from './selection';
 
@@ -30,6 +30,17 @@ describe('list', () => {
     expect((await chargerListe(m3, true)).map((f) => f.id)).toEqual(['essai']);
     const tirees = { [m3.table]: [{ id: 'a', modifie_le: '1', est_formation: true }, { id: 'b', modifie_le: '2' }] as unknown as Fiche[] };
     expect((await chargerListe(m3, false, tirees)).map((f) => f.id)).toEqual(['b']);
+  });
+
+  it('takes a read started ahead of the screen once, for either mode, then reads afresh', async () => {
+    await enregistrerFiche(m3.table, { id: 'avant' }, awa);
+    await enregistrerFiche(m3.table, { id: 'essai' }, awa, true);
+    anticiperLecture(m3);
+    expect((await chargerListe(m3, true)).map((f) => f.id)).toEqual(['essai']);
+    anticiperLecture(m3);
+    expect((await chargerListe(m3, false)).map((f) => f.id)).toEqual(['avant']);
+    await enregistrerFiche(m3.table, { id: 'apres' }, awa);
+    expect((await chargerListe(m3, false)).map((f) => f.id).sort()).toEqual(['apres', 'avant']);
   });
 
   it('searches without accents or case over every property, id included', async () => {
@@ -85,6 +96,18 @@ describe('list', () => {
       expect(preparee.indicateurs(vue), JSON.stringify(vue)).toEqual(calculerIndicateurs(m1, baseIndicateurs(attendue)));
     }
     expect(preparee.ordre({ colonne: 'date_acte', sens: 'desc' })).toBe(preparee.ordre({ colonne: 'date_acte', sens: 'desc' }));
+
+    // Typed a letter at a time and erased: each search narrows or widens the last one's result.
+    const frappes = ['a', 'an', 'ang', 'angel', 'ange', '', 'f', 'f1', 'f12', 'f1', 'e', 'el', 'élo', 'e', 'signe', 'signe\n'];
+    for (const filtreStatut of ['TOUS', statuts[1]]) {
+      const tapee = new ListePreparee(m1, fiches);
+      for (const [k, recherche] of frappes.entries()) {
+        const vue: Vue = { recherche, filtreStatut, tri: k % 2 ? { colonne: 'date_acte', sens: 'desc' } : undefined };
+        const attendue = appliquerVue(fiches, m1, vue);
+        expect(tapee.appliquer(vue).map((f) => f.id), JSON.stringify(vue)).toEqual(attendue.map((f) => f.id));
+        expect(tapee.indicateurs(vue), JSON.stringify(vue)).toEqual(calculerIndicateurs(m1, baseIndicateurs(attendue)));
+      }
+    }
 
     // Prepared a slice at a time while idle, or finished by a search that comes first.
     const parTranches = new ListePreparee(m1, fiches, true);

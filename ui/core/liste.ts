@@ -24,6 +24,29 @@ const plusRecentDabord = (a: Fiche, b: Fiche): number => {
   return x < y ? 1 : x > y ? -1 : 0;
 };
 
+/** Reads of a module store started ahead of its screen, by store name. */
+const lecturesAnticipees = new Map<string, { debut: number; lecture: Promise<Fiche[]> }>();
+/** An ahead read older than this is not used: the screen reads again. */
+const FRAICHEUR_ANTICIPATION_MS = 3000;
+
+/**
+ * Starts reading a module's store at once, while the screen that shows it is still being
+ * fetched: the next `chargerListe` of that module on this device takes this read.
+ */
+export function anticiperLecture(module: DescripteurModule): void {
+  const lecture = base().tableModule(module.table).toArray();
+  // A failure reaches the screen through `chargerListe`; a read never taken fails silently.
+  lecture.catch(() => undefined);
+  lecturesAnticipees.set(module.table, { debut: Date.now(), lecture });
+}
+
+function lireTable(table: string): Promise<Fiche[]> {
+  const anticipee = lecturesAnticipees.get(table);
+  lecturesAnticipees.delete(table);
+  if (anticipee && Date.now() - anticipee.debut < FRAICHEUR_ANTICIPATION_MS) return anticipee.lecture;
+  return base().tableModule(table).toArray();
+}
+
 /**
  * The records a module's list shows, newest `modifie_le` first. On a collaborator's browser
  * outside training mode they come from the pulled snapshot; otherwise from the store, only the
@@ -38,7 +61,7 @@ export async function chargerListe(
   if (tablesTirees && !formation) {
     fiches = (tablesTirees[module.table] ?? []).filter((f) => f.est_formation !== true);
   } else {
-    fiches = (await base().tableModule(module.table).toArray()).filter((f) => Boolean(f.est_formation) === formation);
+    fiches = (await lireTable(module.table)).filter((f) => Boolean(f.est_formation) === formation);
   }
   return fiches.sort(plusRecentDabord);
 }
@@ -143,6 +166,14 @@ export function appliquerVue<T extends ValeursFiche>(fiches: readonly T[], modul
   return vue.tri ? trierFiches(filtrees, module, vue.tri) : filtrees;
 }
 
+/** The records a search and a status filter keep: a flag per record, and their positions in order. */
+interface Retenues {
+  requete: string;
+  filtre: string;
+  garde: Uint8Array;
+  indices: Int32Array;
+}
+
 /**
  * A loaded list made ready for the screen: every record's search text and status are built
  * once, and each sort order is computed once per column and direction. A keystroke then only
@@ -156,7 +187,9 @@ export class ListePreparee<T extends ValeursFiche> {
   private readonly statuts: string[];
   private readonly ordres = new Map<string, Int32Array>();
   /** The last search and filter asked, and the records they keep (asked again for the indicators). */
-  private derniere: { requete: string; filtre: string; garde: Uint8Array } | null = null;
+  private derniere: Retenues | null = null;
+  /** Per cached sort order, each record's place in it. */
+  private readonly rangs = new Map<Int32Array, Int32Array>();
   /** Per indicator, what each record adds to it, and which records are samples; built when first asked. */
   private colonnes: { contributions: Float64Array[]; exemples: Uint8Array } | null = null;
 
@@ -184,28 +217,34 @@ export class ListePreparee<T extends ValeursFiche> {
   }
 
   /** Which records the status filter and the search keep. */
-  private retenues(vue: Vue): Uint8Array {
+  private retenues(vue: Vue): Retenues {
     const q = normaliserRecherche(vue.recherche);
     const d = this.derniere;
-    if (d && d.requete === q && d.filtre === vue.filtreStatut) return d.garde;
-    const garde = this.filtrer(q, vue.filtreStatut);
-    this.derniere = { requete: q, filtre: vue.filtreStatut, garde };
-    return garde;
+    if (d && d.requete === q && d.filtre === vue.filtreStatut) return d;
+    // A query that contains the last one (a letter typed at the end, mostly) keeps a part of
+    // what the last one kept: only those records are looked at again.
+    const depart = d && d.filtre === vue.filtreStatut && q.includes(d.requete) ? d.indices : null;
+    const retenues = { requete: q, filtre: vue.filtreStatut, ...this.filtrer(q, vue.filtreStatut, depart) };
+    this.derniere = retenues;
+    return retenues;
   }
 
-  private filtrer(q: string, filtreStatut: string): Uint8Array {
+  private filtrer(q: string, filtreStatut: string, depart: Int32Array | null): { garde: Uint8Array; indices: Int32Array } {
     const n = this.fiches.length;
-    let garde: Uint8Array;
-    if (q === '') garde = new Uint8Array(n).fill(1);
-    else {
-      this.preparer(Infinity);
-      garde = new Uint8Array(n);
-      for (let i = 0; i < n; i++) if (this.textes[i].includes(q)) garde[i] = 1;
+    const garde = new Uint8Array(n);
+    const indices = new Int32Array(depart ? depart.length : n);
+    let k = 0;
+    if (q !== '') this.preparer(Infinity);
+    const tous = filtreStatut === FILTRE_TOUS;
+    const nombre = depart ? depart.length : n;
+    for (let j = 0; j < nombre; j++) {
+      const i = depart ? depart[j] : j;
+      if ((q === '' || this.textes[i].includes(q)) && (tous || this.statuts[i] === filtreStatut)) {
+        garde[i] = 1;
+        indices[k++] = i;
+      }
     }
-    if (filtreStatut !== FILTRE_TOUS) {
-      for (let i = 0; i < n; i++) if (garde[i] && this.statuts[i] !== filtreStatut) garde[i] = 0;
-    }
-    return garde;
+    return { garde, indices: indices.slice(0, k) };
   }
 
   ordre(tri: Tri): Int32Array {
@@ -224,15 +263,14 @@ export class ListePreparee<T extends ValeursFiche> {
    * of the view, summed from columns built once.
    */
   indicateurs(vue: Vue): ValeurIndicateur[] {
-    const garde = this.retenues(vue);
+    const { indices } = this.retenues(vue);
     const { contributions, exemples } = this.colonnesIndicateurs();
     // One pass: the real records' sums, and the samples' apart, for when only samples are kept.
     const k = contributions.length;
     const reelles = new Float64Array(k);
     const echantillons = new Float64Array(k);
     let nombreReelles = 0;
-    for (let i = 0; i < garde.length; i++) {
-      if (!garde[i]) continue;
+    for (const i of indices) {
       const somme = exemples[i] ? echantillons : reelles;
       if (!exemples[i]) nombreReelles++;
       for (let j = 0; j < k; j++) somme[j] += contributions[j][i];
@@ -256,14 +294,27 @@ export class ListePreparee<T extends ValeursFiche> {
 
   /** The same result as `appliquerVue` over this list. */
   appliquer(vue: Vue): T[] {
-    const garde = this.retenues(vue);
-    const resultat: T[] = [];
-    if (vue.tri) {
-      for (const i of this.ordre(vue.tri)) if (garde[i]) resultat.push(this.fiches[i]);
-    } else {
-      for (let i = 0; i < garde.length; i++) if (garde[i]) resultat.push(this.fiches[i]);
+    const { garde, indices } = this.retenues(vue);
+    if (!vue.tri) return Array.from(indices, (i) => this.fiches[i]);
+    const ordre = this.ordre(vue.tri);
+    // Few records kept: sort them by their place in the order rather than walk the whole order.
+    if (indices.length * 8 < ordre.length) {
+      const rang = this.rang(ordre);
+      return Array.from(indices.slice().sort((a, b) => rang[a] - rang[b]), (i) => this.fiches[i]);
     }
+    const resultat: T[] = [];
+    for (const i of ordre) if (garde[i]) resultat.push(this.fiches[i]);
     return resultat;
+  }
+
+  private rang(ordre: Int32Array): Int32Array {
+    let rang = this.rangs.get(ordre);
+    if (!rang) {
+      rang = new Int32Array(ordre.length);
+      for (let p = 0; p < ordre.length; p++) rang[ordre[p]] = p;
+      this.rangs.set(ordre, rang);
+    }
+    return rang;
   }
 }
 

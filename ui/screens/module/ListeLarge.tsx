@@ -86,11 +86,14 @@ export function ListeLarge(p: ProprietesListeLarge) {
         </thead>
         <tbody ref={ancre as never}>
           <LigneEspace hauteur={fenetre.hauteurAvant} colonnes={colonnes.length + 2} />
+          {/* Rows are keyed by their place in the list: a new search or sort then changes the
+              content of the drawn rows instead of replacing them, and a scroll keeps the rows
+              that stay in view untouched. */}
           {p.fiches.slice(fenetre.debut, fenetre.fin).map((f, k) => {
             const rang = fenetre.debut + k + 1;
             const premiere = texteCellule(champs[0], f[colonnes[0]], p.devise);
             return (
-              <tr key={f.id} ref={k === 0 ? mesurerLigne : undefined} class={p.selection.has(f.id) ? 'mavelo-ligne-choisie' : undefined}>
+              <tr key={rang} ref={k === 0 ? mesurerLigne : undefined} class={p.selection.has(f.id) ? 'mavelo-ligne-choisie' : undefined}>
                 <td class="mavelo-col-case">
                   <input
                     type="checkbox"

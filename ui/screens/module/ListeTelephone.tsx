@@ -72,7 +72,8 @@ export function ListeTelephone(p: ProprietesListeTelephone) {
         <tbody ref={ancre as never}>
           <LigneEspace hauteur={fenetre.hauteurAvant} colonnes={colonnes.length + 2} />
           {p.fiches.slice(fenetre.debut, fenetre.fin).map((f, k) => (
-            <tr key={f.id} ref={k === 0 ? mesurerLigne : undefined} class={p.selection.has(f.id) ? 'mavelo-ligne-choisie' : undefined}>
+            // Keyed by place, like the wide list: a search changes the drawn rows' content.
+            <tr key={fenetre.debut + k} ref={k === 0 ? mesurerLigne : undefined} class={p.selection.has(f.id) ? 'mavelo-ligne-choisie' : undefined}>
               <td class="mavelo-col-case">
                 <input
                   type="checkbox"

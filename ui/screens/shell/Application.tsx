@@ -19,11 +19,9 @@ import {
   RAISON_MANUELLE,
 } from '../../security/verrouillage';
 import { detecterModeCollaborateur, lireEntreesDetection, type ResultatDetection } from '../../team/detection';
-import { lancerPartageProprietaire } from '../../team/partageProprietaire';
 import { prendreComptesDuServeur, signalerEquipeModifiee } from '../../team/relaisPartage';
 import { permissionsRole } from '../../team/roles';
 import { ConnexionPin } from '../acces/ConnexionPin';
-import { Initialisation } from '../acces/Initialisation';
 import { detecterMiseAJourAuDemarrage } from '../accueil/postMiseAJour';
 import { suivreRappelMiseAJour } from './rappelMiseAJour';
 import { Chargement } from '../Chargement';
@@ -35,12 +33,18 @@ import { appliquerReglagesFormulaire, lireReglagesFormulaire } from './formAffic
 import { installerGardeHistorique } from './gardeHistorique';
 import { estHoteNatif } from '../../bridge/hote';
 import { MemoireVues } from './memoireVues';
-import { COMPOSANTS_ECRANS, ECRAN_REJOINDRE, type ProprietesRejoindre } from './registre';
-import type { ComponentType } from 'preact';
-import { Shell } from './Shell';
+import { aLaDemande } from './aLaDemande';
+import { marquer, marquerApresPeinture, MARQUE_COMPTES_LUS, MARQUE_ECRAN_PIN } from './marquesDemarrage';
+import { COMPOSANTS_ECRANS, ECRAN_REJOINDRE } from './registre';
 import { appliquerTheme, lireTheme, themeInverse, type Theme } from './theme';
 
 type Phase = 'chargement' | 'collaborateur' | 'local' | 'erreur';
+
+// The set-up screen (first start only) and the collaborator's join screen are fetched when needed.
+const Initialisation = aLaDemande(() => import('../acces/Initialisation').then((m) => m.Initialisation));
+const EcranRejoindre = aLaDemande(ECRAN_REJOINDRE);
+// The shell around the screens: fetched while the PIN screen is up, or at once when a session is open.
+const Shell = aLaDemande(() => import('./Shell').then((m) => m.Shell));
 
 export function Application() {
   const fenetre = useFenetre();
@@ -99,7 +103,10 @@ export function Application() {
       }
       try {
         const liste = await lireComptes();
+        marquer(MARQUE_COMPTES_LUS);
         const enSession = compteDeSession(liste, lireSession());
+        if (liste.length === 0) Initialisation.precharger();
+        else if (enSession) Shell.precharger();
         setComptes(liste);
         if (liste.length > 0) {
           if (enSession) {
@@ -128,18 +135,34 @@ export function Application() {
     };
   }, []);
 
-  // The owner's Wi-Fi sharing: its state at start, then its cycles while it runs.
+  // The owner's Wi-Fi sharing: its state at start, then its cycles while it runs. Only the
+  // desktop host shares; its code loads after the first screen.
   useEffect(() => {
-    if (phase !== 'local') return;
-    return lancerPartageProprietaire({ surFichesAppliquees: () => void recompter(), surEquipeModifiee: signalerEquipeModifiee });
+    if (phase !== 'local' || !estHoteNatif()) return;
+    let arreter: (() => void) | null = null;
+    let actif = true;
+    void import('../../team/partageProprietaire').then((m) => {
+      if (actif) arreter = m.lancerPartageProprietaire({ surFichesAppliquees: () => void recompter(), surEquipeModifiee: signalerEquipeModifiee });
+    });
+    return () => {
+      actif = false;
+      arreter?.();
+    };
   }, [phase, recompter]);
 
-  // The dashboard comes next in every case: fetch its code once the first screen is up.
+  // The shell and the dashboard come next in every case: fetch their code once the first screen is up.
   useEffect(() => {
     if (phase !== 'local') return;
-    const id = setTimeout(() => void COMPOSANTS_ECRANS.accueil?.().catch(() => undefined), 50);
+    const id = setTimeout(() => {
+      Shell.precharger();
+      void COMPOSANTS_ECRANS.accueil?.().catch(() => undefined);
+    }, 50);
     return () => clearTimeout(id);
   }, [phase]);
+
+  // The PIN screen is marked once painted (start-up measurements).
+  const ecranPin = phase === 'local' && comptes.length > 0 && (verrouille || !compte);
+  useEffect(() => (ecranPin ? marquerApresPeinture(MARQUE_ECRAN_PIN) : undefined), [ecranPin]);
 
   const verrouiller = useCallback((motif: string) => {
     // The shell's own views go with it; the viewer and print frames live outside it.
@@ -201,7 +224,9 @@ export function Application() {
       </div>
     );
   }
-  if (phase === 'collaborateur') return <EcranRejoindreCharge detection={detection} />;
+  if (phase === 'collaborateur') {
+    return <EcranRejoindre structureNom={detection?.info?.structure_nom ?? ''} invite={detection?.invite ?? ''} info={detection?.info} />;
+  }
   if (comptes.length === 0) {
     return (
       <div class="mavelo-page-acces">
@@ -279,16 +304,4 @@ export function Application() {
       definirModeFormation={setModeFormation}
     />
   );
-}
-
-/** The collaborator's join screen, loaded on demand; its title alone until it is part of the build. */
-function EcranRejoindreCharge({ detection }: { detection: ResultatDetection | null }) {
-  const [Ecran, setEcran] = useState<ComponentType<ProprietesRejoindre> | null>(null);
-  useEffect(() => {
-    void ECRAN_REJOINDRE?.().then((c) => setEcran(() => c));
-  }, []);
-  if (Ecran) {
-    return <Ecran structureNom={detection?.info?.structure_nom ?? ''} invite={detection?.invite ?? ''} info={detection?.info} />;
-  }
-  return <Chargement />;
 }

@@ -4,12 +4,13 @@ import type { ComponentType } from 'preact';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { CATALOGUE } from '../../core/catalogue';
 import { conflitsEnAttente, viderConflits } from '../../core/conflitsEnAttente';
+import { anticiperLecture } from '../../core/liste';
 import { BandeauCollaborateur } from './BandeauCollaborateur';
 import { BandeauFormation, BarreContextuelle, BarreInferieure, BarreLaterale } from './Barres';
 import type { ContexteSession, OperationsShell, ProprietesEcran, ProprietesEcranModule, SousVueModule } from './contrat';
 import { ATTRIBUT_VISIONNEUSE } from '../../documents/retourVisionneuse';
 import { ATTRIBUT_CALENDRIER_OUVERT, ATTRIBUT_DIALOGUE_SAUVEGARDE, EVENEMENT_RETOUR_SAUVEGARDE } from './contrat';
-import { DialogueConflits } from './DialogueConflits';
+import { ConflitsALaDemande } from './ConflitsALaDemande';
 import { DialogueGarde } from './DialogueGarde';
 import { EnTete } from './EnTete';
 import { leverRetour } from './gardeHistorique';
@@ -126,6 +127,9 @@ export function Shell(p: ProprietesShell) {
     if (!ecranExiste('module') || !CATALOGUE.some((m) => m.id === moduleId)) return;
     avecGarde(() => {
       const n = navRef.current;
+      // The list's records are read while the module screen's code loads.
+      const module = CATALOGUE.find((m) => m.id === moduleId);
+      if (module && !propsRef.current.session.collaborateur) anticiperLecture(module);
       historique.current = empiler(historique.current, entreeCourante(n.ecran, n.moduleId), { ecran: 'module', moduleId });
       arriver({ ecran: 'module', moduleId });
     });
@@ -319,7 +323,7 @@ export function Shell(p: ProprietesShell) {
           {registre.afficherBarreContextuelle && (
             <BarreContextuelle entree={registre} surRetour={() => leverRetour()} surAccueil={() => allerA('accueil', true)} />
           )}
-          <DialogueConflits acteur={session.compte} recompter={p.recompter} />
+          <ConflitsALaDemande acteur={session.compte} recompter={p.recompter} />
           {corps}
         </main>
       </div>

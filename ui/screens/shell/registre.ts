@@ -68,5 +68,5 @@ export interface ProprietesRejoindre {
 }
 
 /** Collaborator mode: the join screen while nobody is signed in, then the shell on the owner's data. */
-export const ECRAN_REJOINDRE: (() => Promise<ComponentType<ProprietesRejoindre>>) | undefined = () =>
+export const ECRAN_REJOINDRE: () => Promise<ComponentType<ProprietesRejoindre>> = () =>
   import('../rejoindre/ModeCollaborateur').then((m) => m.ModeCollaborateur);
