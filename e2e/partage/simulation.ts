@@ -161,7 +161,7 @@ export class Simulation {
   }
   private noter(texte: string): void {
     this.trace.push(`#${this.etape} ${texte}`);
-    if (this.trace.length > 60) this.trace.shift();
+    if (this.trace.length > 60 && !process.env.SIM_TRACE) this.trace.shift();
   }
   private violation(regle: string, detail: string): void {
     this.violations.push({ regle, etape: this.etape, detail });
@@ -243,6 +243,12 @@ export class Simulation {
     };
   }
 
+  private noterTirage(texte: string): void {
+    const r = JSON.parse(texte) as { mutations?: { type?: string; table?: string; id?: string; record?: { id?: string; sim_jeton?: string } }[]; comptes_maj?: unknown };
+    const m = (r.mutations ?? []).map((x) => `${x.type === 'delete' ? `suppr ${String(x.id).slice(0, 8)}` : `${String(x.record?.id).slice(0, 8)} ${x.record?.sim_jeton ?? ''}`}`);
+    if (m.length > 0 || Array.isArray(r.comptes_maj)) this.noter(`tirage : [${m.join(', ')}]${Array.isArray(r.comptes_maj) ? ' + comptes_maj' : ''}`);
+  }
+
   private async ouvrirPage(): Promise<void> {
     activer(this.ctxA);
     const m = await chargerModules();
@@ -260,6 +266,7 @@ export class Simulation {
       invoke: async (commande: string, args?: Record<string, unknown>) => {
         if (page.morte) throw new Error('page arrêtée');
         const valeur = await this.hote.invoquer(commande, args ?? {});
+        if (commande === 'tirer_mutations_wifi' && typeof valeur === 'string') this.noterTirage(valeur);
         if (this.effet(page)) {
           if (page.avecHote) await this.hote.tuer();
           throw new Error('page arrêtée');
@@ -696,8 +703,10 @@ export class Simulation {
     const r = await t.m.connexion.seConnecter(saisie, ctx, o);
     if (!r.ok) {
       this.noter(`${t.nom} connexion de ${c.identifiant} refusée : ${r.message}`);
-      if (c.premierAccesFait && c.actif && /incorrect/i.test(r.message) && this.hote.vivant && this.hote.port !== 0) {
+      if (c.premierAccesFait && c.actif && /incorrect|Premier accès/i.test(r.message) && this.hote.vivant && this.hote.port !== 0) {
         this.violation('identifiants personnels perdus', `${c.identifiant} : « ${r.message} » avec le PIN choisi au premier accès`);
+        // The person starts the first access again with the owner's initial credentials.
+        c.premierAccesFait = false;
       }
       return false;
     }
