@@ -3,7 +3,7 @@
 // seeded schedule of edits, sign-ins, revocations, restarts, packets and crashes. Every record
 // carries a mark (`sim_jeton`) naming the edit that wrote it and the edit it was based on, so
 // that what the owner's database holds can be traced back to who changed what.
-import { mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { DBCore, DBCoreTable, Middleware } from 'dexie';
@@ -124,7 +124,8 @@ export class Simulation {
   private readonly trace: string[] = [];
   readonly stats: Record<string, number> = {};
 
-  private readonly dossier = mkdtempSync(join(tmpdir(), 'mavelo-sim-'));
+  // The state files are written with fsync at every accepted change: kept in memory when possible.
+  private readonly dossier = mkdtempSync(join(existsSync('/dev/shm') ? '/dev/shm' : tmpdir(), 'mavelo-sim-'));
   private hote!: HoteSimule;
   private readonly ctxA = new Contexte(nouvelleBaseMemoire());
   private readonly ctxB = new Contexte(nouvelleBaseMemoire());
@@ -846,9 +847,9 @@ export class Simulation {
     else if (x < 0.875) await this.paquetVersProprietaire();
     else if (x < 0.885) await this.paquetVersB();
     else if (x < 0.9) await this.reglerConflitsB();
-    else if (x < 0.93) await this.reglerConflitsProprietaire();
-    else if (x < 0.96) {
-      const ms = this.rnd() < 0.1 ? 310_000 : 1000 + this.hasard(60_000);
+    else if (x < 0.925) await this.reglerConflitsProprietaire();
+    else if (x < 0.975) {
+      const ms = this.rnd() < 0.06 ? 310_000 : 1000 + this.hasard(90_000);
       await this.hote.avancerHorloge(ms);
       this.noter(`le temps passe : ${Math.round(ms / 1000)} s`);
     } else await this.viderDemandes();
@@ -984,7 +985,11 @@ export class Simulation {
   async executer(etapes: number): Promise<BilanSimulation> {
     try {
       await this.preparer();
-      for (this.etape = 1; this.etape <= etapes; this.etape++) await this.pas();
+      for (this.etape = 1; this.etape <= etapes; this.etape++) {
+        const debut = Date.now();
+        await this.pas();
+        if (process.env.SIM_TRACE && Date.now() - debut > 150) this.noter(`(étape lente : ${Date.now() - debut} ms)`);
+      }
       await this.apaiser();
       await this.verifierFin();
     } catch (e) {
