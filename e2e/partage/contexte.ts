@@ -58,3 +58,28 @@ export function activer(c: Contexte): void {
 }
 
 export const nouvelleBaseMemoire = (): IDBFactory => new IDBFactory();
+
+function requeteIdb<T>(r: IDBRequest<T>): Promise<T> {
+  return new Promise((ok, ko) => {
+    r.onsuccess = () => ok(r.result);
+    r.onerror = () => ko(r.error);
+  });
+}
+
+/** Every value of every store of every database of a device, as text, whatever its schema. */
+export async function contenuIndexedDb(idb: IDBFactory): Promise<string> {
+  const textes: string[] = [];
+  for (const { name } of await idb.databases()) {
+    if (!name) continue;
+    const db = await requeteIdb(idb.open(name));
+    try {
+      for (const store of [...db.objectStoreNames]) {
+        const valeurs = await requeteIdb(db.transaction(store, 'readonly').objectStore(store).getAll());
+        textes.push(JSON.stringify(valeurs));
+      }
+    } finally {
+      db.close();
+    }
+  }
+  return textes.join('\n');
+}

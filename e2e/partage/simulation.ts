@@ -10,7 +10,7 @@ import type { DBCore, DBCoreTable, Middleware } from 'dexie';
 import type { Conflit } from '../../ui/core/conflitsEnAttente';
 import type { Fiche } from '../../ui/core/fiche';
 import type { SessionCollaborateur } from '../../ui/team/sessionCollaborateur';
-import { activer, Contexte, nouvelleBaseMemoire } from './contexte';
+import { activer, Contexte, contenuIndexedDb, nouvelleBaseMemoire } from './contexte';
 import { HoteSimule, portLibre } from './hoteSimule';
 import { chargerModules, type Modules } from './modules';
 
@@ -75,6 +75,7 @@ interface OpSim {
   cle: string;
   jeton: string;
   premierCompte: string;
+  premiereEtape: number;
   horsLigneAuDepart: boolean;
   reponses: ReponseOp[];
 }
@@ -112,6 +113,10 @@ interface Telephone {
 const estObjet = (v: unknown): v is Record<string, unknown> => v !== null && typeof v === 'object' && !Array.isArray(v);
 const jetonDe = (f: unknown): string => (estObjet(f) && typeof f.sim_jeton === 'string' ? f.sim_jeton : '');
 
+/** Records in an order that does not depend on their random ids: by mark (the schedule's own numbering). */
+const ordonnees = (fiches: readonly Fiche[]): Fiche[] =>
+  [...fiches].sort((a, b) => Number(jetonDe(a).slice(1)) - Number(jetonDe(b).slice(1)) || String(a.id).localeCompare(String(b.id)));
+
 const hacherRapide = async (secret: string, sel: string): Promise<string> => {
   const { createHash } = await import('node:crypto');
   return createHash('sha256').update(`${sel}|${secret}`).digest('hex');
@@ -142,6 +147,7 @@ export class Simulation {
   private readonly ops = new Map<string, OpSim>();
   private readonly jetonsDeSession = new Map<string, string>();
   private readonly suppressions = new Map<string, number[]>();
+  private readonly regleesSurTelephone = new Map<string, number[]>();
   private observation = new Map<string, Observee>();
   private permisImport = new Map<string, string>();
 
@@ -431,7 +437,7 @@ export class Simulation {
   private async fichesDe(m: Modules, ctx: Contexte): Promise<[string, Fiche][]> {
     activer(ctx);
     const toutes: [string, Fiche][] = [];
-    for (const t of TABLES) for (const f of await m.base.lireToutesFiches(t)) toutes.push([t, f]);
+    for (const t of TABLES) for (const f of ordonnees(await m.base.lireToutesFiches(t))) toutes.push([t, f]);
     return toutes;
   }
 
@@ -524,7 +530,7 @@ export class Simulation {
   private async revoquerAppareil(): Promise<void> {
     activer(this.ctxA);
     const sessions = this.page.m.relais.etatPartage().sessions as { token?: string; identifiant?: string; device_label?: string }[];
-    const s = this.choisir(sessions.filter((x) => typeof x.token === 'string'));
+    const s = this.choisir(sessions.filter((x) => typeof x.token === 'string').sort((a, b) => String(a.identifiant).localeCompare(String(b.identifiant))));
     if (!s) return;
     await this.page.m.commandes
       .revoquerAppareil(PROPRIETAIRE.identifiant, { token: s.token!, identifiant: s.identifiant ?? '', nom_complet: '', role: '', device_label: s.device_label ?? '', derniere_activite_ms: 0 })
@@ -611,6 +617,7 @@ export class Simulation {
             cle: `${String(corps.table)}:${id}`,
             jeton: jetonDe(corps.record),
             premierCompte: this.jetonsDeSession.get(token) ?? t.compte?.identifiant ?? '?',
+            premiereEtape: this.etape,
             horsLigneAuDepart: !t.enLigne || !this.hote.vivant,
             reponses: [],
           };
@@ -649,12 +656,15 @@ export class Simulation {
         }
         if (r.status === 409) this.compter('conflits409');
       }
-      return new Response(texte, { status: r.status, headers: { 'content-type': r.headers.get('content-type') ?? 'application/json' } });
+      const entetes2 = new Headers(r.headers);
+      entetes2.delete('content-encoding');
+      entetes2.delete('content-length');
+      return new Response([101, 204, 205, 304].includes(r.status) ? null : texte, { status: r.status, headers: entetes2 });
     };
   }
 
   private async nouveauTelephone(nom: string): Promise<void> {
-    const ctx = new Contexte(null);
+    const ctx = new Contexte(nouvelleBaseMemoire());
     activer(ctx);
     const m = await chargerModules();
     const t: Telephone = {
@@ -740,7 +750,7 @@ export class Simulation {
     if (!this.enSession(t) || !etat.tables) return;
     const acteur = { identifiant: t.compte!.identifiant, role: t.compte!.role };
     const table = this.choisir(TABLES)!;
-    const fiches = etat.tables[table] ?? [];
+    const fiches = ordonnees(etat.tables[table] ?? []);
     const f = this.rnd() < 0.75 ? this.choisir(fiches) : undefined;
     if (f && this.rnd() < 0.2) {
       const r = await t.m.mutations.supprimerDepuisEcran({ table, ids: [f.id], acteur, envoyerMutation: t.session.envoyerMutation });
@@ -775,6 +785,10 @@ export class Simulation {
     if (!this.enSession(t)) return;
     await this.reglerConflits(t.m, t.nom, async (c, choix) => {
       await t.session.reglerConflit(c, choix);
+      // Settling a conflict also settles the record's changes still waiting in this phone's queue.
+      const l = this.regleesSurTelephone.get(`${c.table}:${c.id}`) ?? [];
+      l.push(this.etape);
+      this.regleesSurTelephone.set(`${c.table}:${c.id}`, l);
       return true;
     });
   }
@@ -958,7 +972,12 @@ export class Simulation {
     for (const op of this.ops.values()) {
       if (!op.horsLigneAuDepart) continue;
       if (op.reponses.some((r) => r.statut === 200 || r.statut === 409)) continue;
-      const garde = this.telephones.some((t) => t.ctx.local.contenu().includes(op.op) || t.ctx.session.contenu().includes(op.op));
+      if ((this.regleesSurTelephone.get(op.cle) ?? []).some((e) => e >= op.premiereEtape)) continue;
+      let garde = false;
+      for (const t of this.telephones) {
+        const idb = t.ctx.idb ? await contenuIndexedDb(t.ctx.idb) : '';
+        garde ||= t.ctx.local.contenu().includes(op.op) || t.ctx.session.contenu().includes(op.op) || idb.includes(op.op);
+      }
       if (garde) continue;
       const dernier = op.reponses.at(-1);
       this.violation(
