@@ -11,6 +11,7 @@ export async function chargerModules() {
     journal: await import('../../ui/core/journal'),
     mutations: await import('../../ui/core/mutations'),
     conflits: await import('../../ui/core/conflitsEnAttente'),
+    exemples: await import('../../ui/core/exemples'),
     serveurWifi: await import('../../ui/bridge/serveurWifi'),
     cycle: await import('../../ui/team/cyclePartage'),
     relais: await import('../../ui/team/relaisPartage'),

@@ -362,7 +362,8 @@ export class Simulation {
         this.noterSuppression(cle);
         continue;
       }
-      if (apres.jeton === avant.jeton || this.descendDe(apres.jeton, avant.jeton)) continue;
+      // Sample records carry no mark: they are the same everywhere until someone edits them.
+      if (avant.jeton === '' || apres.jeton === avant.jeton || this.descendDe(apres.jeton, avant.jeton)) continue;
       if (this.permisImport.get(cle) === apres.jeton) {
         this.ajouterRemplacement(apres.jeton, avant.jeton);
         this.compter('remplacementsParVersionDePaquet');
@@ -815,6 +816,13 @@ export class Simulation {
     await this.ouvrirPage();
     await this.activerPartage();
     for (const role of ['gestionnaire', 'operateur', 'gestionnaire', 'lecteur'] as const) await this.creerCompte(role);
+    // Both installations may start from the sample records, loaded on each side on its own.
+    if (this.rnd() < 0.3) {
+      await this.page.m.exemples.chargerExemples(PROPRIETAIRE);
+      activer(this.ctxB);
+      await this.mB.exemples.chargerExemples(INSTALLATION_B);
+      this.noter('exemples chargés des deux côtés');
+    }
     for (let i = 0; i < 4; i++) await this.creerFicheProprietaire();
     await this.viderDemandes();
     for (const nom of ['tel1', 'tel2', 'tel3']) await this.nouveauTelephone(nom);
