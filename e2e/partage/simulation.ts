@@ -546,6 +546,20 @@ export class Simulation {
     await this.activerPartage();
   }
 
+  /**
+   * A quiet spell: nobody changes anything for several minutes, the signed-in phones only keep
+   * reading the owner's data, then the owner stops and restarts sharing.
+   */
+  private async periodeCalme(): Promise<void> {
+    this.noter('période calme : lectures seules pendant 6 minutes, puis redémarrage du partage');
+    for (let i = 0; i < 8; i++) {
+      await this.hote.avancerHorloge(45_000);
+      for (const t of this.telephones) if (t.enLigne) await this.synchroniser(t);
+    }
+    await this.redemarrerPartage();
+    for (const t of this.telephones) if (t.enLigne) await this.synchroniser(t);
+  }
+
   private planifierMort(avecHote: boolean): void {
     this.page.reste = 1 + this.hasard(8);
     this.page.avecHote = avecHote;
@@ -856,7 +870,8 @@ export class Simulation {
     else if (x < 0.73) await this.supprimerFicheProprietaire();
     else if (x < 0.745) await this.revoquerOuRetablir();
     else if (x < 0.755) await this.revoquerAppareil();
-    else if (x < 0.775) await this.redemarrerPartage();
+    else if (x < 0.77) await this.redemarrerPartage();
+    else if (x < 0.775) await this.periodeCalme();
     else if (x < 0.825) {
       this.planifierMort(this.rnd() < 0.4);
       await this.cycleProprietaire();
