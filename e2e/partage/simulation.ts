@@ -117,6 +117,14 @@ const jetonDe = (f: unknown): string => (estObjet(f) && typeof f.sim_jeton === '
 const ordonnees = (fiches: readonly Fiche[]): Fiche[] =>
   [...fiches].sort((a, b) => Number(jetonDe(a).slice(1)) - Number(jetonDe(b).slice(1)) || String(a.id).localeCompare(String(b.id)));
 
+type OptionsSuppression = Parameters<Modules['mutations']['supprimerDepuisEcran']>[0];
+
+/** A deletion of one record as the list showed it (the record's id, and the version it was seen at). */
+function suppression(table: string, f: Fiche, acteur: { identifiant: string; role: string }, envoyerMutation?: OptionsSuppression['envoyerMutation']): OptionsSuppression {
+  const vue = { id: String(f.id), version: Number(f.version_enregistrement) || 1 };
+  return { table, ids: [vue.id], fiches: [vue], acteur, envoyerMutation } as unknown as OptionsSuppression;
+}
+
 const hacherRapide = async (secret: string, sel: string): Promise<string> => {
   const { createHash } = await import('node:crypto');
   return createHash('sha256').update(`${sel}|${secret}`).digest('hex');
@@ -484,7 +492,7 @@ export class Simulation {
     const [table, f] = this.choisir(await this.fichesDe(this.page.m, this.ctxA)) ?? [];
     if (!table || !f) return;
     activer(this.ctxA);
-    const r = await this.page.m.mutations.supprimerDepuisEcran({ table, ids: [f.id], acteur: PROPRIETAIRE });
+    const r = await this.page.m.mutations.supprimerDepuisEcran(suppression(table, f, PROPRIETAIRE));
     this.noter(`propriétaire supprime ${table}:${f.id.slice(0, 8)} → ${r.ok}`);
     if (r.ok) {
       this.noterSuppression(`${table}:${f.id}`);
@@ -573,7 +581,7 @@ export class Simulation {
     const table = choisie?.[0] ?? this.choisir(TABLES)!;
     activer(this.ctxB);
     if (f && this.rnd() < 0.15) {
-      await this.mB.mutations.supprimerDepuisEcran({ table, ids: [f.id], acteur: INSTALLATION_B });
+      await this.mB.mutations.supprimerDepuisEcran(suppression(table, f, INSTALLATION_B));
       this.noter(`installation B supprime ${table}:${f.id.slice(0, 8)}`);
       return;
     }
@@ -768,7 +776,7 @@ export class Simulation {
     const fiches = ordonnees(etat.tables[table] ?? []);
     const f = this.rnd() < 0.75 ? this.choisir(fiches) : undefined;
     if (f && this.rnd() < 0.2) {
-      const r = await t.m.mutations.supprimerDepuisEcran({ table, ids: [f.id], acteur, envoyerMutation: t.session.envoyerMutation });
+      const r = await t.m.mutations.supprimerDepuisEcran(suppression(table, f, acteur, t.session.envoyerMutation));
       this.noter(`${t.nom}/${acteur.identifiant} supprime ${table}:${f.id.slice(0, 8)} → ${r.ok ? (r.horsLigne ? 'hors ligne' : 'ok') : r.message}`);
       return;
     }
