@@ -49,6 +49,9 @@ describe('Wi-Fi sharing simulation', () => {
     }
     console.log(`${SCHEDULES} schedule(s) in ${((Date.now() - debut) / 1000).toFixed(1)} s, ${echecs.length} failing`);
     if (echecs.length > 0) {
+      const parRegle = new Map<string, number[]>();
+      for (const b of echecs) for (const regle of new Set(b.violations.map((v) => v.regle))) parRegle.set(regle, [...(parRegle.get(regle) ?? []), b.graine]);
+      console.log([...parRegle].map(([regle, graines]) => `${regle}: seeds ${graines.join(', ')}`).join('\n'));
       console.log(`trace of seed ${echecs[0].graine}:\n${echecs[0].trace.join('\n')}`);
     }
     expect(echecs.map(rapport), `failing seeds: ${echecs.map((b) => b.graine).join(', ')}`).toEqual([]);
