@@ -39,7 +39,15 @@ it('sync packet import benchmark', async () => {
   ramasser();
   const tas0 = process.memoryUsage().heapUsed;
   let pic = tas0;
-  const releve = setInterval(() => (pic = Math.max(pic, process.memoryUsage().heapUsed)), 5);
+  // The timer also tells how long the page would have gone without a turn.
+  let dernierTour = performance.now();
+  let plusLongueAttente = 0;
+  const releve = setInterval(() => {
+    pic = Math.max(pic, process.memoryUsage().heapUsed);
+    const t = performance.now();
+    plusLongueAttente = Math.max(plusLongueAttente, t - dernierTour);
+    dernierTour = t;
+  }, 5);
   const [tImport, bilan] = await chrono(() => importerPaquet(valeur, acteur));
   clearInterval(releve);
   expect(bilan).toMatchObject({ ok: true, ajoutes: N / 4, remplaces: N / 4, supprimes: 0, conflits: 0 });
@@ -53,6 +61,7 @@ it('sync packet import benchmark', async () => {
       `classement par id (comparerTable)     ${tClassement.toFixed(0).padStart(8)} ms`,
       `import complet (vérification, lecture, classement, écriture) ${tImport.toFixed(0).padStart(8)} ms`,
       `croissance du tas pendant l'import (pic relevé toutes les 5 ms) ${mo(pic - tas0)}`,
+      `plus longue attente d'un minuteur de 5 ms pendant l'import       ${plusLongueAttente.toFixed(0).padStart(8)} ms`,
       '(IndexedDB simulée en mémoire)',
     ].join('\n'),
   );

@@ -1,9 +1,14 @@
-// The pending version conflicts, first in first out, held in memory only. Packet imports
-// and the Wi-Fi collaborator both add to it; one dialog over any screen settles the head
+// The pending version conflicts, first in first out, held in memory only. Packet imports,
+// the Wi-Fi collaborator and local saves made from a record that moved meanwhile add to it; one dialog over any screen settles the head
 // of the list, and "Reporter" or the back navigation empty it.
 import type { Fiche } from './fiche';
+import type { MarqueFiche } from './versionFiche';
 
-export type SourceConflit = 'paquet' | 'wifi';
+/**
+ * Where the conflict came from: a packet import, the owner's device answering 409 to a
+ * collaborator, or a save (or deletion) on this device from a version that is no longer stored.
+ */
+export type SourceConflit = 'paquet' | 'wifi' | 'enregistrement';
 
 export interface Conflit {
   table: string;
@@ -13,6 +18,22 @@ export interface Conflit {
   /** The other side's record (the packet's, or the master's `current`). */
   distant: Fiche;
   source: SourceConflit;
+  /**
+   * The stored record's mark when the conflict was recorded (null: none was stored); absent
+   * when the record is not in this device's database. Settling re-reads the record and asks
+   * again when it moved since.
+   */
+  vu?: MarqueFiche | null;
+  /** The local side is the deletion of the record, not a version of it. */
+  suppression?: boolean;
+}
+
+/**
+ * Which side of a conflict is the record stored here: the other side for a save made from an
+ * older version (local is what the person typed), the local side otherwise.
+ */
+export function coteStocke(conflit: Pick<Conflit, 'source'>): 'local' | 'distant' {
+  return conflit.source === 'enregistrement' ? 'distant' : 'local';
 }
 
 let enAttente: readonly Conflit[] = [];
@@ -34,6 +55,12 @@ export function ajouterConflits(conflits: readonly Conflit[]): void {
 /** The head of the list was settled: the dialog moves on to the next one. */
 export function retirerPremierConflit(): void {
   if (enAttente.length > 0) publier(enAttente.slice(1));
+}
+
+/** The head conflit was found out of date when settled: the refreshed one takes its place. */
+export function remplacerConflit(ancien: Conflit, nouveau: Conflit): void {
+  const i = enAttente.indexOf(ancien);
+  if (i >= 0) publier([...enAttente.slice(0, i), nouveau, ...enAttente.slice(i + 1)]);
 }
 
 export function viderConflits(): void {

@@ -8,12 +8,9 @@ import { base, CLE_TOMBSTONES, tablesModules, verifierTableModule } from './base
 import { exigerEcriture } from './droits';
 import type { Acteur, Fiche, Tombstone } from './fiche';
 import { fusionnerListesTombstones, lireListeTombstones, retirerTombstone } from './tombstones';
+import { marqueFiche, memeMarque, versionFiche, type MarqueFiche } from './versionFiche';
 
-/** The stored version as a whole number; 1 when missing or not a number of at least 1. */
-export function versionFiche(fiche: Pick<Fiche, 'version_enregistrement'> | undefined): number {
-  const v = Number(fiche?.version_enregistrement);
-  return Number.isFinite(v) && v >= 1 ? Math.trunc(v) : 1;
-}
+export { versionFiche };
 
 /** What `choisir` picked from the store's records: the records to write, and what to tell the caller. */
 export interface ChoixEcriture<R> {
@@ -21,21 +18,35 @@ export interface ChoixEcriture<R> {
   resultat: R;
 }
 
+/** The smallest and largest of some ids, in the order the database keeps its keys. */
+function bornes(ids: readonly string[]): [string, string] {
+  let de = ids[0];
+  let a = ids[0];
+  for (const id of ids) {
+    if (id < de) de = id;
+    if (id > a) a = id;
+  }
+  return [de, a];
+}
+
 /**
- * Reads every record of a module store, lets `choisir` pick the incoming records to write,
- * and writes them exactly as they are (their own id, op_uuid, version and dates) in the same
- * transaction, dropping the deletion markers of the records written: a record that comes back
- * is no longer deleted. No audit entry is written per record.
+ * Reads the stored records whose ids lie between the smallest and the largest given id (so
+ * every one of the given ids that is held here, in one read: a caller that gives neighbouring
+ * ids reads little else), lets `choisir` pick the incoming records to write, and writes them exactly as they are (their own id, op_uuid,
+ * version and dates) in the same transaction, dropping the deletion markers of the records
+ * written: a record that comes back is no longer deleted. No audit entry is written per record.
  */
 export async function integrerFichesRecues<R>(
   table: string,
+  ids: readonly string[],
   choisir: (locales: readonly Fiche[]) => ChoixEcriture<R>,
 ): Promise<R> {
   verifierTableModule(table);
   const db = base();
   const store = db.tableModule(table);
   return db.transaction('rw', [store, db.meta], async () => {
-    const { aEcrire, resultat } = choisir(await store.toArray());
+    const locales = ids.length === 0 ? [] : await store.where(':id').between(...bornes(ids), true, true).toArray();
+    const { aEcrire, resultat } = choisir(locales);
     if (aEcrire.length === 0) return resultat;
     await store.bulkPut(aEcrire as Fiche[]);
     const liste = lireListeTombstones((await db.meta.get(CLE_TOMBSTONES))?.valeur);
@@ -85,36 +96,59 @@ export async function appliquerTombstonesRecus(entrants: readonly Tombstone[], i
   });
 }
 
+/** What settling a conflict did: written (or deleted), or nothing because the record moved. */
+export type IssueArbitrage =
+  | { ok: true; fiche: Fiche | null }
+  /** Nothing written: the stored record is no longer the one the conflict was recorded against. */
+  | { ok: false; stocke: Fiche | null };
+
 /**
  * Writes the version a person chose between two conflicting ones: at `version` (never below
  * the stored version + 1), with a new op_uuid and `modifie_le` now, its deletion marker
- * dropped, and the audit entry `action` with target table:id and details "version=".
+ * dropped, and the audit entry `action` with target table:id and details "version=". With
+ * `choisie` null the choice was the deletion of the record: it is deleted as any deletion is.
+ * When `attendu` is given (the stored record's mark when the conflict was recorded, null for
+ * none) and the stored record no longer matches it, nothing is written and the stored record
+ * comes back: the person has to compare again. The check and the write share one transaction.
  */
 export async function enregistrerVersionArbitree(
   table: string,
-  choisie: Fiche,
+  id: string,
+  choisie: Fiche | null,
   version: number,
   action: string,
   acteur: Acteur,
-): Promise<Fiche> {
+  attendu?: MarqueFiche | null,
+): Promise<IssueArbitrage> {
   verifierTableModule(table);
   exigerEcriture(acteur);
   const db = base();
   const store = db.tableModule(table);
   return db.transaction('rw', [store, db.meta, db.journal], async () => {
-    const stocke = await store.get(choisie.id);
+    const stocke = await store.get(id);
+    if (attendu !== undefined && !memeMarque(attendu, marqueFiche(stocke))) return { ok: false, stocke: stocke ?? null };
+    const liste = lireListeTombstones((await db.meta.get(CLE_TOMBSTONES))?.valeur);
+    if (choisie === null) {
+      if (stocke) {
+        await store.delete(id);
+        const marque: Tombstone = { table, id, deleted_at: new Date().toISOString(), deleted_by: acteur.identifiant };
+        await db.meta.put({ cle: CLE_TOMBSTONES, valeur: fusionnerListesTombstones(liste, [marque]) });
+        await ajouterEntreeJournal(acteur.identifiant, 'SUPPRESSION_GROUPEE', table, 'nb=1');
+      }
+      return { ok: true, fiche: null };
+    }
     const finale = stocke ? Math.max(version, versionFiche(stocke) + 1) : version;
     const fiche: Fiche = {
       ...choisie,
+      id,
       version_enregistrement: finale,
       op_uuid: nouvelUuid(),
       modifie_le: new Date().toISOString(),
     };
     await store.put(fiche);
-    const liste = lireListeTombstones((await db.meta.get(CLE_TOMBSTONES))?.valeur);
     const reste = retirerTombstone(liste, table, fiche.id);
     if (reste !== liste) await db.meta.put({ cle: CLE_TOMBSTONES, valeur: reste });
     await ajouterEntreeJournal(acteur.identifiant, action, `${table}:${fiche.id}`, `version=${finale}`);
-    return fiche;
+    return { ok: true, fiche };
   });
 }

@@ -6,6 +6,7 @@ import { base, CLE_TOMBSTONES, verifierTableModule } from './base';
 import { exigerEcriture, exigerSuppression } from './droits';
 import type { Acteur, Fiche, Tombstone, ValeursFiche } from './fiche';
 import { fusionnerListesTombstones, lireListeTombstones, retirerTombstone } from './tombstones';
+import { versionFiche } from './versionFiche';
 
 /** A non-empty text from a caller's value, or undefined. */
 function texteDonne(valeur: unknown): string | undefined {
@@ -19,12 +20,53 @@ function versionStockee(fiche: Fiche | undefined): number {
   return Number.isFinite(v) && v > 0 ? Math.trunc(v) : 0;
 }
 
+/** What a save based on a version found: written, or the stored record moved since that version. */
+export type IssueEnregistrement =
+  | { ok: true; fiche: Fiche }
+  /** Nothing written: `stocke` is the record as it is stored now. */
+  | { ok: false; conflit: true; stocke: Fiche };
+
+/** A deletion based on the versions seen: what was deleted, and the records that moved since. */
+export interface IssueSuppression {
+  nb: number;
+  /** The records left in place because they changed after they were seen, as stored now. */
+  conflits: Fiche[];
+}
+
+/** The version a record was seen at, for a deletion. */
+export interface FicheVue {
+  id: string;
+  version: number;
+}
+
 /**
- * Creates or updates one record. The new version is the stored record overlaid by the caller's
- * properties, overlaid by the envelope. A save carrying the `op_uuid` already stored for that
- * `id` is a replay: the stored record comes back and nothing changes. Outside training mode the
- * record's deletion marker is dropped and a `CREATION` or `MODIFICATION` entry is appended.
- * A failing write or append leaves everything as it was and rejects with the error.
+ * Saves an edit made from the version `versionBase` of the record (0 for a new record). When
+ * the stored record is at another version (a pulled change, a packet, another window saved it
+ * since), nothing is written and the stored record comes back for a person to compare; the
+ * check and the write share one transaction. A record deleted since is saved again, as a
+ * creation. Otherwise as `enregistrerFiche`.
+ */
+export async function enregistrerFicheSurVersion(
+  table: string,
+  partiel: ValeursFiche,
+  versionBase: number,
+  acteur: Acteur,
+  formation = false,
+): Promise<IssueEnregistrement> {
+  verifierTableModule(table);
+  exigerEcriture(acteur);
+  return ecrireFiche(table, partiel, acteur.identifiant, formation, versionBase);
+}
+
+/**
+ * Creates or updates one record over whatever is stored, without a version check: for new
+ * records and for callers that hold no earlier copy (an edit made from a record read earlier
+ * goes through `enregistrerFicheSurVersion`). The new version is the stored record overlaid
+ * by the caller's properties, overlaid by the envelope. A save carrying the `op_uuid` already
+ * stored for that `id` is a replay: the stored record comes back and nothing changes. Outside
+ * training mode the record's deletion marker is dropped and a `CREATION` or `MODIFICATION`
+ * entry is appended. A failing write or append leaves everything as it was and rejects with
+ * the error.
  */
 export async function enregistrerFiche(
   table: string,
@@ -34,7 +76,13 @@ export async function enregistrerFiche(
 ): Promise<Fiche> {
   verifierTableModule(table);
   exigerEcriture(acteur);
-  return ecrireFiche(table, partiel, acteur.identifiant, formation);
+  return ecrite(await ecrireFiche(table, partiel, acteur.identifiant, formation, null));
+}
+
+function ecrite(issue: IssueEnregistrement): Fiche {
+  // Without a base version there is nothing to conflict with.
+  if (!issue.ok) throw new Error('conflit inattendu');
+  return issue.fiche;
 }
 
 /**
@@ -43,10 +91,16 @@ export async function enregistrerFiche(
  */
 export async function appliquerFicheTiree(table: string, fiche: ValeursFiche, utilisateur: string): Promise<Fiche> {
   verifierTableModule(table);
-  return ecrireFiche(table, fiche, utilisateur, false);
+  return ecrite(await ecrireFiche(table, fiche, utilisateur, false, null));
 }
 
-async function ecrireFiche(table: string, partiel: ValeursFiche, utilisateur: string, formation: boolean): Promise<Fiche> {
+async function ecrireFiche(
+  table: string,
+  partiel: ValeursFiche,
+  utilisateur: string,
+  formation: boolean,
+  versionBase: number | null,
+): Promise<IssueEnregistrement> {
   const db = base();
   const store = db.tableModule(table);
   const maintenant = new Date().toISOString();
@@ -54,7 +108,8 @@ async function ecrireFiche(table: string, partiel: ValeursFiche, utilisateur: st
   const opUuid = texteDonne(partiel.op_uuid) ?? nouvelUuid();
   return db.transaction('rw', [store, db.journal, db.meta], async () => {
     const stocke = await store.get(id);
-    if (stocke && stocke.op_uuid === opUuid) return stocke;
+    if (stocke && stocke.op_uuid === opUuid) return { ok: true, fiche: stocke };
+    if (stocke && versionBase !== null && versionFiche(stocke) !== versionBase) return { ok: false, conflit: true, stocke };
     const version = versionStockee(stocke) + 1;
     const fiche: Fiche = {
       est_exemple: false,
@@ -79,7 +134,7 @@ async function ecrireFiche(table: string, partiel: ValeursFiche, utilisateur: st
         `version=${version}`,
       );
     }
-    return fiche;
+    return { ok: true, fiche };
   });
 }
 
@@ -92,6 +147,31 @@ export async function supprimerFiches(table: string, ids: readonly string[], act
   if (ids.length === 0) return 0;
   exigerSuppression(acteur);
   return effacerFiches(table, ids, acteur.identifiant);
+}
+
+/**
+ * Deletes the records as they were seen: a record stored at another version than the one seen
+ * stays in place and comes back in `conflits`; the others are deleted as `supprimerFiches`
+ * does (records already gone are ignored). The check and the deletion share one transaction.
+ */
+export async function supprimerFichesVues(table: string, vues: readonly FicheVue[], acteur: Acteur): Promise<IssueSuppression> {
+  verifierTableModule(table);
+  if (vues.length === 0) return { nb: 0, conflits: [] };
+  exigerSuppression(acteur);
+  const db = base();
+  const store = db.tableModule(table);
+  return db.transaction('rw', [store, db.journal, db.meta], async () => {
+    const stockes = await store.bulkGet(vues.map((v) => String(v.id)));
+    const conflits: Fiche[] = [];
+    const ids: string[] = [];
+    vues.forEach((v, i) => {
+      const stocke = stockes[i];
+      if (stocke && versionFiche(stocke) !== v.version) conflits.push(stocke);
+      else ids.push(String(v.id));
+    });
+    const nb = ids.length > 0 ? await effacerFiches(table, ids, acteur.identifiant) : 0;
+    return { nb, conflits };
+  });
 }
 
 /** A collaborator's deletion taken from the owner's Wi-Fi server, which checked the sender's role. */

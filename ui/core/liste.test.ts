@@ -183,14 +183,14 @@ describe('module-screen entries', () => {
       .mockResolvedValueOnce({ ok: true })
       .mockResolvedValueOnce({ ok: true, horsLigne: true })
       .mockResolvedValueOnce({ ok: false, message: 'Non.' });
-    const r = await supprimerDepuisEcran({ table: m5.table, ids: ['a', 'b', 'c', 'd'], acteur: awa, envoyerMutation: envoyer });
+    const r = await supprimerDepuisEcran({ table: m5.table, fiches: ['a', 'b', 'c', 'd'].map((id) => ({ id, version: 1 })), acteur: awa, envoyerMutation: envoyer });
     expect(r).toEqual({ ok: false, nb: 2, message: 'Non.' });
     expect(envoyer.mock.calls.map((c) => c[0])).toEqual([
       { type: 'delete', table: m5.table, id: 'a' },
       { type: 'delete', table: m5.table, id: 'b' },
       { type: 'delete', table: m5.table, id: 'c' },
     ]);
-    expect(await supprimerDepuisEcran({ table: m5.table, ids: ['a'], acteur: { identifiant: 'o', role: 'operateur' } })).toEqual({
+    expect(await supprimerDepuisEcran({ table: m5.table, fiches: [{ id: 'a', version: 1 }], acteur: { identifiant: 'o', role: 'operateur' } })).toEqual({
       ok: false, nb: 0, message: "Votre rôle ne permet pas la suppression d'enregistrements.",
     });
   });

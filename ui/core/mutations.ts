@@ -4,9 +4,11 @@
 import { nouvelUuid } from './aleatoire';
 import { appliquerCalculs, type DescripteurModule } from './catalogue';
 import { MESSAGE_ECRITURE_REFUSEE, MESSAGE_SUPPRESSION_REFUSEE, peut } from './droits';
-import { enregistrerFiche, supprimerFiches } from './enregistrements';
+import { ajouterConflits, type Conflit } from './conflitsEnAttente';
+import { enregistrerFicheSurVersion, supprimerFichesVues, type FicheVue } from './enregistrements';
 import type { Acteur, Fiche, ValeursFiche } from './fiche';
 import { verifierFormulaire } from './formulaire';
+import { marqueFiche, versionFiche } from './versionFiche';
 
 export type Mutation =
   | { type: 'upsert'; table: string; record: Fiche; base_version: number }
@@ -38,6 +40,8 @@ export interface ResultatEnregistrement {
 export interface ResultatSuppression {
   ok: boolean;
   nb: number;
+  /** Records left in place because they changed after they were seen; they wait in the conflict dialog. */
+  conflits?: number;
   message?: string;
   horsLigne?: boolean;
   erreur?: unknown;
@@ -54,7 +58,10 @@ export const MESSAGE_CREATION = 'Enregistrement créé avec succès.';
 export interface OptionsEnregistrement {
   table: string;
   fiche: ValeursFiche;
-  /** Version of the record being edited; 0 or absent for a new one. */
+  /**
+   * Version of the record the edit started from; 0 or absent for a new one. When the stored
+   * record is at another version, nothing is written and a conflict goes to the dialog.
+   */
   versionBase?: number;
   acteur: Acteur;
   formation?: boolean;
@@ -65,20 +72,45 @@ export interface OptionsEnregistrement {
 const texteDonne = (v: unknown): string | undefined =>
   v === undefined || v === null || String(v) === '' ? undefined : String(v);
 
-/** Saves one record for the module screen and the CSV import; never rejects. */
+/** A base version as given: a whole number of at least 1, or 0 for a new record. */
+const baseDonnee = (v: unknown): number => (typeof v === 'number' && Number.isSafeInteger(v) && v > 0 ? v : 0);
+
+/**
+ * The conflict of an edit made from `versionBase` while the stored record moved to `stocke`:
+ * local is what the save would have written, the other side the stored record.
+ */
+export function conflitEnregistrement(table: string, fiche: ValeursFiche, versionBase: number, stocke: Fiche, formation: boolean): Conflit {
+  const local: Fiche = {
+    ...stocke,
+    ...fiche,
+    id: stocke.id,
+    version_enregistrement: versionBase,
+    est_formation: formation,
+  };
+  return { table, id: stocke.id, local, distant: stocke, source: 'enregistrement', vu: marqueFiche(stocke) };
+}
+
+/**
+ * Saves one record for the module screen and the CSV import; never rejects. On this device
+ * the save carries its base version: when the record moved since, nothing is written and the
+ * conflict dialog gets both versions.
+ */
 export async function enregistrerDepuisEcran(options: OptionsEnregistrement): Promise<ResultatEnregistrement> {
   const { table, fiche, acteur, envoyerMutation } = options;
   const formation = options.formation ?? false;
+  const versionBase = baseDonnee(options.versionBase);
   if (!peut(acteur, 'peutEcrire')) return { ok: false, message: MESSAGE_ECRITURE_REFUSEE };
   if (!envoyerMutation || formation) {
     try {
-      return { ok: true, fiche: await enregistrerFiche(table, fiche, acteur, formation) };
+      const issue = await enregistrerFicheSurVersion(table, fiche, versionBase, acteur, formation);
+      if (issue.ok) return { ok: true, fiche: issue.fiche };
+      ajouterConflits([conflitEnregistrement(table, fiche, versionBase, issue.stocke, formation)]);
+      return { ok: false, conflit: true, message: MESSAGE_CONFLIT };
     } catch (erreur) {
       return { ok: false, message: MESSAGE_NON_APPLIQUE, erreur };
     }
   }
   const maintenant = new Date().toISOString();
-  const versionBase = Number(options.versionBase) || 0;
   const locale: Fiche = {
     est_exemple: false,
     ...fiche,
@@ -103,22 +135,39 @@ export async function enregistrerDepuisEcran(options: OptionsEnregistrement): Pr
 
 export interface OptionsSuppression {
   table: string;
-  ids: readonly string[];
+  /** The records to delete, each with the version it was seen at. */
+  fiches: readonly FicheVue[];
   acteur: Acteur;
   formation?: boolean;
   envoyerMutation?: EnvoyerMutation;
 }
 
+/** The conflict of a deletion asked for a record that changed after it was seen. */
+export function conflitSuppression(table: string, vue: FicheVue, stocke: Fiche): Conflit {
+  const local = { id: stocke.id, version_enregistrement: vue.version } as Fiche;
+  return { table, id: stocke.id, local, distant: stocke, source: 'enregistrement', vu: marqueFiche(stocke), suppression: true };
+}
+
+/** A record as the list showed it, for a deletion. */
+export const ficheVue = (f: Fiche): FicheVue => ({ id: String(f.id), version: versionFiche(f) });
+
 /**
- * Deletes records for the module screen; never rejects. Remotely, one change per id in order;
- * the first answer that is neither accepted nor offline stops the loop (earlier ones stay done).
+ * Deletes records for the module screen; never rejects. On this device, a record that changed
+ * after it was seen stays and goes to the conflict dialog (the others are deleted). Remotely,
+ * one change per id in order; the first answer that is neither accepted nor offline stops the
+ * loop (earlier ones stay done).
  */
 export async function supprimerDepuisEcran(options: OptionsSuppression): Promise<ResultatSuppression> {
-  const { table, ids, acteur, envoyerMutation } = options;
+  const { table, fiches, acteur, envoyerMutation } = options;
+  const ids = fiches.map((f) => f.id);
   if (!peut(acteur, 'peutSupprimer')) return { ok: false, nb: 0, message: MESSAGE_SUPPRESSION_REFUSEE };
   if (!envoyerMutation || options.formation) {
     try {
-      return { ok: true, nb: await supprimerFiches(table, ids, acteur) };
+      const issue = await supprimerFichesVues(table, fiches, acteur);
+      if (issue.conflits.length === 0) return { ok: true, nb: issue.nb };
+      const vues = new Map(fiches.map((f) => [f.id, f]));
+      ajouterConflits(issue.conflits.map((stocke) => conflitSuppression(table, vues.get(stocke.id)!, stocke)));
+      return { ok: false, nb: issue.nb, conflits: issue.conflits.length, message: MESSAGE_CONFLIT };
     } catch (erreur) {
       return { ok: false, nb: 0, erreur };
     }
@@ -169,7 +218,7 @@ export async function enregistrerFormulaire(options: OptionsFormulaire): Promise
   const resultat = await enregistrerDepuisEcran({
     table: module.table,
     fiche,
-    versionBase: ficheEditee ? Number(ficheEditee.version_enregistrement) || 0 : 0,
+    versionBase: ficheEditee ? versionFiche(ficheEditee) : 0,
     acteur,
     formation: options.formation,
     envoyerMutation: options.envoyerMutation,

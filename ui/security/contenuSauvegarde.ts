@@ -3,6 +3,7 @@
 // transaction, so that a restore failing half-way leaves the database as it was.
 import { base, CLE_STRUCTURE, tablesModules } from '../core/base';
 import type { Fiche } from '../core/fiche';
+import { estVersionValide } from '../core/versionFiche';
 import { IDENTIFIANT_APPLICATION } from '../core/identity';
 import { ajouterEntreeJournal } from '../core/journal';
 import { structureAvecDefauts, type Structure } from '../core/structure';
@@ -35,8 +36,11 @@ export async function construireContenuSauvegarde(structure: Structure, maintena
   return contenu;
 }
 
+/** A record with a text id and, when it has one, a version that can still grow (a safe whole number of at least 1). */
 function ficheStockable(v: unknown): v is Fiche {
-  return typeof v === 'object' && v !== null && !Array.isArray(v) && typeof (v as { id?: unknown }).id === 'string' && (v as { id: string }).id !== '';
+  if (typeof v !== 'object' || v === null || Array.isArray(v)) return false;
+  const f = v as { id?: unknown; version_enregistrement?: unknown };
+  return typeof f.id === 'string' && f.id !== '' && (f.version_enregistrement === undefined || estVersionValide(f.version_enregistrement));
 }
 
 /**

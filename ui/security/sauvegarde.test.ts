@@ -208,12 +208,15 @@ describe('restore', () => {
     expect((await base().tableModule(T2).toArray()).map((f) => f.id)).toEqual(['n1', 'n2']);
   });
 
-  it('changes no table, identity or journal when it fails after its first table', async () => {
+  it.each<[string, unknown]>([
+    ['a record without id', { sans: 'identifiant' }],
+    ['a version that can no longer grow', { ...fiche('z'), version_enregistrement: 1e300 }],
+  ])('changes no table, identity or journal when it fails after its first table (%s)', async (_nom, mauvaise) => {
     await base().tableModule(T1).put(fiche('a'));
     await base().tableModule(T2).put(fiche('b'));
     await ecrireStructure({ ...structureParDefaut(), nomOrganisme: 'Avant' });
     const avant = await etatBase();
-    const clair = { structure: { nomOrganisme: 'Après' }, [T1]: [fiche('x')], [T2]: [fiche('y'), { sans: 'identifiant' }] };
+    const clair = { structure: { nomOrganisme: 'Après' }, [T1]: [fiche('x')], [T2]: [fiche('y'), mauvaise] };
     await expect(restaurerSauvegarde(clair, 'awa')).rejects.toThrow();
     expect(await etatBase()).toEqual(avant);
     expect((await lireStructure()).nomOrganisme).toBe('Avant');

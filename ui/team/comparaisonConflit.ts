@@ -35,19 +35,35 @@ export function ligneModule(conflit: Pick<Conflit, 'table' | 'id'>): string {
   return `Module : ${nom} · Fiche ${conflit.id.slice(0, 12)} ·`;
 }
 
+/** The fields the comparison shows: those present on either side, local ones first, technical fields left out. */
+function clesVisibles(local: Fiche, distant: Fiche): Set<string> {
+  const cles = new Set<string>();
+  for (const cle of Object.keys(local)) if (!TECHNIQUES.has(cle)) cles.add(cle);
+  for (const cle of Object.keys(distant)) if (!TECHNIQUES.has(cle)) cles.add(cle);
+  return cles;
+}
+
+/**
+ * The two versions differ in what the comparison shows a person: a field whose text differs.
+ * Conflicts are raised on this test only, so that none is raised that cannot be seen.
+ */
+export function differentVisiblement(local: Fiche, distant: Fiche): boolean {
+  // The same keys as `clesVisibles`, without building the set: this runs once per record of a
+  // packet that both sides hold at the same version.
+  const differe = (cle: string): boolean =>
+    !TECHNIQUES.has(cle) && local[cle] !== distant[cle] && texteValeur(local[cle]) !== texteValeur(distant[cle]);
+  for (const cle of Object.keys(local)) if (differe(cle)) return true;
+  for (const cle of Object.keys(distant)) if (!Object.hasOwn(local, cle) && differe(cle)) return true;
+  return false;
+}
+
 /**
  * One row per field present on either side, the local record's fields first in their order,
  * then the other side's new ones; technical fields left out. Labels come from the catalogue.
  */
 export function lignesComparaison(conflit: Pick<Conflit, 'table' | 'local' | 'distant'>): LigneComparaison[] {
   const module = moduleParTable(conflit.table);
-  const cles = new Set<string>();
-  const ajouter = (f: Fiche) => {
-    for (const cle of Object.keys(f)) if (!TECHNIQUES.has(cle)) cles.add(cle);
-  };
-  ajouter(conflit.local);
-  ajouter(conflit.distant);
-  return [...cles].map((cle) => {
+  return [...clesVisibles(conflit.local, conflit.distant)].map((cle) => {
     const local = texteValeur(conflit.local[cle]);
     const distant = texteValeur(conflit.distant[cle]);
     const libelle = (module && champParCle(module, cle)?.libelle) || cle;

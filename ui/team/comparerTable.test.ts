@@ -17,7 +17,7 @@ const fiche = (id: string, version: number | undefined, champs: Record<string, u
 });
 
 describe('comparerTable', () => {
-  const local = fiche('r', 3, { objet_requete: 'Caniveau', pieces: { n: 1 } });
+  const local = fiche('r', 3, { objet_requete: 'Caniveau', pieces: { n: 1 }, familles_impactees: 4 });
   it.each<[string, Fiche, 'ajoutes' | 'remplaces' | 'conflits' | 'ignore']>([
     ['an id not held here is added', fiche('autre', 1), 'ajoutes'],
     ['a higher version replaces', fiche('r', 4, { objet_requete: 'Caniveau' }), 'remplaces'],
@@ -30,12 +30,25 @@ describe('comparerTable', () => {
     ['same version, one field differs: conflict', { ...local, objet_requete: 'Forage' }, 'conflits'],
     ['same version, a field only on one side: conflict', { ...local, observations: 'urgent' }, 'conflits'],
     ['same version, a nested value differs: conflict', { ...local, pieces: { n: 2 } }, 'conflits'],
-    ['same version, the sample flag differs: conflict', { ...local, est_exemple: true }, 'conflits'],
+    // Two installations that each loaded the samples hold them with their own creation time.
+    [
+      'same version, only technical fields the dialog hides differ: ignored',
+      { ...local, cree_le: '2026-05-05T00:00:00.000Z', est_exemple: true, op_uuid: 'op-ailleurs' },
+      'ignore',
+    ],
+    ['same version, a value that reads the same: ignored', { ...local, familles_impactees: '4', rang: undefined }, 'ignore'],
   ])('%s', (_nom, entrante, attendu) => {
     const r = comparerTable([fiche('x', 1), local], [entrante], T);
     const classes = { ajoutes: r.ajoutes, remplaces: r.remplaces, conflits: r.conflits.map((c) => c.distant) };
     for (const [cle, liste] of Object.entries(classes)) expect(liste).toEqual(cle === attendu ? [entrante] : []);
-    if (attendu === 'conflits') expect(r.conflits[0]).toEqual({ table: T, id: 'r', local, distant: entrante, source: 'paquet' });
+    if (attendu === 'conflits') expect(r.conflits[0]).toEqual({
+        table: T,
+        id: 'r',
+        local,
+        distant: entrante,
+        source: 'paquet',
+        vu: { version: 3, op_uuid: 'op-r-3' },
+      });
   });
 
   it('takes a missing version as 1 on either side', () => {

@@ -4,6 +4,9 @@
 // plain records, is refused as a whole.
 import { SCHEMA, tablesModules } from '../core/base';
 import type { Fiche, Tombstone } from '../core/fiche';
+import { MAX_TOMBSTONES } from '../core/tombstones';
+import { decoupeur } from '../core/tranches';
+import { estVersionValide } from '../core/versionFiche';
 
 /** Largest packet file read, in bytes. */
 export const TAILLE_MAX_PAQUET = 256 * 1024 * 1024;
@@ -15,6 +18,10 @@ export const LONGUEUR_MAX_TEXTE = 100_000;
 export const PROFONDEUR_MAX_VALEUR = 8;
 /** Most properties of one object, or items of one list, inside a record. */
 export const ELEMENTS_MAX = 500;
+/** Most deletion markers in a packet: an installation never keeps more than this many. */
+export const TOMBSTONES_MAX = MAX_TOMBSTONES;
+/** Records checked between two looks at the clock. */
+const FICHES_PAR_POINT = 256;
 
 export class PaquetInvalide extends Error {
   constructor(raison: string) {
@@ -62,7 +69,8 @@ function verifierFiche(v: unknown): Fiche {
   if (texteBorne(v.id, LONGUEUR_MAX_CLE, 'id') === '') throw new PaquetInvalide('id vide');
   for (const cle of ENVELOPPE_TEXTE) if (v[cle] !== undefined) texteBorne(v[cle], LONGUEUR_MAX_CLE, cle);
   for (const cle of ENVELOPPE_BOOLEEN) if (v[cle] !== undefined && typeof v[cle] !== 'boolean') throw new PaquetInvalide(cle);
-  if (v.version_enregistrement !== undefined && !Number.isFinite(v.version_enregistrement)) {
+  // A version is a counter that grows by one: a value that cannot (1e300, 2.5, -1) is refused.
+  if (v.version_enregistrement !== undefined && !estVersionValide(v.version_enregistrement)) {
     throw new PaquetInvalide('version_enregistrement');
   }
   verifierValeur(v);
@@ -71,6 +79,7 @@ function verifierFiche(v: unknown): Fiche {
 
 function lireTombstones(valeur: unknown): Tombstone[] {
   if (!Array.isArray(valeur)) return [];
+  if (valeur.length > TOMBSTONES_MAX) throw new PaquetInvalide('trop de suppressions');
   const liste: Tombstone[] = [];
   for (const t of valeur) {
     // Entries without a table and an id name nothing: skipped, as in the stored list.
@@ -91,25 +100,29 @@ const STORES_RESERVES = Object.keys(SCHEMA).filter((s) => !tablesModules().inclu
 /**
  * Checks a parsed packet and returns its tombstones and module tables. Missing parts read as
  * empty, a table entry that is not a list is left aside, and so is a table this version does
- * not know; anything else out of shape throws `PaquetInvalide`.
+ * not know; anything else out of shape rejects with `PaquetInvalide`. A large packet is checked
+ * in slices, the page answering between them.
  */
-export function lirePaquetRecu(valeur: unknown): PaquetRecu {
+export async function lirePaquetRecu(valeur: unknown): Promise<PaquetRecu> {
   if (!estObjet(valeur)) throw new PaquetInvalide("paquet qui n'est pas un objet");
   const tables: [string, Fiche[]][] = [];
   const brutes = estObjet(valeur.tables) ? valeur.tables : {};
   for (const nom of STORES_RESERVES) if (Object.hasOwn(brutes, nom)) throw new PaquetInvalide(`table ${nom}`);
+  const tombstones = lireTombstones(valeur.tombstones);
+  const horloge = decoupeur();
   for (const table of tablesModules()) {
     const liste = Object.hasOwn(brutes, table) ? brutes[table] : undefined;
     if (!Array.isArray(liste)) continue;
     const vus = new Set<string>();
     const fiches: Fiche[] = [];
-    for (const brute of liste as unknown[]) {
-      const fiche = verifierFiche(brute);
+    for (let i = 0; i < liste.length; i++) {
+      if (i % FICHES_PAR_POINT === 0) await horloge.point();
+      const fiche = verifierFiche(liste[i]);
       if (vus.has(fiche.id)) throw new PaquetInvalide('id en double');
       vus.add(fiche.id);
       if (fiche.est_formation !== true) fiches.push(fiche);
     }
     tables.push([table, fiches]);
   }
-  return { tombstones: lireTombstones(valeur.tombstones), tables };
+  return { tombstones, tables };
 }

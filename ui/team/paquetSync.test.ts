@@ -8,7 +8,7 @@ import { chargerExemples } from '../core/exemples';
 import type { Acteur, Fiche, Tombstone } from '../core/fiche';
 import { verifierChaineJournal } from '../core/journal';
 import { MAX_TOMBSTONES } from '../core/tombstones';
-import { construirePaquet, importerFichierPaquet, importerPaquet, nomFichierPaquet, type PaquetSync } from './paquetSync';
+import { construirePaquet, FICHES_PAR_TRANCHE, importerFichierPaquet, importerPaquet, nomFichierPaquet, type PaquetSync } from './paquetSync';
 import { definirResolveurWifi, resoudreConflit } from './resolutionConflits';
 
 const T = 'gouvernance_actes_quartier';
@@ -107,6 +107,26 @@ describe('import', () => {
     expect(await verifierChaineJournal()).toMatchObject({ intact: true });
   });
 
+  it('classifies a table larger than one slice record by record, whatever the order of its ids', async () => {
+    const fiche = (i: number, nom = `N${i}`): Fiche => ({
+      id: `f${i}`,
+      op_uuid: `op-${i}`,
+      version_enregistrement: 1,
+      cree_le: '2026-01-01T00:00:00.000Z',
+      modifie_le: '2026-01-01T00:00:00.000Z',
+      est_formation: false,
+      est_exemple: false,
+      nom_administre: nom,
+    });
+    const [a, b, c] = [5, FICHES_PAR_TRANCHE + 7, FICHES_PAR_TRANCHE * 2];
+    await base().tableModule(T).bulkPut([fiche(a), fiche(b), fiche(c)].map((f) => ({ ...f, op_uuid: 'ici' })));
+    // Newest ids first: the slices are cut in id order, the conflicts come in the packet's order.
+    const entrantes = Array.from({ length: FICHES_PAR_TRANCHE * 2 + 3 }, (_, i) => (i === b || i === c ? fiche(i, 'autre') : fiche(i))).reverse();
+    expect(await importerPaquet({ tables: { [T]: entrantes } }, awa)).toMatchObject({ ok: true, ajoutes: entrantes.length - 3, remplaces: 0, conflits: 2 });
+    expect(conflitsEnAttente().map((conflit) => conflit.id)).toEqual([`f${c}`, `f${b}`]);
+    expect(await base().tableModule(T).count()).toBe(entrantes.length);
+  }, 30_000);
+
   it('keeps the last 2000 tombstones: the 2001st pushes the oldest out', async () => {
     const marque = (i: number): Tombstone => ({ table: T, id: `t${i}`, deleted_at: '2026-01-01T00:00:00.000Z', deleted_by: 'b' });
     await supprimerFiches(T, ['t0'], awa);
@@ -195,6 +215,11 @@ describe('a packet from outside', () => {
     ['an empty id', valide([bonne, { id: '' }])],
     ['the same id twice', valide([bonne, { ...bonne }])],
     ['a version that is not a number', valide([bonne, { id: 'v', version_enregistrement: '9' }])],
+    ...[1e300, 2 ** 53, 2.5, 0, -1].map((v): [string, unknown] => [`the version ${v}`, valide([bonne, { id: 'v', version_enregistrement: v }])]),
+    [
+      'more tombstones than an installation keeps',
+      { tombstones: Array.from({ length: MAX_TOMBSTONES + 1 }, (_, i) => ({ table: T, id: `t${i}` })), tables: { [T]: [bonne] } },
+    ],
     ['a huge string', valide([bonne, { id: 'h', observations: 'x'.repeat(200_000) }])],
     ['a huge id', valide([bonne, { id: 'i'.repeat(10_000) }])],
     ['nesting past the depth bound', valide([bonne, { id: 'p', autre: imbrique(12) }])],

@@ -9,11 +9,14 @@ import { ajouterConflits, type Conflit } from '../core/conflitsEnAttente';
 import { appliquerTombstonesRecus, integrerFichesRecues } from '../core/ecrituresRecues';
 import type { Acteur, Fiche, Tombstone } from '../core/fiche';
 import { ecrireCle, lireCle } from '../core/stockage';
+import { decoupeur } from '../core/tranches';
 import { comparerTable } from './comparerTable';
 import { lirePaquetRecu, PaquetInvalide, TAILLE_MAX_PAQUET } from './paquetRecu';
 import { MESSAGE_PAQUET_INVALIDE, messageExport, messageImport } from './textesSync';
 
 export const VERSION_FORMAT_PAQUET = 1;
+/** Records classified and written in one transaction; the page may answer between two. */
+export const FICHES_PAR_TRANCHE = 1000;
 export const TYPE_MIME_PAQUET = 'application/json';
 const CLE_APPAREIL = 'mavelo-sync-appareil';
 
@@ -79,24 +82,43 @@ const echec = (): BilanImport => ({ ok: false, message: MESSAGE_PAQUET_INVALIDE,
 /**
  * Imports a parsed packet: the whole packet is checked first, so an invalid one writes nothing.
  * Then the deletions, then each module table in catalogue order (added, then replaced records,
- * written as they came); the parallel edits join the pending conflicts. A storage failure
- * midway keeps what was written before it.
+ * written as they came), slice by slice so that the page keeps answering; the parallel edits
+ * join the pending conflicts. A storage failure midway keeps what was written before it.
  */
 export async function importerPaquet(valeur: unknown, acteur: Acteur): Promise<BilanImport> {
   try {
-    const paquet = lirePaquetRecu(valeur);
+    const paquet = await lirePaquetRecu(valeur);
     const supprimes = paquet.tombstones.length > 0 ? await appliquerTombstonesRecus(paquet.tombstones, acteur.identifiant) : 0;
     let ajoutes = 0;
     let remplaces = 0;
     const conflits: Conflit[] = [];
+    const horloge = decoupeur();
     for (const [table, entrantes] of paquet.tables) {
-      const c = await integrerFichesRecues(table, (locales) => {
-        const r = comparerTable(locales, entrantes, table);
-        return { aEcrire: r.ajoutes.concat(r.remplaces), resultat: r };
-      });
-      ajoutes += c.ajoutes.length;
-      remplaces += c.remplaces.length;
-      for (const conflit of c.conflits) conflits.push(conflit);
+      // Ids are unique within a table, so each record is classified in exactly one slice; in id
+      // order, each slice reads only the stored records of its own range of ids.
+      const parId = [...entrantes].sort((a, b) => (a.id < b.id ? -1 : a.id > b.id ? 1 : 0));
+      const conflitsTable: Conflit[] = [];
+      for (let debut = 0; debut < parId.length; debut += FICHES_PAR_TRANCHE) {
+        await horloge.point();
+        const tranche = parId.slice(debut, debut + FICHES_PAR_TRANCHE);
+        const c = await integrerFichesRecues(
+          table,
+          tranche.map((f) => f.id),
+          (locales) => {
+            const r = comparerTable(locales, tranche, table);
+            return { aEcrire: r.ajoutes.concat(r.remplaces), resultat: r };
+          },
+        );
+        ajoutes += c.ajoutes.length;
+        remplaces += c.remplaces.length;
+        for (const conflit of c.conflits) conflitsTable.push(conflit);
+      }
+      // The dialog takes them in the packet's order.
+      if (conflitsTable.length > 1) {
+        const rang = new Map(entrantes.map((f, i) => [f.id, i]));
+        conflitsTable.sort((a, b) => rang.get(a.id)! - rang.get(b.id)!);
+      }
+      for (const conflit of conflitsTable) conflits.push(conflit);
     }
     ajouterConflits(conflits);
     return {

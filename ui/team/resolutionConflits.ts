@@ -1,10 +1,11 @@
 // Settling one pending conflict with the version a person chose. A conflict from the Wi-Fi is
 // settled by the collaborator code when it has plugged its resolver in (it sends the choice to
 // the owner's device); every other conflict is settled here on the local database.
-import type { Conflit } from '../core/conflitsEnAttente';
-import { enregistrerVersionArbitree, versionFiche } from '../core/ecrituresRecues';
-import type { Acteur } from '../core/fiche';
-import { messageConflitResolu } from './textesSync';
+import { coteStocke, remplacerConflit, type Conflit } from '../core/conflitsEnAttente';
+import { enregistrerVersionArbitree } from '../core/ecrituresRecues';
+import type { Acteur, Fiche } from '../core/fiche';
+import { marqueFiche, versionFiche } from '../core/versionFiche';
+import { MESSAGE_CONFLIT_A_REVOIR, messageConflitResolu } from './textesSync';
 
 export type ChoixConflit = 'local' | 'distant';
 
@@ -31,13 +32,49 @@ export const ACTIONS_RESOLUTION: Readonly<Record<ChoixConflit, string>> = {
 };
 
 /**
+ * The conflict as it reads once the stored record is `stocke`: the side that stands for the
+ * stored record takes its current state (a record deleted since reads as an empty one).
+ */
+export function conflitActualise(conflit: Conflit, stocke: Fiche | null): Conflit {
+  const actuel: Fiche = stocke ?? ({ id: conflit.id } as Fiche);
+  const cote = coteStocke(conflit);
+  return {
+    ...conflit,
+    local: cote === 'local' ? actuel : conflit.local,
+    distant: cote === 'distant' ? actuel : conflit.distant,
+    suppression: cote === 'local' ? undefined : conflit.suppression,
+    vu: marqueFiche(stocke),
+  };
+}
+
+/** What the choice writes: a record, or null for a deletion (or for leaving a record that is gone as it is). */
+function versionChoisie(conflit: Conflit, choix: ChoixConflit): Fiche | null {
+  if (choix === 'local' && conflit.suppression) return null;
+  if (conflit.vu === null && choix === coteStocke(conflit)) return null;
+  return { ...(choix === 'local' ? conflit.local : conflit.distant), id: conflit.id };
+}
+
+/**
  * The chosen record is written at the greater of the two versions plus 1, so that it wins the
  * next exchange in both directions, with a new op_uuid, `modifie_le` now and its audit entry.
+ * The record is read again first: when it changed since the conflict was recorded, nothing is
+ * written, the conflict is refreshed with its current state and the person is asked again.
  */
 export async function resoudreConflitLocalement(conflit: Conflit, choix: ChoixConflit, acteur: Acteur): Promise<ResultatResolution> {
   const version = Math.max(versionFiche(conflit.local), versionFiche(conflit.distant)) + 1;
-  const choisie = choix === 'local' ? conflit.local : conflit.distant;
-  await enregistrerVersionArbitree(conflit.table, { ...choisie, id: conflit.id }, version, ACTIONS_RESOLUTION[choix], acteur);
+  const issue = await enregistrerVersionArbitree(
+    conflit.table,
+    conflit.id,
+    versionChoisie(conflit, choix),
+    version,
+    ACTIONS_RESOLUTION[choix],
+    acteur,
+    conflit.vu,
+  );
+  if (!issue.ok) {
+    remplacerConflit(conflit, conflitActualise(conflit, issue.stocke));
+    return { ok: false, message: MESSAGE_CONFLIT_A_REVOIR };
+  }
   return { ok: true, message: messageConflitResolu(conflit.id, choix) };
 }
 

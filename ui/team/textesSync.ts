@@ -16,6 +16,7 @@ export const titreConflits = (n: number): string => `Conflit de synchronisation 
 export const BADGES_SOURCE: Readonly<Record<SourceConflit, string>> = {
   wifi: 'Conflit Wi-Fi (HTTP 409)',
   paquet: 'Conflit paquet local (.json)',
+  enregistrement: 'Conflit enregistrement local',
 };
 export const EXPLICATION_CONFLIT =
   "Cette fiche a été modifiée en parallèle sur deux appareils. Comparez les champs ci-dessous et choisissez la version à conserver : aucune donnée n'est écrasée silencieusement.";
@@ -26,6 +27,10 @@ export const VALEUR_ABSENTE = '—';
 export const BOUTON_PRENDRE_DISTANTE = 'Prendre la version distante';
 export const BOUTON_GARDER_LOCALE = 'Garder ma version locale';
 export const BOUTON_REPORTER = 'Reporter';
+
+export const MESSAGE_CONFLIT_A_REVOIR =
+  "Cette fiche a encore changé depuis le conflit : comparez à nouveau les deux versions (rien n'a été écrit).";
+export const LIGNE_SUPPRESSION_LOCALE = 'Ma version locale : suppression de la fiche.';
 
 export const messageConflitResolu = (id: string, choix: 'local' | 'distant'): string =>
   `Conflit résolu sur ${id.slice(0, 10)} (${choix === 'local' ? 'version locale conservée' : 'version distante appliquée'}).`;

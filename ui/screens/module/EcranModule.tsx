@@ -49,6 +49,8 @@ export interface ProprietesEcranModuleComplet extends ProprietesEcranModule {
 }
 
 interface DemandeSuppression {
+  /** The records as the list showed them: a record changed since goes to the conflict dialog. */
+  fiches: Fiche[];
   ids: string[];
   libelle: string;
 }
@@ -322,14 +324,15 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
       }
     });
 
-  const demanderSuppression = (ids: string[], libelle: string) => {
+  const demanderSuppression = (vues: Fiche[], libelle: string) => {
+    const ids = vues.map((f) => f.id);
     const r = refus('supprimer', droits);
     if (r) {
       setMessage(r);
       return;
     }
     setActionsLigne(null);
-    setSuppression({ ids, libelle });
+    setSuppression({ fiches: vues, ids, libelle });
   };
 
   const confirmerSuppression = (demande: DemandeSuppression) =>
@@ -340,8 +343,13 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
         setMessage(r);
         return;
       }
-      const resultat = await operations.supprimer(module, demande.ids);
+      const resultat = await operations.supprimer(module, demande.fiches);
       if (!resultat.ok) {
+        if (resultat.nb > 0) {
+          // Some were deleted; the others changed after they were seen and wait in the conflict dialog.
+          setSelection((s) => retirerDeSelection(s, demande.ids));
+          props.signalerDonneesModifiees();
+        }
         const erreur = resultat.erreur instanceof Error ? resultat.erreur.message : resultat.erreur ? String(resultat.erreur) : '';
         setMessage(resultat.message || erreur || MESSAGE_SUPPRESSION_REFUS_MAITRE);
         await charger();
@@ -464,7 +472,7 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
                 ]
               : []),
             ...(droits.peutSupprimer
-              ? [{ texte: 'Supprimer', icone: 'corbeille', danger: true, action: () => demanderSuppression([actionsLigne.id], referenceFiche(actionsLigne)) }]
+              ? [{ texte: 'Supprimer', icone: 'corbeille', danger: true, action: () => demanderSuppression([actionsLigne], referenceFiche(actionsLigne)) }]
               : []),
           ] as ActionLigne[]}
         />
@@ -482,7 +490,7 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
           texte: 'Supprimer',
           icone: 'corbeille',
           genre: 'danger',
-          action: () => demanderSuppression([f.id], `cette fiche (${module.objetCentral})`),
+          action: () => demanderSuppression([f], `cette fiche (${module.objetCentral})`),
         });
       if (droits.peutEcrire) actionsFiche.push({ texte: 'Modifier', icone: 'crayon', action: () => ouvrirEdition(f) });
       if (docs?.partagerWhatsApp) {
@@ -676,7 +684,7 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
             <button
               type="button"
               class="mavelo-btn mavelo-btn-danger"
-              onClick={() => demanderSuppression(selectionnees.map((f) => f.id), `${selectionnees.length} élément(s) sélectionné(s)`)}
+              onClick={() => demanderSuppression(selectionnees, `${selectionnees.length} élément(s) sélectionné(s)`)}
             >
               <Icone nom="corbeille" /> Supprimer ({selectionnees.length})
             </button>

@@ -12,5 +12,6 @@ export interface OperationsModule {
   enregistrerFormulaire(module: DescripteurModule, valeurs: ValeursFiche, ficheEditee: Fiche | null): Promise<ResultatEnregistrement>;
   /** Saves one new record as given, without the form's field checks (a CSV row). */
   enregistrer(module: DescripteurModule, valeurs: ValeursFiche): Promise<ResultatEnregistrement>;
-  supprimer(module: DescripteurModule, ids: string[]): Promise<ResultatSuppression>;
+  /** Deletes the records as they were seen (id and version). */
+  supprimer(module: DescripteurModule, fiches: readonly Fiche[]): Promise<ResultatSuppression>;
 }

@@ -2,7 +2,7 @@
 // database on the owner's device and in training mode, the owner's device otherwise.
 import type { Acteur } from '../../core/fiche';
 import { chargerListe, type TablesTirees } from '../../core/liste';
-import { enregistrerDepuisEcran, enregistrerFormulaire, supprimerDepuisEcran, type EnvoyerMutation } from '../../core/mutations';
+import { enregistrerDepuisEcran, enregistrerFormulaire, ficheVue, supprimerDepuisEcran, type EnvoyerMutation } from '../../core/mutations';
 import type { OperationsModule } from './operations';
 
 export interface ContexteOperations {
@@ -20,6 +20,6 @@ export function operationsLocales(ctx: ContexteOperations): OperationsModule {
     enregistrerFormulaire: (module, valeurs, ficheEditee) =>
       enregistrerFormulaire({ module, valeurs, ficheEditee: ficheEditee ?? undefined, acteur: ctx.acteur, ...distant }),
     enregistrer: (module, valeurs) => enregistrerDepuisEcran({ table: module.table, fiche: valeurs, acteur: ctx.acteur, ...distant }),
-    supprimer: (module, ids) => supprimerDepuisEcran({ table: module.table, ids, acteur: ctx.acteur, ...distant }),
+    supprimer: (module, fiches) => supprimerDepuisEcran({ table: module.table, fiches: fiches.map(ficheVue), acteur: ctx.acteur, ...distant }),
   };
 }

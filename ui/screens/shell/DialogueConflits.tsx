@@ -27,6 +27,7 @@ import {
   COLONNE_CHAMP,
   EXPLICATION_CONFLIT,
   LIBELLE_DIALOGUE_CONFLITS,
+  LIGNE_SUPPRESSION_LOCALE,
   titreConflits,
 } from '../../team/textesSync';
 import { uneALaFois } from '../../core/uneALaFois';
@@ -132,6 +133,7 @@ export function DialogueConflits({ acteur, recompter }: ProprietesDialogueConfli
               <span class={`mavelo-badge mavelo-conflit-badge mavelo-conflit-${conflit.source}`}>{BADGES_SOURCE[conflit.source]}</span>
             </p>
             <p>{EXPLICATION_CONFLIT}</p>
+            {conflit.suppression && <p class="mavelo-conflit-suppression">{LIGNE_SUPPRESSION_LOCALE}</p>}
             <TableComparaison conflit={conflit} />
             <div class="mavelo-dialogue-actions">
               <button type="button" class="mavelo-btn" disabled={enCours} onClick={(e) => choisir(e, conflit, 'distant')}>

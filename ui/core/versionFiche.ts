@@ -1,0 +1,34 @@
+// The version counter of a record: how it is read from a stored record, and which values are
+// accepted when a version comes from outside (a packet, a pulled change, a backup).
+import type { Fiche } from './fiche';
+
+/** A version taken from outside is a safe whole number of at least 1; anything else is refused. */
+export function estVersionValide(v: unknown): v is number {
+  return typeof v === 'number' && Number.isSafeInteger(v) && v >= 1;
+}
+
+/** The stored version as a whole number; 1 when missing or not a number of at least 1. */
+export function versionFiche(fiche: Pick<Fiche, 'version_enregistrement'> | undefined): number {
+  const v = Number(fiche?.version_enregistrement);
+  return Number.isFinite(v) && v >= 1 ? Math.trunc(v) : 1;
+}
+
+/**
+ * What tells that a stored record moved: its version and the operation that wrote it (two
+ * writes of the same version on two devices differ by their op_uuid).
+ */
+export interface MarqueFiche {
+  version: number;
+  op_uuid: string;
+}
+
+/** The mark of a stored record, or null when there is none. */
+export function marqueFiche(fiche: Fiche | undefined | null): MarqueFiche | null {
+  return fiche ? { version: versionFiche(fiche), op_uuid: String(fiche.op_uuid ?? '') } : null;
+}
+
+/** Both name the same stored state (both absent, or same version and op_uuid). */
+export function memeMarque(a: MarqueFiche | null, b: MarqueFiche | null): boolean {
+  if (a === null || b === null) return a === b;
+  return a.version === b.version && a.op_uuid === b.op_uuid;
+}
