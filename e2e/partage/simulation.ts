@@ -121,8 +121,7 @@ type OptionsSuppression = Parameters<Modules['mutations']['supprimerDepuisEcran'
 
 /** A deletion of one record as the list showed it (the record's id, and the version it was seen at). */
 function suppression(table: string, f: Fiche, acteur: { identifiant: string; role: string }, envoyerMutation?: OptionsSuppression['envoyerMutation']): OptionsSuppression {
-  const vue = { id: String(f.id), version: Number(f.version_enregistrement) || 1 };
-  return { table, ids: [vue.id], fiches: [vue], acteur, envoyerMutation } as unknown as OptionsSuppression;
+  return { table, fiches: [{ id: String(f.id), version: Number(f.version_enregistrement) || 1 }], acteur, envoyerMutation };
 }
 
 const hacherRapide = async (secret: string, sel: string): Promise<string> => {
