@@ -17,7 +17,16 @@ check() {
   if "$@"; then echo "package: $what: ok"; else echo "package: $what: FAILED"; failures=$((failures + 1)); fi
 }
 
-lintian_clean() { lintian --fail-on error --info "$deb"; }
+lintian_clean() {
+  lintian --fail-on error --info "$deb" | tee "$work/lintian.txt"
+  return "${PIPESTATUS[0]}"
+}
+
+# The executable carries the hardening Debian expects (lintian reports the gaps as
+# mere information, so they are looked for here).
+hardened() {
+  ! grep -E 'hardening-no-(bindnow|fortify-functions|relro|pie)' "$work/lintian.txt"
+}
 
 # The package holds programs and shared files only: nothing in a home, /root, /var or
 # /etc, so the user's data folder is never the package's to replace or remove.
@@ -53,6 +62,7 @@ depends_are_runtime() {
 dpkg-deb -x "$deb" "$work/root"
 share="$work/root/usr/share"
 check "lintian" lintian_clean
+check "hardening" hardened
 check "desktop entry" desktop-file-validate "$share/applications/$identifier.desktop"
 check "metainfo" appstreamcli validate --no-net --pedantic "$share/metainfo/$identifier.metainfo.xml"
 check "installed tree" appstreamcli validate-tree --no-net "$work/root"

@@ -75,14 +75,43 @@ TEST(CommandRegistry, RegisteringANameTwiceIsRefused) {
 
 TEST(WorkerPool, RunsEveryJobOffTheCallingThread) {
   std::atomic<int> done{0};
+  std::promise<void> all_done;
   std::promise<std::thread::id> where;
-  {
-    WorkerPool pool(2);
-    pool.submit([&] { where.set_value(std::this_thread::get_id()); });
-    for (int i = 0; i < 50; ++i) pool.submit([&] { ++done; });
-  }  // the destructor drains the queue
+  WorkerPool pool(2);
+  pool.submit([&] { where.set_value(std::this_thread::get_id()); });
+  for (int i = 0; i < 50; ++i) {
+    pool.submit([&] {
+      if (++done == 50) all_done.set_value();
+    });
+  }
+  ASSERT_EQ(all_done.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
   EXPECT_EQ(done.load(), 50);
   EXPECT_NE(where.get_future().get(), std::this_thread::get_id());
+}
+
+// Closing the window shuts the pool down: a job already running finishes, the queued
+// ones never start (a download queued behind another must not begin after the close),
+// and nothing submitted afterwards runs.
+TEST(WorkerPool, ShutDownDropsWhatHasNotStarted) {
+  std::promise<void> started;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> first_finished{false};
+  std::atomic<int> later{0};
+  WorkerPool pool(1);
+  pool.submit([&] {
+    started.set_value();
+    released.wait();
+    first_finished = true;
+  });
+  for (int i = 0; i < 3; ++i) pool.submit([&] { ++later; });
+  started.get_future().wait();
+  pool.stop();
+  pool.submit([&] { ++later; });
+  release.set_value();
+  pool.shut_down();
+  EXPECT_TRUE(first_finished.load());
+  EXPECT_EQ(later.load(), 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -410,6 +411,16 @@ TEST_F(SharingRules, ChangeRefusalsInOrder) {
   }
   EXPECT_EQ(shared_.state.tables, before);
   EXPECT_TRUE(pull()["mutations"].empty());
+
+  // The connected devices list each account with the role its changes are judged by.
+  const Json status = Json::parse(status_text(shared_, services_));
+  std::map<std::string, std::string> roles;
+  for (const Json& s : status["sessions"]) roles[s.value("identifiant", "")] = s.value("role", "");
+  EXPECT_EQ(roles, (std::map<std::string, std::string>{{"awa", "gestionnaire"},
+                                                       {"bob", "operateur"},
+                                                       {"lea", "lecteur"},
+                                                       {"sup", "superviseur"},
+                                                       {"zoe", "lecteur"}}));
 }
 
 TEST_F(SharingRules, UpsertStampsVersionsAndConflicts) {

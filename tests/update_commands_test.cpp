@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "identity.h"
@@ -64,19 +66,27 @@ class UpdateCommandsTest : public ::testing::Test {
       const auto it = routes_.find(p);
       return it == routes_.end() ? test::TestAnswer{404, "absent", {}} : it->second;
     });
+    register_update_commands(registry_, environment(std::chrono::seconds(2)));
+  }
+
+  UpdateEnvironment environment(std::chrono::seconds download_time_limit) {
     UpdateEnvironment env;
     env.download_dir = [this] { return folder_ / "updates"; };
     const std::string port = std::to_string(server_->port());
     env.trust.ca_file = certificates_ / "ca.pem";
     env.trust.connect_to = {kWww + ":443:127.0.0.1:" + port, kHost + ":443:127.0.0.1:" + port};
-    env.download_time_limit = std::chrono::seconds(2);
+    env.download_time_limit = download_time_limit;
     env.kind = platform::installer_kind();
     env.launch = [this](const fs::path& p) {
       launched_.push_back(p);
-      return std::error_code();
+      return launch_error_;
     };
-    env.progress = [this](std::uint64_t received, std::uint64_t) { last_progress_ = received; };
-    register_update_commands(registry_, std::move(env));
+    env.progress = [this](std::uint64_t received, std::uint64_t total) {
+      last_progress_ = received;
+      if (on_progress_) on_progress_(received, total);
+    };
+    env.stop = closing_.get_token();
+    return env;
   }
 
   void TearDown() override {
@@ -106,6 +116,9 @@ class UpdateCommandsTest : public ::testing::Test {
   std::unique_ptr<test::HttpsTestServer> server_;
   std::vector<fs::path> launched_;
   std::uint64_t last_progress_ = 0;
+  std::function<void(std::uint64_t, std::uint64_t)> on_progress_;
+  std::error_code launch_error_;
+  std::stop_source closing_;
   CommandRegistry registry_;
 };
 
@@ -218,7 +231,7 @@ TEST_F(UpdateCommandsTest, AServerOutsideTheTrustedAuthoritiesIsRefused) {
 }
 
 TEST_F(UpdateCommandsTest, RedirectedDownloadIsCheckedAndHandedOver) {
-  const std::string bytes = package_bytes(300 * 1024);
+  const std::string bytes = package_bytes(std::size_t{300} * 1024);
   routes_["/maj"] = {302, "", {"Location: /fichiers/maj.deb"}};
   routes_["/fichiers/maj.deb"] = {200, bytes, {}};
   // An expected footprint in capitals with spaces around still matches.
@@ -278,6 +291,112 @@ TEST_F(UpdateCommandsTest, TransferFailuresDeleteTheFile) {
   r = download("/maj.deb", "abc");
   EXPECT_EQ(r.error, kBadExpectedFootprint);
   EXPECT_TRUE(launched_.empty());
+}
+
+// While the transfer runs only a partial name exists; the installer's own name appears
+// once the file has passed its checks.
+TEST_F(UpdateCommandsTest, TheInstallerNameAppearsOnlyOnceVerified) {
+  const std::string bytes = package_bytes(std::size_t{200} * 1024);
+  routes_["/maj.deb"] = {200, bytes, {}};
+  const fs::path final_name = folder_ / "updates" / "MAVELO_civora_v2.2.0.deb";
+  std::vector<std::string> seen_during_transfer;
+  on_progress_ = [&](std::uint64_t received, std::uint64_t) {
+    if (received == 0) return;
+    for (const auto& e : fs::directory_iterator(folder_ / "updates")) {
+      seen_during_transfer.push_back(e.path().filename().string());
+    }
+  };
+  const auto r = download("/maj.deb", sha256_hex(bytes));
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_FALSE(seen_during_transfer.empty());
+  for (const auto& name : seen_during_transfer) {
+    EXPECT_NE(name, final_name.filename().string());
+    EXPECT_TRUE(name.ends_with(".part")) << name;
+  }
+  EXPECT_EQ(std::vector<std::string>{final_name.filename().string()}, [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder_ / "updates")) {
+      names.push_back(e.path().filename().string());
+    }
+    return names;
+  }());
+}
+
+// A hand-over the system refuses (no program for the package) is a failure the page
+// can act on: the verified file stays where the answer says.
+TEST_F(UpdateCommandsTest, AFailedHandOverIsNotReportedAsSuccess) {
+  const std::string bytes = package_bytes();
+  routes_["/maj.deb"] = {200, bytes, {}};
+  launch_error_ = std::make_error_code(std::errc::no_such_file_or_directory);
+  const auto r = download("/maj.deb", sha256_hex(bytes));
+  ASSERT_TRUE(r.ok) << r.error;
+  const Json answer = Json::parse(r.value.get<std::string>());
+  const fs::path saved = folder_ / "updates" / "MAVELO_civora_v2.2.0.deb";
+  EXPECT_EQ(answer["ok"], false);
+  EXPECT_EQ(answer["path"], saved.string());
+  EXPECT_EQ(answer["sha256"], sha256_hex(bytes));
+  EXPECT_EQ(answer["message"], std::string(kLaunchFailed) + launch_error_.message());
+  EXPECT_EQ(fs::file_size(saved), bytes.size());
+}
+
+// Closing the window while a download trickles in ends it at once, deletes what was
+// received and hands nothing over.
+TEST_F(UpdateCommandsTest, ClosingTheWindowAbandonsTheTransfer) {
+  // A long time limit, so that only the close can end this transfer early.
+  CommandRegistry registry;
+  register_update_commands(registry, environment(std::chrono::seconds(60)));
+  routes_["/lent.deb"] = {200, package_bytes(2048), {}, true};
+  on_progress_ = [this](std::uint64_t received, std::uint64_t) {
+    if (received > 0) closing_.request_stop();
+  };
+  const auto start = std::chrono::steady_clock::now();
+  const auto r = registry.invoke("telecharger_et_lancer_maj_exe",
+                                 Json{{"url", "https://" + kWww + "/lent.deb"},
+                                      {"nomFichier", "maj.deb"},
+                                      {"sha256Attendu", sha256_hex(package_bytes())}});
+  EXPECT_EQ(r.error, kDownloadInterrupted);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_TRUE(download_folder_empty());
+  EXPECT_TRUE(launched_.empty());
+}
+
+// A download that completes just as the window closes is not handed to the installer.
+TEST_F(UpdateCommandsTest, NothingIsHandedOverAfterTheWindowClosed) {
+  const std::string bytes = package_bytes(std::size_t{64} * 1024);
+  routes_["/maj.deb"] = {200, bytes, {}};
+  on_progress_ = [&](std::uint64_t received, std::uint64_t total) {
+    if (total > 0 && received == total) closing_.request_stop();
+  };
+  auto r = download("/maj.deb", sha256_hex(bytes));
+  EXPECT_EQ(r.error, kDownloadInterrupted);
+  EXPECT_TRUE(download_folder_empty());
+
+  // Once closed, a later request hands nothing over either.
+  r = download("/maj.deb", sha256_hex(bytes));
+  EXPECT_EQ(r.error, kDownloadInterrupted);
+  EXPECT_TRUE(download_folder_empty());
+  EXPECT_TRUE(launched_.empty());
+}
+
+TEST(StaleDownloads, PartialsAndInstallersNotNewerThanTheRunningVersionGo) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("mavelo-maj-menage-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::vector<std::pair<std::string, bool>> files = {
+      {"MAVELO_civora_v2.0.9.deb", false},         // older
+      {"MAVELO_civora_v2.1.0.deb", false},         // the running version itself
+      {"MAVELO_civora_v2.1.10.deb", true},         // newer (parts compare as numbers)
+      {"MAVELO_civora_v2.2.0.DEB", true},          // newer, extension in capitals
+      {"MAVELO_civora_v2.2.0.deb.3.part", false},  // a transfer cut by a crash
+      {"maj-sans-version.deb", true},              // cannot tell: kept
+      {"notes-2.0.0.txt", true},                   // not an installer
+  };
+  for (const auto& [name, kept] : files) std::ofstream(dir / name) << "x";
+  remove_stale_downloads(dir, platform::installer_kind(), "2.1.0");
+  for (const auto& [name, kept] : files) EXPECT_EQ(fs::exists(dir / name), kept) << name;
+  remove_stale_downloads(dir / "absent", platform::installer_kind(), "2.1.0");  // no throw
+  fs::remove_all(dir);
 }
 
 }  // namespace

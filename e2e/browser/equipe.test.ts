@@ -14,7 +14,8 @@ const banc = bancChromium();
 const PIN_PROPRIETAIRE = '246813';
 const dossier = mkdtempSync(join(tmpdir(), 'mavelo-equipe-'));
 
-const info = (page: Page) => page.locator('.mavelo-carte-wifi .mavelo-info');
+// The screen shows one message at a time, beside the control that caused it.
+const info = (page: Page) => page.locator('.mavelo-ecran-equipe .mavelo-info');
 const ligne = (page: Page, identifiant: string) => page.locator(`.mavelo-equipe-table tbody tr[data-identifiant="${identifiant}"]`);
 const laterale = (page: Page) => page.getByRole('navigation', { name: 'Navigation latérale' });
 
@@ -47,6 +48,85 @@ async function ouvrirEquipe(page: Page): Promise<void> {
   await laterale(page).getByRole('button', { name: 'Équipe' }).click();
   await page.getByRole('heading', { name: 'Créer un collaborateur & générer son invitation (15 min)' }).waitFor();
   await page.locator('.mavelo-equipe-table tbody tr').first().waitFor();
+}
+
+const ADRESSE_PARTAGE = 'http://192.0.2.15:47820';
+
+/**
+ * A stand-in for the desktop host's sharing commands, installed before the page loads. The test
+ * reads and steers it through `window.__partageEssai`: what the next pull hands over, and the
+ * links handed to the host to open.
+ */
+function installerHotePartage(adresse: string): void {
+  interface Essai {
+    actif: boolean;
+    tirage: unknown;
+    liens: string[];
+    snapshots: number;
+  }
+  const essai: Essai = { actif: false, tirage: null, liens: [], snapshots: 0 };
+  const etat = () => JSON.stringify({ actif: essai.actif, ip: '192.0.2.15', port: 47820, url_base: essai.actif ? adresse : '', sessions: [], revision: 1 });
+  Object.assign(window, {
+    __partageEssai: essai,
+    __MAVELO_HOST__: {
+      invoke: async (commande: string, args: Record<string, unknown> = {}) => {
+        switch (commande) {
+          case 'etat_serveur_wifi':
+            return etat();
+          case 'demarrer_serveur_wifi':
+            essai.actif = true;
+            return etat();
+          case 'arreter_serveur_wifi':
+            essai.actif = false;
+            return '{"ok":true}';
+          case 'maj_snapshot_wifi':
+            essai.snapshots++;
+            return '{"ok":true,"revision":2}';
+          case 'tirer_mutations_wifi': {
+            const tirage = essai.tirage ?? { mutations: [], sessions: [], revision: 1, comptes_maj: null, invitations_maj: null };
+            essai.tirage = null;
+            return JSON.stringify(tirage);
+          }
+          case 'ouvrir_url_externe':
+            essai.liens.push(String(args.url));
+            return '{"ok":true}';
+          default:
+            // Other sharing steps answer plainly; nothing else is offered by this stand-in.
+            if (commande.includes('wifi')) return '{"ok":true}';
+            throw `Commande indisponible : ${commande}`;
+        }
+      },
+    },
+  });
+}
+
+const essai = <T>(page: Page, lire: (e: { actif: boolean; tirage: unknown; liens: string[]; snapshots: number }) => T): Promise<T> =>
+  page.evaluate(`(${lire.toString()})(window.__partageEssai)`) as Promise<T>;
+
+/** The stored invitation list. */
+function invitationsStockees(page: Page): Promise<{ code: string; lien_local: string }[]> {
+  return page.evaluate(async (nom) => {
+    const db = await new Promise<IDBDatabase>((ok, ko) => {
+      const r = indexedDB.open(nom);
+      r.onsuccess = () => ok(r.result);
+      r.onerror = () => ko(r.error);
+    });
+    const entree = await new Promise<{ valeur?: { code: string; lien_local: string }[] } | undefined>((ok) => {
+      const r = db.transaction('meta').objectStore('meta').get('invitations_equipe');
+      r.onsuccess = () => ok(r.result as { valeur?: { code: string; lien_local: string }[] } | undefined);
+    });
+    db.close();
+    return (entree?.valeur ?? []).map((i) => ({ code: i.code, lien_local: i.lien_local }));
+  }, NOM_BASE);
+}
+
+/** How far each button of the accounts table reaches past the viewport's right edge (0 when none does). */
+function debordementComptes(page: Page): Promise<number> {
+  return page.evaluate(() => {
+    const largeur = document.documentElement.clientWidth;
+    const boutons = [...document.querySelectorAll('.mavelo-equipe-table button, .mavelo-equipe-table .mavelo-equipe-badge')];
+    return Math.max(0, ...boutons.map((b) => Math.ceil(b.getBoundingClientRect().right - largeur)));
+  });
 }
 
 describe('team accounts on the owner device', () => {
@@ -91,35 +171,19 @@ describe('team accounts on the owner device', () => {
     await expect.poll(() => page.getByLabel('N° WhatsApp').inputValue()).toBe('+242 06 123 45 67');
     await expect.poll(() => page.getByLabel('Rôle').inputValue()).toBe('lecteur');
 
-    // The invitation shown: code, link, message and a QR code any reader decodes to the link.
+    // Sharing is off: the code alone, and a word on when the link and QR code come; nothing a
+    // phone could not open is offered.
     const code = /Invitation (\d{6})/.exec((await info(page).textContent()) ?? '')![1];
-    const lien = `${banc.server.url}/rejoindre-equipe?invite=${code}`;
-    await page.getByRole('heading', { name: `Code d'invitation 15 minutes : ${code}` }).waitFor();
-    await page.getByText(`Lien exact : ${lien}`).waitFor();
-    await expect.poll(() => page.getByLabel("Message d'invitation").textContent()).toContain(`${lien}\nCode d'invitation : *${code}*`);
-    const qr = page.getByRole('img', { name: `QR Code invitation ${code}` });
-    await expect.poll(() => qr.evaluate((i: HTMLImageElement) => [i.complete && i.naturalWidth > 0, i.width, i.height])).toEqual([true, 176, 176]);
-    await qr.screenshot({ path: join(dossier, 'qr.png') });
-    expect(execFileSync('zbarimg', ['--raw', '-q', join(dossier, 'qr.png')]).toString().trim()).toBe(lien);
-    await page.getByText('Scanner pour rejoindre').waitFor();
-
-    // Copy and send: the link and the message as shown, WhatsApp addressed to the typed number.
-    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
-    await page.getByRole('button', { name: 'Copier le lien' }).click();
-    await expect.poll(() => info(page).textContent()).toBe("Lien d'invitation exact copié dans le presse-papiers.");
-    await expect.poll(() => page.evaluate(() => navigator.clipboard.readText())).toBe(lien);
-    await page.getByRole('button', { name: "Copier l'invitation" }).click();
-    await expect.poll(() => info(page).textContent()).toBe("Message d'invitation copié dans le presse-papiers.");
-    await expect.poll(() => page.evaluate(() => navigator.clipboard.readText())).toMatch(/^\*MAVELO \| Invitation à rejoindre l'équipe\*\n/);
-    const message = await page.evaluate(() => navigator.clipboard.readText());
-    expect(message.split('\n')).toHaveLength(18);
-    await context.route('https://wa.me/**', (r) => r.fulfill({ status: 200, contentType: 'text/html', body: '<title>wa</title>' }));
-    const [onglet] = await Promise.all([context.waitForEvent('page'), page.getByRole('button', { name: 'Envoyer sur WhatsApp' }).click()]);
-    await onglet.waitForURL(/^https:\/\/wa\.me\//);
-    const adresse = new URL(onglet.url());
-    expect([adresse.origin + adresse.pathname, adresse.searchParams.get('text')]).toEqual(['https://wa.me/242061234567', message]);
-    await onglet.close();
-    await expect.poll(() => info(page).textContent()).toBe("WhatsApp s'est ouvert avec votre message : appuyez sur Envoyer dans WhatsApp.");
+    const carte = page.locator('.mavelo-equipe-invitation');
+    await carte.getByRole('heading', { name: `Code d'invitation 15 minutes : ${code}` }).waitFor();
+    await carte.getByText(/^Le lien et le QR Code de cette invitation apparaîtront ici dès que le partage Wi-Fi local sera actif : activez-le en haut de cet écran\.$/).waitFor();
+    // The confirmation sits in the invitation card it speaks of.
+    await carte.locator('.mavelo-info').filter({ hasText: `Invitation ${code} valable 15 minutes prête.` }).waitFor();
+    for (const nom of ['Copier le lien', "Copier l'invitation", 'Envoyer sur WhatsApp']) {
+      await expect.poll(() => carte.getByRole('button', { name: nom }).count(), { message: nom }).toBe(0);
+    }
+    await expect.poll(() => carte.getByRole('img').count()).toBe(0);
+    await expect.poll(() => page.getByText('Lien exact :').count()).toBe(0);
 
     // The same identifier in other letter case is refused.
     await page.getByLabel('Nom complet *').fill('Autre Awa');
@@ -154,6 +218,11 @@ describe('team accounts on the owner device', () => {
     expect(avant).toMatchObject({ actif: true, premier_acces: true, role: 'lecteur' });
     await rangee.getByRole('button', { name: 'Révoquer' }).dblclick();
     await expect.poll(() => info(page).textContent()).toBe('Accès de awa.lecture révoqué immédiatement.');
+    // Said on the line right under the account's row.
+    await expect
+      .poll(() => rangee.evaluate((tr) => tr.nextElementSibling?.textContent ?? ''))
+      .toBe('Accès de awa.lecture révoqué immédiatement.');
+    await screenshot(page, 'equipe-revocation-bureau');
     await expect.poll(() => rangee.locator('td').allTextContents()).toEqual([
       'awa.lecture', 'Awa Ndinga', 'Lecteur', 'À personnaliser', 'Révoqué', 'Réactiver',
     ]);
@@ -193,7 +262,7 @@ describe('team accounts on the owner device', () => {
     await rangee.getByRole('button', { name: 'Inviter (15 min)' }).click();
     await expect.poll(() => info(page).textContent()).toMatch(/^Nouvelle invitation 15 minutes générée pour Awa Ndinga : code \d{6}\.$/);
     const nouveau = /code (\d{6})/.exec((await info(page).textContent()) ?? '')![1];
-    await page.getByRole('img', { name: `QR Code invitation ${nouveau}` }).waitFor();
+    await page.getByRole('heading', { name: `Code d'invitation 15 minutes : ${nouveau}` }).waitFor();
     await expect.poll(() => violationsGraves(page)).toEqual([]);
     await screenshot(page, 'equipe-telephone');
     await page.setViewportSize(DESKTOP);
@@ -214,6 +283,118 @@ describe('team accounts on the owner device', () => {
     await page.locator('.mavelo-module-compteur', { hasText: /· Lecture seule$/ }).waitFor();
     await expect.poll(() => page.getByRole('button', { name: `Ajouter ${m1.objetCentral}` }).count()).toBe(0);
     await expect.poll(() => page.getByRole('button', { name: /Supprimer/ }).count()).toBe(0);
+    expect(erreurs).toEqual([]);
+    await context.close();
+  });
+
+  it('holds the link back until sharing runs, sends WhatsApp only to a typed number, and shows account changes a pull brings', async () => {
+    const { context, page } = await newPage(banc.browser, DESKTOP);
+    const erreurs: string[] = [];
+    page.on('pageerror', (e) => erreurs.push(e.message));
+    await page.addInitScript(installerHotePartage, ADRESSE_PARTAGE);
+    await page.goto(`${banc.server.url}/`);
+    await initialiserAppareil(page, PIN_PROPRIETAIRE);
+    await ouvrirEquipe(page);
+
+    // Created while sharing is off, with the number field left at its dialling code.
+    await page.getByLabel('Nom complet *').fill('Kofi Mensah');
+    await page.getByLabel('Identifiant *').fill('kofi');
+    await page.getByLabel('PIN (6 chiffres) *').fill('246810');
+    await page.getByLabel('Mot de passe *').fill('kofi-2026');
+    await page.getByRole('button', { name: 'Créer collaborateur & invitation 15 min' }).click();
+    const carte = page.locator('.mavelo-equipe-invitation');
+    await carte.locator('.mavelo-info').filter({ hasText: /^Collaborateur créé/ }).waitFor();
+    const code = /Invitation (\d{6})/.exec((await info(page).textContent()) ?? '')![1];
+    await carte.getByText(/^Le lien et le QR Code de cette invitation apparaîtront ici/).waitFor();
+    await expect.poll(() => invitationsStockees(page)).toEqual([{ code, lien_local: '' }]);
+
+    // Sharing starts: the invitation on display and the stored one take the server's address.
+    await page.getByRole('button', { name: 'Activer le partage Wi-Fi local' }).click();
+    await page
+      .locator('.mavelo-carte-wifi .mavelo-info')
+      .filter({ hasText: `Partage Wi-Fi local actif sur ${ADRESSE_PARTAGE}.` })
+      .waitFor();
+    const lien = `${ADRESSE_PARTAGE}/rejoindre-equipe?invite=${code}`;
+    await carte.getByText(`Lien exact : ${lien}`).waitFor();
+    await expect.poll(() => invitationsStockees(page)).toEqual([{ code, lien_local: lien }]);
+    const qr = carte.getByRole('img', { name: `QR Code invitation ${code}` });
+    await expect.poll(() => qr.evaluate((i: HTMLImageElement) => [i.complete && i.naturalWidth > 0, i.width, i.height])).toEqual([true, 176, 176]);
+    await qr.screenshot({ path: join(dossier, 'qr-partage.png') });
+    expect(execFileSync('zbarimg', ['--raw', '-q', join(dossier, 'qr-partage.png')]).toString().trim()).toBe(lien);
+    await expect.poll(() => carte.getByLabel("Message d'invitation").textContent()).toContain(`${lien}\nCode d'invitation : *${code}*`);
+
+    // Copy: the link and the message as shown, confirmed in the card.
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    await carte.getByRole('button', { name: 'Copier le lien' }).click();
+    await carte.locator('.mavelo-info').filter({ hasText: "Lien d'invitation exact copié dans le presse-papiers." }).waitFor();
+    await expect.poll(() => page.evaluate(() => navigator.clipboard.readText())).toBe(lien);
+    await carte.getByRole('button', { name: "Copier l'invitation" }).click();
+    await carte.locator('.mavelo-info').filter({ hasText: "Message d'invitation copié dans le presse-papiers." }).waitFor();
+    const message = await page.evaluate(() => navigator.clipboard.readText());
+    expect(message.split('\n')).toHaveLength(18);
+
+    // WhatsApp without a typed number asks for one and sends nothing; then goes to that number only.
+    const envoyer = carte.getByRole('button', { name: 'Envoyer sur WhatsApp' });
+    await envoyer.click();
+    await carte
+      .locator('.mavelo-info')
+      .filter({ hasText: "Saisissez le numéro WhatsApp du collaborateur : l'invitation n'est envoyée qu'au numéro que vous indiquez." })
+      .waitFor();
+    const numero = carte.getByLabel('N° WhatsApp du collaborateur');
+    await expect.poll(() => numero.evaluate((c) => c === document.activeElement)).toBe(true);
+    await expect.poll(() => numero.inputValue()).toBe('+242 ');
+    // Pressed again with the dialling code alone: still nothing sent (the one link below is the typed number's).
+    await envoyer.click();
+    await numero.fill('+242 06 555 44 33');
+    await envoyer.click();
+    await expect.poll(() => essai(page, (e) => e.liens)).toHaveLength(1);
+    const adresse = new URL((await essai(page, (e) => e.liens))[0]);
+    expect([adresse.origin + adresse.pathname, adresse.searchParams.get('text')]).toEqual(['https://wa.me/242065554433', message]);
+    await carte.locator('.mavelo-info').filter({ hasText: "WhatsApp s'est ouvert avec votre message : appuyez sur Envoyer dans WhatsApp." }).waitFor();
+
+    await screenshot(page, 'equipe-partage-bureau');
+    await page.setViewportSize(PHONE);
+    await carte.scrollIntoViewIfNeeded();
+    await screenshot(page, 'equipe-partage-telephone');
+    await page.setViewportSize(DESKTOP);
+
+    // The collaborator finished first access on the server: the next pull brings the account
+    // back and the open table shows it, without leaving the screen.
+    const rangee = ligne(page, 'kofi');
+    await expect.poll(() => rangee.locator('td').nth(3).textContent()).toBe('À personnaliser');
+    const stocke = (await compteStocke(page, 'kofi'))!;
+    await page.evaluate(
+      (c) => {
+        (window as unknown as { __partageEssai: { tirage: unknown } }).__partageEssai.tirage = {
+          mutations: [],
+          sessions: [],
+          revision: 2,
+          comptes_maj: [{ ...c, premier_acces: false, sel_hex: 'ab12', pin_hash_hex: 'cd34', mot_de_passe_hash_hex: 'ef56' }],
+          invitations_maj: null,
+        };
+      },
+      stocke,
+    );
+    await expect.poll(() => rangee.locator('td').nth(3).textContent()).toBe('Personnalisé');
+    await expect.poll(() => compteStocke(page, 'kofi')).toMatchObject({ premier_acces: false, pin_hash_hex: 'cd34' });
+
+    // Revoked, its code is not passed as valid by the manual check.
+    await rangee.getByRole('button', { name: 'Révoquer' }).click();
+    await expect.poll(() => rangee.evaluate((tr) => tr.nextElementSibling?.textContent ?? '')).toBe('Accès de kofi révoqué immédiatement.');
+    await page.getByLabel("Code d'invitation à vérifier").fill(code);
+    await page.getByRole('button', { name: "Valider l'invitation" }).click();
+    const verification = page.locator('section', { has: page.getByRole('heading', { name: "Vérifier un code d'invitation (15 minutes)" }) });
+    await verification
+      .locator('.mavelo-info')
+      .filter({ hasText: `Invitation ${code} non validée : le compte kofi est révoqué. Réactivez-le dans « Comptes de l'équipe » pour qu'il puisse se connecter.` })
+      .waitFor();
+
+    // Phone width: every account card keeps its badges and actions inside the screen.
+    await page.setViewportSize(PHONE);
+    await rangee.scrollIntoViewIfNeeded();
+    await expect.poll(() => debordementComptes(page)).toBe(0);
+    await expect.poll(() => violationsGraves(page)).toEqual([]);
+    await screenshot(page, 'equipe-comptes-telephone');
     expect(erreurs).toEqual([]);
     await context.close();
   });

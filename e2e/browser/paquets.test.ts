@@ -1,10 +1,10 @@
 import { readFile } from 'node:fs/promises';
 import { describe, expect, it } from 'vitest';
-import type { Page } from 'playwright-core';
+import type { Locator, Page } from 'playwright-core';
 import { DESKTOP, PHONE, newPage, screenshot, bancChromium } from '../support/chromium';
 import { violationsGraves } from './axe';
 import { ouvrirConnecte, NOM_BASE, semerFiches } from './module-session';
-import { initialiserAppareil } from './parcours';
+import { horsDeVue, initialiserAppareil } from './parcours';
 
 const banc = bancChromium();
 const T = 'gouvernance_actes_quartier';
@@ -20,6 +20,9 @@ const fiche = (id: string, version: number, nom: string) => ({
   num_registre: `REG-${id}`,
   nom_administre: nom,
   nature_acte: 'Attestation de résidence',
+  date_acte: '05/01/2026',
+  // Long values leave little room to the labels at phone width.
+  zone_bloc: 'Bloc 14, avenue de la Paix prolongée, derrière le grand marché, parcelle 2231',
 });
 
 async function ouvrirEquipe(page: Page): Promise<void> {
@@ -54,6 +57,26 @@ function lireFiche(page: Page, id: string) {
       return f ? { nom: f.nom_administre, version: f.version_enregistrement } : null;
     },
     { nom: NOM_BASE, table: T, id },
+  );
+}
+
+/** The words of these elements that the layout splits over two lines. */
+function motsCoupes(elements: Locator): Promise<string[]> {
+  return elements.evaluateAll((liste) =>
+    liste.flatMap((el) => {
+      const coupes: string[] = [];
+      const texte = el.lastChild;
+      if (!texte || texte.nodeType !== Node.TEXT_NODE) return coupes;
+      const contenu = texte.textContent ?? '';
+      for (const m of contenu.matchAll(/\S+/g)) {
+        const r = document.createRange();
+        r.setStart(texte, m.index);
+        r.setEnd(texte, m.index + m[0].length);
+        const lignes = new Set([...r.getClientRects()].map((x) => Math.round(x.top)));
+        if (lignes.size > 1) coupes.push(m[0]);
+      }
+      return coupes;
+    }),
   );
 }
 
@@ -112,6 +135,8 @@ describe('sync packets between two installations', () => {
     await expect.poll(() => differente.locator('td').allTextContents()).toEqual(['Version B2', 'Version A2']);
 
     await b.page.setViewportSize(PHONE);
+    // At phone width the field labels wrap between words, never inside one.
+    await expect.poll(() => motsCoupes(dialogue.locator('tbody th'))).toEqual([]);
     await screenshot(b.page, 'paquets-conflit-telephone');
     await dialogue.getByRole('button', { name: 'Prendre la version distante' }).click();
     await dialogue.waitFor({ state: 'detached' });
@@ -123,6 +148,27 @@ describe('sync packets between two installations', () => {
     expect([...a.erreurs, ...b.erreurs]).toEqual([]);
     await a.context.close();
     await b.context.close();
+  });
+
+  it('rereads the module list open behind the dialog once a conflict is settled', async () => {
+    const a = await ouvrirConnecte(banc.browser, banc.server.url, DESKTOP);
+    await semerFiches(a.page, T, [fiche('c1', 2, 'Ici')]);
+    await ouvrirEquipe(a.page);
+    const paquet = { tables: { [T]: [fiche('c1', 2, 'Ailleurs')] } };
+    await importer(a.page, { name: 'p.json', mimeType: 'application/json', buffer: Buffer.from(JSON.stringify(paquet)) });
+    const dialogue = a.page.getByRole('dialog', { name: 'Résolution de conflit de synchronisation' });
+    await dialogue.waitFor();
+    // The module's list comes up behind the dialog (as when a save raised it there).
+    await a.page.locator('.mavelo-shell').getByRole('button', { name: 'Gouvernance, Zones & Attestations' }).first().dispatchEvent('click');
+    const liste = a.page.locator('.mavelo-ecran-module');
+    await liste.getByText('Ici', { exact: true }).first().waitFor();
+    await dialogue.getByRole('button', { name: 'Prendre la version distante' }).click();
+    await dialogue.waitFor({ state: 'detached' });
+    await expect.poll(() => lireFiche(a.page, 'c1')).toEqual({ nom: 'Ailleurs', version: 3 });
+    await liste.getByText('Ailleurs', { exact: true }).first().waitFor();
+    await expect.poll(() => liste.getByText('Ici', { exact: true }).count()).toBe(0);
+    expect(a.erreurs).toEqual([]);
+    await a.context.close();
   });
 
   it('empties the pending conflicts on the shell back', async () => {
@@ -164,5 +210,24 @@ describe('sync packets between two installations', () => {
     await expect.poll(() => lireFiche(page, 'c1')).toEqual({ nom: 'Ici', version: 2 });
     expect(erreurs).toEqual([]);
     await context.close();
+  });
+
+  it.each([
+    ['phone', PHONE],
+    ['desktop', DESKTOP],
+  ])('shows the refusal of a packet where the import button is, at %s width', async (nom, taille) => {
+    const a = await ouvrirConnecte(banc.browser, banc.server.url, DESKTOP);
+    await ouvrirEquipe(a.page);
+    await a.page.setViewportSize(taille);
+    await a.page.getByRole('button', { name: 'Importer paquet sync (.json)' }).waitFor();
+    await importer(a.page, { name: 'faux.json', mimeType: 'application/json', buffer: Buffer.from('{ pas du json') });
+    const message = a.page.getByRole('status').filter({ hasText: 'Fichier de synchronisation invalide.' });
+    await message.waitFor();
+    // The message, and the buttons it answers, both in sight.
+    await expect.poll(() => horsDeVue(message)).toBe(0);
+    await expect.poll(() => horsDeVue(a.page.getByRole('button', { name: 'Importer paquet sync (.json)' }))).toBe(0);
+    await screenshot(a.page, `paquets-refus-${nom}`);
+    expect(a.erreurs).toEqual([]);
+    await a.context.close();
   });
 });

@@ -8,6 +8,7 @@ import type { Page } from 'playwright-core';
 import { DESKTOP, PHONE, bancChromium, screenshot } from '../support/chromium';
 import { violationsGraves } from './axe';
 import { ouvrirConnecte } from './module-session';
+import { horsDeVue } from './parcours';
 
 const banc = bancChromium();
 const dossier = mkdtempSync(join(tmpdir(), 'mavelo-parametres-'));
@@ -136,6 +137,8 @@ describe('settings screen', () => {
     await page.getByRole('button', { name: 'Générer des exemples' }).click();
     const cree = statut(page, / exemples créés\.$/);
     await cree.waitFor();
+    // Pressed at the foot of the screen, answered in the panel at its top: brought into sight.
+    await expect.poll(() => horsDeVue(cree)).toBe(0);
     const nombre = Number((await cree.textContent())?.split(' ')[0]);
     expect(nombre).toBeGreaterThan(0);
 

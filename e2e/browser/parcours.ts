@@ -1,5 +1,5 @@
 // Steps shared by the browser end-to-end tests of the owner's device.
-import type { Page } from 'playwright-core';
+import type { Locator, Page } from 'playwright-core';
 
 /** Runs the owner set-up from step 1 and waits for the dashboard. */
 export async function initialiserAppareil(page: Page, pin = '246813', structure = 'Comité de quartier Bacongo'): Promise<void> {
@@ -19,4 +19,18 @@ export async function surTableauDeBord(page: Page): Promise<boolean> {
 export async function taperPinAuClavier(page: Page, pin: string): Promise<void> {
   const clavier = page.getByRole('group', { name: 'Clavier numérique PIN' });
   for (const c of pin) await clavier.getByRole('button', { name: c, exact: true }).click();
+}
+
+/**
+ * Where the element sits against what the person sees: the viewport less the sticky header
+ * and, on phones, the bottom bar. 0 when fully visible, else how many pixels are hidden.
+ */
+export function horsDeVue(element: Locator): Promise<number> {
+  return element.evaluate((el) => {
+    const r = el.getBoundingClientRect();
+    const entete = document.querySelector('.mavelo-entete')?.getBoundingClientRect().bottom ?? 0;
+    const barre = document.querySelector('.mavelo-barre-inferieure');
+    const bas = barre && barre.getBoundingClientRect().height > 0 ? barre.getBoundingClientRect().top : window.innerHeight;
+    return Math.max(0, entete - r.top) + Math.max(0, r.bottom - bas);
+  });
 }

@@ -150,6 +150,11 @@ export class DesktopApp {
     return this.call('GET', '/title') as Promise<string>;
   }
 
+  // Resizes the application's window (to look at a screen at a phone's width, say).
+  async resize(width: number, height: number): Promise<void> {
+    await this.call('POST', '/window/rect', { width, height });
+  }
+
   // Runs `body` as an async function in the page; `arguments` are passed as `args`.
   async run<T = Json>(body: string, ...args: Json[]): Promise<T> {
     const script = `const args = arguments; const done = args[args.length - 1];

@@ -27,9 +27,11 @@ std::string first_characters(const std::string& text, std::size_t max) {
   return text;
 }
 
-std::string role_or_operateur(const Json& account) {
+// An account without a role may change nothing (the change route reads it as a reader), so
+// its sessions and join answer say so too.
+std::string role_as_treated(const Json& account) {
   std::string role = text_field(account, "role");
-  return role.empty() ? "operateur" : role;
+  return role.empty() ? "lecteur" : role;
 }
 
 RouteOutcome ok(const Json& body) {
@@ -108,7 +110,7 @@ RouteOutcome route_rejoindre(SharingState& state, const Json& body, std::int64_t
       {"ok", true},
       {"identifiant", text_field(*account, "identifiant")},
       {"nom_complet", text_field(*account, "nom_complet")},
-      {"role", role_or_operateur(*account)},
+      {"role", role_as_treated(*account)},
       {"premier_acces", true_field(*account, "premier_acces")},
       {"a_mot_de_passe", !text_field(*account, "mot_de_passe_hash_hex").empty()},
       {"sel_hex", text_field(*account, "sel_hex")},
@@ -178,7 +180,7 @@ RouteOutcome route_login(SharingState& state, const Json& body, std::int64_t now
       {"compte_id", text_field(*account, "id")},
       {"identifiant", text_field(*account, "identifiant")},
       {"nom_complet", text_field(*account, "nom_complet")},
-      {"role", role_or_operateur(*account)},
+      {"role", role_as_treated(*account)},
       {"device_label", device_label},
       {"cree_le_ms", now},
       {"derniere_activite_ms", now},

@@ -4,11 +4,14 @@
 #include <exception>
 #include <iostream>
 #include <optional>
+#include <stop_token>
 #include <string_view>
+#include <utility>
 
 #include "app_context.h"
 #include "command_registry.h"
 #include "commands.h"
+#include "identity.h"
 #include "main_window.h"
 #include "sharing_state.h"
 #include "thread_stack.h"
@@ -35,10 +38,17 @@ int run_host(int argc, char** argv, const HostSeams& seams) {
     // 1. Sharing state and its running flag, alive for the whole process.
     auto sharing = std::make_shared<lan::SharedHostState>();
 
-    // 2. Commands reachable from the page.
+    // 2. Commands reachable from the page. Closing the window stops what they started.
     auto events = std::make_shared<PageEvents>();
+    std::stop_source closing;
+    updates::UpdateEnvironment update_environment = seams.update_environment(events);
+    update_environment.stop = closing.get_token();
+    if (update_environment.download_dir) {
+      updates::remove_stale_downloads(update_environment.download_dir(), update_environment.kind,
+                                      identity::kVersion);
+    }
     CommandRegistry commands;
-    register_commands(commands, sharing, seams.update_environment(events));
+    register_commands(commands, sharing, std::move(update_environment));
 
     // 3. Application context, built on a thread with a large stack.
     std::optional<AppContext> context;
@@ -51,7 +61,13 @@ int run_host(int argc, char** argv, const HostSeams& seams) {
     options.automation = started_by_webdriver(argc, argv);
     options.events = events.get();
     options.extra_update_keys = seams.extra_update_keys;
-    return platform::run_main_window(*context, commands, workers, options);
+    const int code = platform::run_main_window(*context, commands, workers, options);
+
+    // The window is gone: abandon transfers (their partial files are deleted), drop
+    // queued commands and wait only for running ones to notice.
+    closing.request_stop();
+    workers.shut_down();
+    return code;
   } catch (const std::exception& e) {
     std::cerr << kStartFailure << ": " << e.what() << '\n';
   } catch (...) {

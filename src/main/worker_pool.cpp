@@ -11,17 +11,31 @@ WorkerPool::WorkerPool(unsigned threads) {
 }
 
 WorkerPool::~WorkerPool() {
+  shut_down();
+}
+
+void WorkerPool::stop() {
+  std::deque<std::function<void()>> dropped;
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
+    dropped.swap(jobs_);
   }
   ready_.notify_all();
-  for (auto& t : threads_) t.join();
+  // `dropped` is destroyed here, outside the lock, releasing whatever the jobs held.
+}
+
+void WorkerPool::shut_down() {
+  stop();
+  for (auto& t : threads_) {
+    if (t.joinable()) t.join();
+  }
 }
 
 void WorkerPool::submit(std::function<void()> job) {
   {
     const std::lock_guard lock(mutex_);
+    if (stopping_) return;
     jobs_.push_back(std::move(job));
   }
   ready_.notify_one();
@@ -33,7 +47,7 @@ void WorkerPool::loop() {
     {
       std::unique_lock lock(mutex_);
       ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-      if (jobs_.empty()) return;  // stopping, queue drained
+      if (stopping_) return;
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }

@@ -18,7 +18,8 @@ struct InstallerKind {
 [[nodiscard]] const InstallerKind& installer_kind();
 
 // Hands a verified installer to the system's installer for it, detached, without any
-// command interpreter. Returns the system's error when it could not be started.
+// command interpreter. Returns an error when it could not be started or when the
+// system reported that it could not hand it over (no program for it, for instance).
 [[nodiscard]] std::error_code launch_installer(const std::filesystem::path& installer);
 
 }  // namespace mavelo::platform

@@ -16,7 +16,8 @@ const InstallerKind& installer_kind() {
 }
 
 std::error_code launch_installer(const std::filesystem::path& installer) {
-  return open_with_default_program(installer.string());
+  // Many desktops have no program for Debian packages: that must reach the user.
+  return open_file_checked(installer.string());
 }
 
 }  // namespace mavelo::platform

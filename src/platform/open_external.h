@@ -1,6 +1,7 @@
 // Handing a file or a link to the user's default program for it.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -16,5 +17,16 @@ namespace mavelo::platform {
 // Starts `argv[0]` (looked up in PATH) with the arguments `argv`, detached: its own
 // session, standard streams on the null device, reaped in the background.
 [[nodiscard]] std::error_code start_detached(const std::vector<std::string>& argv);
+
+// Like start_detached, then waits up to `patience` for the program to end. An exit
+// status other than 0 within that time is returned as an error (the error's message
+// says why, in French); a program still running at the end counts as started, since
+// some openers only return once the program they opened is closed.
+[[nodiscard]] std::error_code start_and_check(const std::vector<std::string>& argv,
+                                              std::chrono::milliseconds patience);
+
+// Hands a file to the user's default program for it and reports the opener's failure
+// (for instance no program for that kind of file) instead of dropping it.
+[[nodiscard]] std::error_code open_file_checked(const std::string& file);
 
 }  // namespace mavelo::platform

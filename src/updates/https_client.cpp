@@ -127,13 +127,27 @@ std::size_t write_file(char* data, std::size_t size, std::size_t count, void* us
   return put;
 }
 
+struct ProgressSink {
+  const ProgressFn* progress;
+  std::stop_token stop;
+};
+
+// libcurl calls this often while data flows and about once a second while waiting;
+// a non-zero answer abandons the transfer.
 int report_progress(void* user, curl_off_t total, curl_off_t received, curl_off_t /*ultotal*/,
                     curl_off_t /*ulnow*/) {
-  const auto* progress = static_cast<const ProgressFn*>(user);
-  if (*progress) {
-    (*progress)(static_cast<std::uint64_t>(received), static_cast<std::uint64_t>(total));
+  const auto* sink = static_cast<const ProgressSink*>(user);
+  if (sink->stop.stop_requested()) return 1;
+  if (sink->progress != nullptr && *sink->progress) {
+    (*sink->progress)(static_cast<std::uint64_t>(received), static_cast<std::uint64_t>(total));
   }
   return 0;
+}
+
+void watch_progress(CURL* handle, ProgressSink& sink) {
+  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, report_progress);
+  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &sink);
+  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
 }
 
 }  // namespace
@@ -144,9 +158,11 @@ TextAnswer fetch_text(const std::string& url, const RequestOptions& options,
   TextAnswer answer;
   Transfer transfer(url, options, trust);
   TextSink sink{&answer.body, options.max_bytes};
+  ProgressSink watch{nullptr, options.stop};
   if (transfer.handle() != nullptr) {
     curl_easy_setopt(transfer.handle(), CURLOPT_WRITEFUNCTION, append_text);
     curl_easy_setopt(transfer.handle(), CURLOPT_WRITEDATA, &sink);
+    watch_progress(transfer.handle(), watch);
   }
   answer.error = transfer.perform();
   answer.transferred = answer.error.empty();
@@ -171,12 +187,11 @@ DownloadAnswer download_to_file(const std::string& url, const std::filesystem::p
   }
   Transfer transfer(url, options, trust);
   FileSink sink{file.get(), options.max_bytes};
+  ProgressSink watch{&progress, options.stop};
   if (transfer.handle() != nullptr) {
     curl_easy_setopt(transfer.handle(), CURLOPT_WRITEFUNCTION, write_file);
     curl_easy_setopt(transfer.handle(), CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(transfer.handle(), CURLOPT_XFERINFOFUNCTION, report_progress);
-    curl_easy_setopt(transfer.handle(), CURLOPT_XFERINFODATA, &progress);
-    curl_easy_setopt(transfer.handle(), CURLOPT_NOPROGRESS, 0L);
+    watch_progress(transfer.handle(), watch);
   }
   answer.error = transfer.perform();
   const int closed = std::fclose(file.release());

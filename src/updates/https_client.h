@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct RequestOptions {
   std::vector<std::string> headers;
   bool fail_on_http_error = false;
   std::uint64_t max_bytes = 0;
+  // Once a stop is requested the transfer is abandoned (within about a second).
+  std::stop_token stop;
 };
 
 struct TextAnswer {

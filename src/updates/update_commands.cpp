@@ -1,7 +1,11 @@
 #include "update_commands.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cctype>
+#include <optional>
+#include <regex>
 #include <string>
 #include <utility>
 
@@ -43,6 +47,16 @@ void remove_quietly(const fs::path& file) {
   fs::remove(file, ignored);
 }
 
+constexpr std::string_view kPartialSuffix = ".part";
+
+// A name no other transfer of this process uses at the same time.
+fs::path partial_name(const fs::path& file) {
+  static std::atomic<unsigned> counter{0};
+  fs::path partial = file;
+  partial += "." + std::to_string(++counter) + std::string(kPartialSuffix);
+  return partial;
+}
+
 Json fetch_manifest(const UpdateEnvironment& env, const CommandArgs& args) {
   const std::string url = args.text("url");
   if (!is_manifest_address(url)) throw CommandFailure(std::string(kManifestRefused));
@@ -52,6 +66,7 @@ Json fetch_manifest(const UpdateEnvironment& env, const CommandArgs& args) {
   options.user_agent = kUserAgent;
   options.headers = {"Accept: application/json"};
   options.max_bytes = kMaxManifestBytes;
+  options.stop = env.stop;
   const TextAnswer answer = fetch_text(url, options, env.trust);
   if (!answer.transferred) {
     return json_text(
@@ -90,40 +105,65 @@ Json download_and_launch(const UpdateEnvironment& env, const CommandArgs& args) 
     ec = std::make_error_code(std::errc::not_a_directory);
   if (ec) throw CommandFailure(std::string(kFolderUnavailable) + ec.message());
 
+  // The transfer writes under a name of its own; only a verified file gets the
+  // installer's name, so a download cut by a crash never looks like an installer.
   const fs::path file = folder / installer_file_name(args.text("nomFichier"), env.kind);
+  const fs::path partial = partial_name(file);
   RequestOptions options;
   options.time_limit = env.download_time_limit;
   options.user_agent = kUserAgent;
   options.fail_on_http_error = true;
   options.max_bytes = kMaxInstallerBytes;
+  options.stop = env.stop;
   const DownloadAnswer answer =
-      download_to_file(url, file, options, env.trust, throttled(env.progress));
-  if (!answer.transferred) {
-    remove_quietly(file);
+      download_to_file(url, partial, options, env.trust, throttled(env.progress));
+  if (!answer.transferred || env.stop.stop_requested()) {
+    remove_quietly(partial);
     throw CommandFailure(std::string(kDownloadInterrupted));
   }
 
   std::string read_error;
-  const auto footprint = footprint_of(file, read_error);
+  const auto footprint = footprint_of(partial, read_error);
   if (!footprint) {
-    remove_quietly(file);
+    remove_quietly(partial);
     throw CommandFailure(std::string(kReadFailed) + read_error);
   }
   if (footprint->size < kSmallestInstaller || !footprint->head.starts_with(env.kind.magic)) {
-    remove_quietly(file);
+    remove_quietly(partial);
     throw CommandFailure(std::string(kInvalidInstaller));
   }
   if (footprint->sha256 != expected) {
-    remove_quietly(file);
+    remove_quietly(partial);
     throw CommandFailure(std::string(kFootprintRefused));
   }
-  if (const auto launch_error = env.launch(file)) {
-    throw CommandFailure(std::string(kLaunchFailed) + launch_error.message());
+  fs::rename(partial, file, ec);
+  if (ec) {
+    remove_quietly(partial);
+    throw CommandFailure(std::string(kFolderUnavailable) + ec.message());
   }
-  return json_text(Json{{"ok", true},
-                        {"path", to_valid_utf8(file.string())},
-                        {"sha256", footprint->sha256},
-                        {"message", env.kind.launched_message}});
+  // The window may have closed during the checks: nothing starts behind the user's back.
+  if (env.stop.stop_requested()) throw CommandFailure(std::string(kDownloadInterrupted));
+
+  Json answer_json{{"path", to_valid_utf8(file.string())}, {"sha256", footprint->sha256}};
+  if (const auto launch_error = env.launch(file)) {
+    answer_json["ok"] = false;
+    answer_json["message"] = std::string(kLaunchFailed) + to_valid_utf8(launch_error.message());
+  } else {
+    answer_json["ok"] = true;
+    answer_json["message"] = env.kind.launched_message;
+  }
+  return json_text(answer_json);
+}
+
+// A version "a.b.c" found in a file name (the last one when there are several).
+std::optional<std::array<int, 3>> version_in(const std::string& name) {
+  static const std::regex pattern(R"((\d{1,6})\.(\d{1,6})\.(\d{1,6}))");
+  std::optional<std::array<int, 3>> found;
+  for (auto it = std::sregex_iterator(name.begin(), name.end(), pattern);
+       it != std::sregex_iterator(); ++it) {
+    found = std::array<int, 3>{std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3])};
+  }
+  return found;
 }
 
 }  // namespace
@@ -132,6 +172,27 @@ std::string installer_file_name(std::string_view proposed, const platform::Insta
   std::string name = bridge::safe_name(proposed, kind.default_file_name);
   if (!lower(name).ends_with(lower(kind.extension))) name += kind.extension;
   return name;
+}
+
+void remove_stale_downloads(const fs::path& folder, const platform::InstallerKind& kind,
+                            std::string_view running_version) {
+  const auto running = version_in(std::string(running_version));
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return;  // no folder yet: nothing to tidy
+  for (const auto& entry : it) {
+    std::error_code entry_ec;
+    if (!entry.is_regular_file(entry_ec)) continue;
+    const std::string name = entry.path().filename().string();
+    const std::string lowered = lower(name);
+    if (lowered.ends_with(kPartialSuffix)) {
+      remove_quietly(entry.path());
+      continue;
+    }
+    if (!running || !lowered.ends_with(lower(kind.extension))) continue;
+    const auto version = version_in(name);
+    if (version && *version <= *running) remove_quietly(entry.path());
+  }
 }
 
 UpdateEnvironment platform_update_environment(const std::shared_ptr<const PageEvents>& events) {

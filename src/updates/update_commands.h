@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string_view>
 #include <system_error>
 
@@ -47,6 +48,9 @@ struct UpdateEnvironment {
   platform::InstallerKind kind;
   std::function<std::error_code(const std::filesystem::path&)> launch;
   ProgressFn progress;  // bytes received and expected, as the download goes
+  // Requested when the window closes: transfers are abandoned, their partial files
+  // deleted, and nothing is handed to an installer any more.
+  std::stop_token stop;
 };
 
 // The platform's folders, installer kind and launcher; progress goes to the page.
@@ -58,7 +62,16 @@ struct UpdateEnvironment {
 [[nodiscard]] std::string installer_file_name(std::string_view proposed,
                                               const platform::InstallerKind& kind);
 
+// Deletes what earlier runs left in the download folder: partial downloads, and
+// verified installers whose version (read from their name) is not newer than
+// `running_version`. Installers whose name carries no version are kept.
+void remove_stale_downloads(const std::filesystem::path& folder,
+                            const platform::InstallerKind& kind, std::string_view running_version);
+
 // Registers `verifier_manifeste_maj_http` and `telecharger_et_lancer_maj_exe`.
+// `telecharger_et_lancer_maj_exe` answers `ok` true once the installer was handed over;
+// when the hand-over itself fails it answers `ok` false with the verified file's `path`,
+// its `sha256` and the failure as `message`, so that the page can offer a manual install.
 void register_update_commands(CommandRegistry& registry, UpdateEnvironment environment);
 
 }  // namespace mavelo::updates

@@ -46,7 +46,7 @@ describe('desktop host', () => {
     const resultat = await enregistrerFichier(fichier);
     expect(resultat).toEqual({
       ok: false,
-      message: "Échec d'enregistrement Windows : Création dossier impossible : Permission denied",
+      message: "Échec d'enregistrement : Création dossier impossible : Permission denied",
     });
     expect(await partagerFichier(fichier)).toEqual(resultat);
     expect(page.elements).toEqual([]);

@@ -1,7 +1,7 @@
 // The French texts the bridge answers with; each is shown to the user as it is.
 
 export const MSG_ENREGISTRE_DANS = 'Fichier enregistré dans : ';
-export const MSG_ECHEC_ENREGISTREMENT_BUREAU = "Échec d'enregistrement Windows : ";
+export const MSG_ECHEC_ENREGISTREMENT_BUREAU = "Échec d'enregistrement : ";
 export const MSG_ECHEC_ENREGISTREMENT_ANDROID = "Échec d'enregistrement Android : ";
 export const MSG_ECHEC_TELECHARGEMENT = 'Échec du téléchargement : ';
 export const msgTelecharge = (nom: string): string => `Fichier « ${nom} » téléchargé.`;

@@ -1,6 +1,6 @@
 import { ed25519 } from '@noble/curves/ed25519.js';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { messageSigne, type Manifeste } from '../core/miseAJourManifeste';
+import { MSG_AUTRE_APPLICATION, messageSigne, type Manifeste } from '../core/miseAJourManifeste';
 import { installerAndroid, installerBureau } from './fauxHotes';
 import type { MaveloNative } from './hote';
 import { telechargerEtInstallerParHote, type ProgresHote } from './miseAJourHote';
@@ -65,6 +65,7 @@ describe('update check', () => {
     ['the same version', manifeste({ latest_version: '2.1.0' }), { ok: true, miseAJourDisponible: false, message: 'Votre application est à jour (version 2.1.0). Vos données restent 100 % hors ligne.' }],
     ['no update offered', { ok: false, message: 'Rien de neuf.' }, { ok: true, miseAJourDisponible: false, message: 'Rien de neuf.' }],
     ['a status short of full certification', manifeste({ statut_certification: 'CERTIFIEE' }), { ok: false, message: "Cette version n'est pas encore certifiée à 100 % par MAVELO." }],
+    ["another application's signed manifest", manifeste({ slug: 'autreapp' }), { ok: false, miseAJourDisponible: false, message: MSG_AUTRE_APPLICATION }],
   ])('answers %s', async (_cas, m, attendu) => {
     installerBureau({ verifier_manifeste_maj_http: () => JSON.stringify({ status: 200, body: JSON.stringify(m), error: '' }) });
     expect(await verifierMiseAJour(CLES)).toMatchObject(attendu);
@@ -119,13 +120,22 @@ describe('native install', () => {
     expect(await telechargerEtInstallerParHote(demande(progres))).toEqual({
       ok: true, lancee: false, permissionRequise: true, chemin: '/sdcard/maj.apk', message: MSG_PERMISSION_ANDROID,
     });
-    expect(progres).toEqual([{ pct: 100, recusMo: 3, attenduMo: 2 }]);
+    expect(progres).toEqual([{ pct: 100, recusMo: 3, attenduMo: 2, octetsRecus: 3_145_728 }]);
     expect(retire).toHaveBeenCalledOnce();
   });
 
   it('wraps a desktop failure with its text', async () => {
     installerBureau({ telecharger_et_lancer_maj_exe: () => { throw 'Contrôle SHA-256 refusé : fichier supprimé automatiquement. Vos données sont intactes.'; } });
     const r = await telechargerEtInstallerParHote(demande([]));
-    expect(r).toMatchObject({ ok: false, message: 'Échec de la mise à jour Windows : Contrôle SHA-256 refusé : fichier supprimé automatiquement. Vos données sont intactes.' });
+    expect(r).toMatchObject({ ok: false, message: 'Échec de la mise à jour : Contrôle SHA-256 refusé : fichier supprimé automatiquement. Vos données sont intactes.' });
+  });
+
+  it('reports a hand-over the system refused as a failure, with where the verified package is', async () => {
+    installerBureau({
+      telecharger_et_lancer_maj_exe: () =>
+        JSON.stringify({ ok: false, path: '/home/awa/maj.deb', sha256: 'ab'.repeat(32), message: "Ouverture de l'installeur impossible : aucun programme" }),
+    });
+    const r = await telechargerEtInstallerParHote(demande([]));
+    expect(r).toEqual({ ok: false, lancee: false, permissionRequise: false, chemin: '/home/awa/maj.deb', message: "Ouverture de l'installeur impossible : aucun programme" });
   });
 });

@@ -14,6 +14,7 @@ import {
   type Manifeste,
 } from '../core/miseAJourManifeste';
 import { noterVerificationReussie } from '../core/miseAJourRappel';
+import { decimalesFrancaises } from '../core/nombres';
 import { comparerVersions } from '../core/versions';
 import { octetsVersBase64 } from './base64';
 import { enregistrerFichier } from './fichiers';
@@ -191,10 +192,10 @@ async function telechargerDansLaPage(
       const pct = attendu > 0 ? Math.min(96, Math.round((recu * 100) / attendu)) : 60;
       const recusMo = enMo(recu);
       const attenduMo = attendu > 0 ? enMo(attendu) : null;
-      const etape = `Téléchargement : ${recusMo.toFixed(2)} Mo${attenduMo !== null ? ` / ${attenduMo.toFixed(2)} Mo` : ''}`;
-      progres({ pct, recusMo, attenduMo, etape });
+      const etape = `Téléchargement : ${decimalesFrancaises(recusMo, 2)} Mo${attenduMo !== null ? ` / ${decimalesFrancaises(attenduMo, 2)} Mo` : ''}`;
+      progres({ pct, recusMo, attenduMo, octetsRecus: recu, etape });
     }
-    progres({ pct: 98, recusMo: enMo(recu), attenduMo: attendu > 0 ? enMo(attendu) : null, etape: MSG_ETAPE_CONTROLE });
+    progres({ pct: 98, recusMo: enMo(recu), attenduMo: attendu > 0 ? enMo(attendu) : null, octetsRecus: recu, etape: MSG_ETAPE_CONTROLE });
     const octets = new Uint8Array(recu);
     let position = 0;
     for (const m of morceaux) {
@@ -210,7 +211,7 @@ async function telechargerDansLaPage(
       contenuBase64: octetsVersBase64(octets),
       ouvrirApres: true,
     });
-    progres({ pct: 100, recusMo: enMo(recu), attenduMo: attendu > 0 ? enMo(attendu) : null, etape: MSG_ETAPE_PRETE });
+    progres({ pct: 100, recusMo: enMo(recu), attenduMo: attendu > 0 ? enMo(attendu) : null, octetsRecus: recu, etape: MSG_ETAPE_PRETE });
     if (!sauvegarde.ok) return echec(sauvegarde.message);
     await ajouterEntreeJournal(utilisateur, ACTION_TELECHARGEMENT, version, calculee.slice(0, 16));
     return { ok: true, permissionRequise: false, cheminLocal: sauvegarde.chemin ?? '', message: msgFichierVerifie(version) };
@@ -229,19 +230,19 @@ export async function installerMiseAJour(
   if (!verification.valide) {
     return { ok: false, permissionRequise: false, cheminLocal: '', message: verification.raison || MSG_SIGNATURE_MANIFESTE_INVALIDE };
   }
-  progres({ pct: 2, recusMo: 0, attenduMo: null, etape: MSG_ETAPE_COPIE });
+  progres({ pct: 2, recusMo: 0, attenduMo: null, octetsRecus: 0, etape: MSG_ETAPE_COPIE });
   await ecrireCopiePreventive(utilisateur);
 
   const empreinte = empreinteNormalisee(m);
   const version = versionAnnoncee(m);
   if (!pluginAndroid() && !hoteBureau()) return telechargerDansLaPage(m, empreinte, progres, utilisateur);
 
-  progres({ pct: 5, recusMo: 0, attenduMo: null, etape: MSG_ETAPE_TELECHARGEMENT });
+  progres({ pct: 5, recusMo: 0, attenduMo: null, octetsRecus: 0, etape: MSG_ETAPE_TELECHARGEMENT });
   const r = await telechargerEtInstallerParHote({
     url: String(m.download_url ?? ''),
     nomFichier: nomFichierMiseAJour(m),
     empreinte,
-    progres: (p) => progres({ ...p, etape: msgEtapeEnCours(p.pct) }),
+    progres: (p) => progres({ ...p, etape: msgEtapeEnCours(p) }),
   });
   if (r.ok) await ajouterEntreeJournal(utilisateur, ACTION_INSTALLATION, version, empreinte.slice(0, 16));
   return { ok: r.ok, permissionRequise: r.permissionRequise, cheminLocal: r.chemin, message: r.message };

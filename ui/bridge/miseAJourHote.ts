@@ -26,6 +26,8 @@ export interface ProgresHote {
   pct: number;
   recusMo: number;
   attenduMo: number | null;
+  /** Bytes received so far: what is shown when the size is not known. */
+  octetsRecus: number;
 }
 
 export interface ResultatInstallationHote {
@@ -50,7 +52,12 @@ export function lireProgres(detail: unknown): ProgresHote {
   const total = nombre(d.totalBytes);
   const recu = nombre(d.receivedBytes);
   const pct = d.pct === null || d.pct === undefined ? (total > 0 ? (recu * 100) / total : 0) : nombre(d.pct);
-  return { pct: Math.round(Math.min(100, Math.max(0, pct))), recusMo: enMo(recu), attenduMo: total > 0 ? enMo(total) : null };
+  return {
+    pct: Math.round(Math.min(100, Math.max(0, pct))),
+    recusMo: enMo(recu),
+    attenduMo: total > 0 ? enMo(total) : null,
+    octetsRecus: Math.max(0, recu),
+  };
 }
 
 /** Asks the native host for the manifest; null when there is no native host or it failed. */
@@ -106,11 +113,11 @@ async function installerParBureau(d: DemandeInstallation): Promise<ResultatInsta
   const relais = (e: Event) => d.progres(lireProgres((e as CustomEvent).detail));
   globalThis.addEventListener?.(EVENEMENT_PROGRES_MAJ, relais);
   try {
-    d.progres({ pct: 20, recusMo: 0, attenduMo: null });
+    d.progres({ pct: 20, recusMo: 0, attenduMo: null, octetsRecus: 0 });
     const r = objet(
       await bureau.invoke('telecharger_et_lancer_maj_exe', { url: d.url, nomFichier: d.nomFichier, sha256Attendu: d.empreinte }),
     );
-    d.progres({ pct: 100, recusMo: 0, attenduMo: null });
+    d.progres({ pct: 100, recusMo: 0, attenduMo: null, octetsRecus: 0 });
     const ok = r.ok === true;
     return { ok, lancee: ok, permissionRequise: false, chemin: chaine(r.path), message: chaine(r.message) || MSG_INSTALLATEUR_BUREAU };
   } catch (e) {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { NUMERO_SUPPORT, PREFIXE_WHATSAPP } from '../core/identity';
 import { nomDossierApplication } from './dossierApplication';
-import { construireLienWhatsApp } from './lienWhatsApp';
+import { construireLienWhatsApp, numeroDestinataire } from './lienWhatsApp';
 
 describe('application folder name', () => {
   it.each([
@@ -23,11 +23,26 @@ describe('WhatsApp link', () => {
     );
   });
 
-  it.each(['', '   ', '+ ( ) -'])('uses the support number for %j', (numero) => {
-    expect(construireLienWhatsApp('x', numero)).toBe(`${PREFIXE_WHATSAPP}${NUMERO_SUPPORT}?text=x`);
+  // Office data must never reach a preset number: without digits the link names nobody.
+  it.each(['', '   ', '+ ( ) -'])('names no recipient for %j', (numero) => {
+    const lien = construireLienWhatsApp('x', numero);
+    expect(lien).toBe(`${PREFIXE_WHATSAPP}?text=x`);
+    expect(lien).not.toContain(NUMERO_SUPPORT);
   });
 
   it('encodes line breaks of a multi-line summary', () => {
     expect(construireLienWhatsApp('*A*\n- B : 1', '1')).toBe(`${PREFIXE_WHATSAPP}1?text=*A*%0A-%20B%20%3A%201`);
+  });
+
+  it.each<[string, string, string | null]>([
+    ['', '+242', null],
+    ['+242 ', '+242', null],
+    [' + 242 ', '+242', null],
+    ['+242 06 123 45 67', '+242', '242061234567'],
+    ['+33 6 12 34 56 78', '+242', '33612345678'],
+    ['06 123 45 67', '', '061234567'],
+    ['+-', '', null],
+  ])('a typed recipient in %j (dialling code %j) is %j', (numero, indicatif, attendu) => {
+    expect(numeroDestinataire(numero, indicatif)).toBe(attendu);
   });
 });

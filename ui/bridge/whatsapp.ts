@@ -34,7 +34,7 @@ function dansUnNouvelOnglet(url: string): void {
   }
 }
 
-/** `numero` is the recipient as typed; without digits the publisher's support number. */
+/** `numero` is the recipient as typed; without digits WhatsApp asks the user for one. */
 export async function ouvrirWhatsApp(message: string, numero: string = ''): Promise<ResultatPont> {
   const url = construireLienWhatsApp(message, numero);
   if (!(await parLeBureau(url)) && !(await parAndroid(url))) dansUnNouvelOnglet(url);

@@ -1,6 +1,7 @@
 import { ed25519 } from '@noble/curves/ed25519.js';
 import { describe, expect, it } from 'vitest';
 import {
+  MSG_AUTRE_APPLICATION,
   MSG_EMPREINTE_INVALIDE,
   MSG_NON_CERTIFIEE,
   MSG_SIGNATURE_REFUSEE,
@@ -47,6 +48,9 @@ describe('update manifest verification', () => {
     ['no signature', base, MSG_SIGNATURE_TRONQUEE],
     ['a bad footprint', signe({ ...base, sha256_binaire: 'z'.repeat(64) }, premiere.secretKey), MSG_EMPREINTE_INVALIDE],
     ['a changed version after signing', { ...signe(base, premiere.secretKey), latest_version: '9.0.0' }, MSG_SIGNATURE_REFUSEE],
+    // Validly signed by the publisher, but for another of its applications.
+    ['the right key for another application', signe({ ...base, slug: 'autreapp' }, premiere.secretKey), MSG_AUTRE_APPLICATION],
+    ['the right key and no slug', signe({ ...base, slug: undefined }, premiere.secretKey), MSG_AUTRE_APPLICATION],
   ])('a manifest signed with %s', (_cas, manifeste, raison) => {
     const r = verifierManifeste(manifeste, CLES);
     expect(r).toEqual(raison === null ? { valide: true } : { valide: false, raison });

@@ -24,6 +24,7 @@ export const MSG_NON_CERTIFIEE = "Cette version n'est pas encore certifiée à 1
 export const MSG_EMPREINTE_INVALIDE = 'Empreinte de sécurité SHA-256 absente ou invalide.';
 export const MSG_SIGNATURE_TRONQUEE = 'Signature numérique Ed25519 absente ou tronquée.';
 export const MSG_SIGNATURE_REFUSEE = 'Signature numérique Ed25519 refusée par votre application.';
+export const MSG_AUTRE_APPLICATION = 'Cette mise à jour est destinée à une autre application : elle ne peut pas être installée ici.';
 
 export type VerificationManifeste = { valide: true } | { valide: false; raison: string };
 
@@ -58,8 +59,13 @@ export function base64UrlVersOctets(valeur: string): Uint8Array | null {
   }
 }
 
-/** Checks certification, footprint, then the signature against each key in turn. */
-export function verifierManifeste(m: Manifeste, cles: readonly string[]): VerificationManifeste {
+/**
+ * Checks that the manifest is this application's (its slug), then certification,
+ * footprint, and the signature against each key in turn.
+ */
+export function verifierManifeste(m: Manifeste, cles: readonly string[], slugAttendu: string = slugApplication()): VerificationManifeste {
+  // A manifest validly signed for another of the publisher's applications is not an update of this one.
+  if (texte(m.slug) !== slugAttendu) return { valide: false, raison: MSG_AUTRE_APPLICATION };
   if (m.statut_certification !== STATUT_CERTIFIE) return { valide: false, raison: MSG_NON_CERTIFIEE };
   if (!/^[0-9a-f]{64}$/.test(empreinteNormalisee(m))) return { valide: false, raison: MSG_EMPREINTE_INVALIDE };
   const signature = base64UrlVersOctets(texte(m.signature_ed25519_v2).trim());

@@ -88,7 +88,12 @@ const FORMAT_ENTIER = new Intl.NumberFormat('fr-FR', { maximumFractionDigits: 0 
 
 /** French number with at most two decimals, no-break spaces turned into plain spaces. */
 export function formaterNombreFrancais(n: number, decimales: 0 | 2): string {
-  return (decimales === 0 ? FORMAT_ENTIER : FORMAT_DEUX_DECIMALES).format(n).replace(/\u00A0/g, ' ');
+  return (decimales === 0 ? FORMAT_ENTIER : FORMAT_DEUX_DECIMALES).format(n).replace(/[\u00A0\u202F]/g, ' ');
+}
+
+/** A number with exactly `decimales` decimals and a French decimal comma: 0.19 → "0,19". */
+export function decimalesFrancaises(n: number, decimales: number): string {
+  return n.toFixed(decimales).replace('.', ',');
 }
 
 export { estVide };

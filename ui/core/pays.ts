@@ -43,3 +43,18 @@ export function paysParCode(code: unknown): Pays {
 export function libellePays(p: Pays): string {
   return `${p.nom} (${p.indicatif} — ${p.deviseAffichee})`;
 }
+
+/**
+ * An international number written in digits only (as WhatsApp links take it) shown the
+ * way people read it: "242060000000" → "+242 060 000 000". The dialling code is the
+ * longest one of the list that starts the number; the rest is grouped by three.
+ */
+export function numeroInternationalAffiche(chiffres: string): string {
+  const seuls = chiffres.replace(/\D/g, '');
+  const indicatif = PAYS.map((p) => p.indicatif.replace(/\D/g, ''))
+    .filter((i) => seuls.startsWith(i) && seuls.length > i.length)
+    .sort((a, b) => b.length - a.length)[0];
+  if (seuls === '') return '';
+  const groupes = (indicatif ? seuls.slice(indicatif.length) : seuls).match(/\d{1,3}/g) ?? [];
+  return indicatif ? `+${indicatif} ${groupes.join(' ')}` : `+${groupes.join(' ')}`;
+}

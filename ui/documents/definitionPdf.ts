@@ -181,6 +181,11 @@ function blocTableau(d: DescriptionDocument, paysage: boolean): BlocPdf {
 }
 
 function blocSection(s: SectionDocument): BlocPdf {
+  const bloc = contenuSection(s);
+  return s.insecable ? { unbreakable: true, stack: [bloc] } : bloc;
+}
+
+function contenuSection(s: SectionDocument): BlocPdf {
   const contenu: BlocPdf[] = [{ text: s.titre, bold: true, fontSize: 10.5, color: C.BLEU, margin: [0, 0, 0, 4] }];
   for (const p of s.paragraphes ?? []) contenu.push({ text: p, fontSize: 9, lineHeight: 1.35, margin: [0, 0, 0, 4] });
   if (s.points && s.points.length > 0) {

@@ -21,6 +21,8 @@ export interface SectionDocument {
   encadre?: 'simple' | 'juridique';
   paragraphes: string[];
   points?: string[];
+  /** Kept whole on one page (moved to the next when it does not fit), like a question and its box. */
+  insecable?: boolean;
 }
 
 export interface DescriptionDocument {

@@ -63,7 +63,7 @@ export function composerSujet(module: DescripteurModule, orientation: Orientatio
     ],
   };
   const questions = genererQuestions(module).map(
-    (q, i): SectionDocument => ({ titre: enTeteQuestion(q, i), paragraphes: [], points: q.options.map((o) => `[ ] ${o}`) }),
+    (q, i): SectionDocument => ({ titre: enTeteQuestion(q, i), paragraphes: [], points: q.options.map((o) => `[ ] ${o}`), insecable: true }),
   );
   return description(
     module,
@@ -90,6 +90,7 @@ export function composerCorrige(module: DescripteurModule, orientation: Orientat
       encadre: 'juridique',
       paragraphes: [`Bonne réponse : ${q.options[q.bonneIndex]}`, `Explication : ${q.explication}`],
       points: q.options.map((o, j) => `${j === q.bonneIndex ? '[X]' : '[ ]'} ${o}`),
+      insecable: true,
     }),
   );
   return description(

@@ -33,6 +33,7 @@ describe('evaluation subject and correction', () => {
       titre: `Question 1/5 — Quel objet métier principal gère le module « ${m3.nom} » ?`,
       paragraphes: [],
       points: [`[ ] ${m3.objetCentral}`, '[ ] Un compte cloud distant', "[ ] Un réglage d'imprimante système"],
+      insecable: true,
     });
     expect(d.sections).toHaveLength(6);
   });

@@ -1,5 +1,7 @@
 // The application's issuer: the identity printed on certificates and diplomas and shown by
-// the help and about screens. It is ours, never the user's organisation, and lives here only.
+// the help and about screens. It is ours, never the user's organisation, and lives here only
+// (its support number comes from the application's identity, like the WhatsApp links').
+import { NUMERO_SUPPORT_AFFICHE } from '../core/identity';
 
 const LOGO_SVG = `<svg xmlns="http://www.w3.org/2000/svg" width="240" height="100" viewBox="0 0 240 100">
 <g transform="translate(4 4) scale(0.82)">
@@ -48,7 +50,7 @@ export interface IdentiteEmetteur {
 export const EMETTEUR: Readonly<IdentiteEmetteur> = Object.freeze({
   nom: 'MAVELO',
   slogan: 'Des outils sobres pour les services de proximité',
-  numero: '+221 70 000 00 00',
+  numero: NUMERO_SUPPORT_AFFICHE,
   lieu: 'Dakar',
   fonctionSignataire: 'Le Directeur des programmes',
   nomSignataire: 'Direction MAVELO',

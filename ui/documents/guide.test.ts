@@ -7,7 +7,7 @@ import { describe, expect, it } from 'vitest';
 import { CATALOGUE } from '../core/catalogue';
 import { structureParDefaut } from '../core/structure';
 import { definirSourcePolices, genererPdfBase64 } from './generateurPdf';
-import { composerGuide } from './guide';
+import { composerGuide, MESSAGES_GUIDE } from './guide';
 
 const POLICES = join(process.cwd(), 'node_modules', 'pdfmake', 'fonts', 'Roboto');
 
@@ -29,5 +29,17 @@ describe('offline guide', { timeout: 60_000 }, () => {
     ]);
     expect(CATALOGUE).toHaveLength(5);
     expect(texte).toContain('Manuel pratique pas-à-pas · Version 2.1.0');
+  });
+
+  // The guide's own texts, not the module screen's "(A4 Portrait)" suffix after the host's.
+  it.each([
+    ['export', true, '', 'Guide PDF enregistré.'],
+    ['export', false, '', "Échec de l'export PDF."],
+    ['export', true, 'Fichier enregistré : /home/awa/Documents/Guide-Aide-cvr.pdf', 'Fichier enregistré : /home/awa/Documents/Guide-Aide-cvr.pdf'],
+    ['impression', true, '', 'Impression prête.'],
+    ['impression', false, '', 'Impression impossible.'],
+    ['impression', true, "Aperçu d'impression A4 envoyé vers l'imprimante.", "Aperçu d'impression A4 envoyé vers l'imprimante."],
+  ] as const)('%s (ok: %s, host: "%s") reads "%s"', (action, ok, hote, attendu) => {
+    expect(MESSAGES_GUIDE[action](ok, hote)).toBe(attendu);
   });
 });

@@ -8,6 +8,12 @@ import type { DescriptionDocument, Orientation, SectionDocument } from './descri
 export const REFERENCE_GUIDE = 'AIDE-CVR';
 export const NOM_FICHIER_GUIDE = 'Guide-Aide-cvr.pdf';
 
+/** The guide viewer's status: the host's own text, else these (no orientation added). */
+export const MESSAGES_GUIDE = {
+  export: (ok: boolean, messageHote: string): string => messageHote || (ok ? 'Guide PDF enregistré.' : "Échec de l'export PDF."),
+  impression: (ok: boolean, messageHote: string): string => messageHote || (ok ? 'Impression prête.' : 'Impression impossible.'),
+};
+
 const SECTIONS_GENERALES: readonly SectionDocument[] = [
   {
     titre: 'Travail 100 % hors ligne et données sur votre appareil',

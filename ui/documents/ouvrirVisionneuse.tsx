@@ -24,6 +24,11 @@ export interface DocumentAOuvrir {
   base: string;
   /** Name of the saved file; "<base>-<orientation>.pdf" when absent. */
   nomFichierEnregistrement?(orientation: Orientation): string;
+  /**
+   * The status texts after saving or printing; by default the module screen's, which add the
+   * orientation to the host's message.
+   */
+  messages?: MessagesVisionneuse;
   /** Called when the user picks an orientation in the viewer. */
   orientationChoisie?(orientation: Orientation): void;
   /** Replaces the PDF sharing (the module screen sends a record summary instead). */
@@ -31,6 +36,13 @@ export interface DocumentAOuvrir {
   /** Called once the viewer is closed. */
   ferme?(): void;
 }
+
+export interface MessagesVisionneuse {
+  export(ok: boolean, messageHote: string, orientation: Orientation): string;
+  impression(ok: boolean, messageHote: string, orientation: Orientation): string;
+}
+
+const MESSAGES_MODULE: MessagesVisionneuse = { export: messageExport, impression: messageImpression };
 
 let conteneur: HTMLElement | null = null;
 let fermerCourant: (() => void) | null = null;
@@ -56,7 +68,7 @@ function Hote({ doc, fermer }: { doc: DocumentAOuvrir; fermer(): void }) {
     uneSeule(async () => {
       try {
         const r = await exporterPdf(description, nomEnregistrement(), ouvrir);
-        setStatut(messageExport(r.ok, r.message, orientation));
+        setStatut((doc.messages ?? MESSAGES_MODULE).export(r.ok, r.message, orientation));
       } catch (e) {
         setStatut(messageErreurExport(e));
       }
@@ -76,7 +88,7 @@ function Hote({ doc, fermer }: { doc: DocumentAOuvrir; fermer(): void }) {
         uneSeule(async () => {
           try {
             const r = await imprimerDocument(description);
-            setStatut(messageImpression(r.ok, r.message, orientation));
+            setStatut((doc.messages ?? MESSAGES_MODULE).impression(r.ok, r.message, orientation));
           } catch (e) {
             setStatut(messageErreurImpression(e));
           }

@@ -7,6 +7,7 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import { moduleParId, type DescripteurModule } from '../core/catalogue';
 import { structureParDefaut } from '../core/structure';
 import { composerDocument, composerFicheVierge } from './composer';
+import { composerCorrige, composerSujet } from './documentsEvaluation';
 import type { DescriptionDocument } from './description';
 import { definirSourcePolices, genererPdfBase64 } from './generateurPdf';
 
@@ -87,4 +88,30 @@ describe.skipIf(!POPPLER)('real PDF files', { timeout: 30_000 }, () => {
     expect(texte).toContain('Réf. app');
     expect(texte).not.toContain('Fait à');
   });
+
+  // A question's heading never sits at the foot of a page with its box and options on the
+  // next: every page holds whole questions only, in both orientations and all modules.
+  it('subject and correction keep each question whole on one page', async () => {
+    const ctx = { apprenant: 'Awa Mabiala', structure, note: 16 };
+    for (const m of ['module1', 'module2', 'module3', 'module4', 'module5'].map(mod)) {
+      for (const orientation of ['portrait', 'landscape'] as const) {
+        for (const [nature, d] of [['sujet', composerSujet(m, orientation, ctx)], ['corrige', composerCorrige(m, orientation, ctx)]] as const) {
+          const chemin = await ecrirePdf(`${nature}-${m.id}-${orientation}.pdf`, d);
+          const pages = Number(/Pages:\s+(\d+)/.exec(outil('pdfinfo', chemin))?.[1]);
+          let questions = 0;
+          for (let p = 1; p <= pages; p++) {
+            const texte = outil('pdftotext', '-f', String(p), '-l', String(p), chemin, '-');
+            const titres = (texte.match(/Question \d\/5/g) ?? []).length;
+            // The last option of every question ends its box.
+            const fins = d.sections?.filter((s) => s.insecable).filter((s) => texte.includes(s.points?.at(-1)?.slice(4) ?? '\u0000')).length ?? 0;
+            const lieu = `${nature} ${m.id} ${orientation} page ${p}`;
+            expect(fins, lieu).toBe(titres);
+            if (nature === 'corrige') expect((texte.match(/Explication :/g) ?? []).length, lieu).toBe(titres);
+            questions += titres;
+          }
+          expect(questions).toBe(5);
+        }
+      }
+    }
+  }, 120_000);
 });

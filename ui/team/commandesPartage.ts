@@ -9,6 +9,7 @@ import {
   revoquerSessionWifi,
 } from '../bridge/serveurWifi';
 import { ajouterEntreeJournal } from '../core/journal';
+import { relierInvitations } from './comptesEquipe';
 import { definirEtatPartage, etatPartage } from './relaisPartage';
 import { construireSnapshot } from './snapshotWifi';
 import type { SessionWifi } from './sessionsWifi';
@@ -36,6 +37,9 @@ export async function basculerPartage(utilisateur: string): Promise<string> {
     const etat = await demarrerServeurWifi(PORT_WIFI_PAR_DEFAUT, await construireSnapshot());
     definirEtatPartage(etat);
     await ajouterEntreeJournal(utilisateur, 'DEMARRAGE_WIFI_LOCAL', etat.url_base, 'actif');
+    // A list that cannot be written now keeps its links until the next start; the invitation
+    // on display already shows the server's address.
+    await relierInvitations(etat.url_base).catch(() => undefined);
     return MESSAGES_PARTAGE.actif(etat.url_base);
   } catch (e) {
     return MESSAGES_PARTAGE.echec(texteErreur(e));

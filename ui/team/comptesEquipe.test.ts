@@ -98,6 +98,20 @@ describe('checking a code on the owner screen', () => {
     expect(await journal('INVITATION_VALIDEE')).toEqual([]);
   });
 
+  it.each([
+    ['by its id', { id: 'c', identifiant: 'autre' }],
+    ['by its identifier when the id is unknown', { id: 'x', identifiant: 'AWA' }],
+  ])('says the account is revoked (found %s) and leaves the code unused', async (_cas, compte) => {
+    await base().comptes.put({ ...compte, role: 'operateur', actif: false });
+    await stocker([['123456', 'active']]);
+    expect(await validerCodeSaisi('123456')).toEqual({
+      ok: false,
+      message: "Invitation 123456 non validée : le compte awa est révoqué. Réactivez-le dans « Comptes de l'équipe » pour qu'il puisse se connecter.",
+    });
+    expect((await invitationsStockees()).map((i) => i.statut)).toEqual(['active']);
+    expect(await journal('INVITATION_VALIDEE')).toEqual([]);
+  });
+
   it('marks every invitation with the code used, once', async () => {
     await stocker([['123456', 'active'], ['777777', 'active'], ['123456', 'reservee']]);
     expect(await validerCodeSaisi(' 123456 ')).toEqual({

@@ -9,6 +9,7 @@ import { hacherSecret, nouveauSel, nouvelUuid } from '../security/identifiants';
 import {
   ajouterInvitation,
   creerInvitation,
+  invitationsSurAdresse,
   listeInvitationsLue,
   marquerConsommees,
   trouverInvitation,
@@ -21,6 +22,7 @@ import {
   ACTIONS_AUDIT_EQUIPE,
   messageActivation,
   messageCollaborateurCree,
+  messageInvitationCompteRevoque,
   messageInvitationValidee,
   messageNouvelleInvitation,
   TEXTES_EQUIPE,
@@ -141,17 +143,46 @@ export async function inviterDeNouveau(
   return { invitation, message: messageNouvelleInvitation(compte.nom_complet, invitation.code) };
 }
 
+/**
+ * Sharing started at `adresseBase`: the stored invitations take their link on it (those made
+ * while sharing was off had none), and the server is handed the list again.
+ */
+export async function relierInvitations(adresseBase: string): Promise<void> {
+  if (!adresseBase) return;
+  const db = base();
+  const change = await db.transaction('rw', db.meta, async () => {
+    const relues = invitationsSurAdresse(await lireListe(db), adresseBase);
+    if (relues) await ecrireListe(db, relues);
+    return relues !== null;
+  });
+  if (change) apresCreationOuInvitation();
+}
+
+/** The account an invitation was made for: by its id, else by its identifier (as the LAN server finds it). */
+function compteDeLInvitation(comptes: readonly unknown[], inv: Invitation): Compte | null {
+  const lus = comptes.map(compteLu).filter((c): c is Compte => c !== null);
+  return (
+    lus.find((c) => inv.collaborateur_id !== '' && c.id === inv.collaborateur_id) ??
+    lus.find((c) => inv.identifiant !== '' && identifiantNormalise(c.identifiant) === identifiantNormalise(inv.identifiant)) ??
+    null
+  );
+}
+
 /** The owner's manual check of a typed code: every invitation with it becomes used. */
 export async function validerCodeSaisi(codeSaisi: string, maintenantMs: number = Date.now()): Promise<Resultat<{ message: string }>> {
   const code = codeSaisi.trim();
   if (!SIX_CHIFFRES.test(code)) return { ok: false, message: TEXTES_INVITATION.codeMalForme };
   const db = base();
-  return db.transaction('rw', [db.meta, db.journal], async (): Promise<Resultat<{ message: string }>> => {
+  return db.transaction('rw', [db.meta, db.journal, db.comptes], async (): Promise<Resultat<{ message: string }>> => {
     const liste = await lireListe(db);
     const inv = trouverInvitation(liste, code);
     if (!inv) return { ok: false, message: TEXTES_INVITATION.codeIntrouvable };
     const r = validerInvitation(inv, code, maintenantMs);
     if (!r.valide) return { ok: false, message: r.raison };
+    // A revoked account cannot sign in, whatever its invitation says: the code stays unused.
+    if (compteDeLInvitation(await db.comptes.toArray(), inv)?.actif === false) {
+      return { ok: false, message: messageInvitationCompteRevoque(code, inv.identifiant) };
+    }
     await ecrireListe(db, marquerConsommees(liste, code));
     await ajouterEntreeJournal(inv.identifiant, ACTIONS_AUDIT_EQUIPE.invitationValidee, code, '15min_ok');
     return { ok: true, message: messageInvitationValidee(code, inv.nom_complet, inv.identifiant) };

@@ -4,6 +4,7 @@ import {
   creerInvitation,
   genererCodeInvitation,
   invitationAffichee,
+  invitationsSurAdresse,
   listeInvitationsLue,
   messageInvitation,
   trouverInvitation,
@@ -62,14 +63,29 @@ describe('invitation codes and records', () => {
     });
   });
 
-  it('shows the link on the sharing server while it runs, the stored one otherwise', () => {
-    const inv = { ...invitation(), lien_local: 'http://127.0.0.1:5173/rejoindre-equipe?invite=042917' };
-    expect(invitationAffichee(inv, { actif: false, url_base: 'http://192.168.1.20:47820' })).toBe(inv);
-    expect(invitationAffichee(inv, { actif: true, url_base: '' })).toBe(inv);
+  it('shows a link only while sharing runs at a known address, and then on that address', () => {
+    const inv = { ...invitation(), lien_local: 'mavelo://app/rejoindre-equipe?invite=042917' };
+    expect(invitationAffichee(inv, { actif: false, url_base: 'http://192.168.1.20:47820' }).lien_local).toBe('');
+    expect(invitationAffichee(inv, { actif: true, url_base: '' }).lien_local).toBe('');
     expect(invitationAffichee(inv, { actif: true, url_base: 'http://192.168.1.20:47820/' }).lien_local).toBe(
       'http://192.168.1.20:47820/rejoindre-equipe?invite=042917',
     );
-    expect(inv.lien_local).toBe('http://127.0.0.1:5173/rejoindre-equipe?invite=042917');
+    expect(inv.lien_local).toBe('mavelo://app/rejoindre-equipe?invite=042917');
+    // Made while sharing is off: no link is stored until the server's address is known.
+    expect(creerInvitation(destinataire, '', cree, '042917').lien_local).toBe('');
+  });
+
+  it('moves the stored links onto the server address once sharing starts', () => {
+    const avant = [
+      { ...invitation('active', '111111'), lien_local: '' },
+      { ...invitation('consommee', '222222'), lien_local: 'mavelo://app/rejoindre-equipe?invite=222222' },
+    ];
+    expect(invitationsSurAdresse(avant, 'http://192.168.1.20:47820/')?.map((i) => [i.code, i.statut, i.lien_local])).toEqual([
+      ['111111', 'active', 'http://192.168.1.20:47820/rejoindre-equipe?invite=111111'],
+      ['222222', 'consommee', 'http://192.168.1.20:47820/rejoindre-equipe?invite=222222'],
+    ]);
+    // Already there: nothing to write.
+    expect(invitationsSurAdresse(invitationsSurAdresse(avant, 'http://192.168.1.20:47820')!, 'http://192.168.1.20:47820')).toBeNull();
   });
 
   it('keeps the 30 newest: the 31st drops the oldest, whose code is then not found', () => {

@@ -44,10 +44,25 @@ export function lienInvitation(adresseBase: string, code: string): string {
   return `${adresseBase.replace(/\/+$/, '')}${CHEMIN_REJOINDRE}?invite=${code}`;
 }
 
-/** The invitation as shown: while sharing runs at a known address, its link points there (the stored one is unchanged). */
+/**
+ * The invitation as shown: while sharing runs at a known address, its link points there; while
+ * it is off no device can open a link, so none is shown (the code alone is).
+ */
 export function invitationAffichee(inv: Invitation, partage: { actif: boolean; url_base: string }): Invitation {
-  if (!partage.actif || !partage.url_base) return inv;
+  if (!partage.actif || !partage.url_base) return { ...inv, lien_local: '' };
   return { ...inv, lien_local: lienInvitation(partage.url_base, inv.code) };
+}
+
+/** The stored list with every link on the server's address; the same list when none changes. */
+export function invitationsSurAdresse(liste: readonly Invitation[], adresseBase: string): Invitation[] | null {
+  let change = false;
+  const relues = liste.map((inv) => {
+    const lien = lienInvitation(adresseBase, inv.code);
+    if (inv.lien_local === lien) return inv;
+    change = true;
+    return { ...inv, lien_local: lien };
+  });
+  return change ? relues : null;
 }
 
 export interface DestinataireInvitation {
@@ -57,6 +72,7 @@ export interface DestinataireInvitation {
   telephoneWhatsapp: string;
 }
 
+/** `adresseBase` is the server's address, or empty while sharing is off (the link then waits for it). */
 export function creerInvitation(
   d: DestinataireInvitation,
   adresseBase: string,
@@ -70,7 +86,7 @@ export function creerInvitation(
     identifiant: d.identifiant,
     nom_complet: d.nomComplet,
     telephone_whatsapp: d.telephoneWhatsapp,
-    lien_local: lienInvitation(adresseBase, code),
+    lien_local: adresseBase ? lienInvitation(adresseBase, code) : '',
     cree_le: maintenant.toISOString(),
     expire_le: new Date(expire).toISOString(),
     expire_le_ms: expire,

@@ -43,6 +43,20 @@ export function apresModificationFiche(): void {
   sansEchec(relais ? () => relais!.lancerCycle() : undefined);
 }
 
+const abonnesEquipe = new Set<() => void>();
+
+/** The accounts or invitations changed from outside the team screen (a pull took them from the server). */
+export function signalerEquipeModifiee(): void {
+  for (const f of [...abonnesEquipe]) f();
+}
+
+export function abonnerEquipeModifiee(f: () => void): () => void {
+  abonnesEquipe.add(f);
+  return () => {
+    abonnesEquipe.delete(f);
+  };
+}
+
 /** The sharing state as last read or returned by the host (default: inactive). */
 export function etatPartage(): EtatPartageWifi {
   return etat;
@@ -60,8 +74,10 @@ export function abonnerEtatPartage(f: () => void): () => void {
   };
 }
 
-/** The address invitations point to: the server's while sharing is active and known, else the page's. */
-export function adresseBaseInvitations(origine: string): string {
-  const base = etat.actif && etat.url_base ? etat.url_base : origine;
-  return base.replace(/\/+$/, '');
+/**
+ * The address invitations point to: the server's while sharing is active and known, else
+ * none (the page's own address cannot be opened by a phone).
+ */
+export function adresseBaseInvitations(): string {
+  return etat.actif && etat.url_base ? etat.url_base.replace(/\/+$/, '') : '';
 }

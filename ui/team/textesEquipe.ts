@@ -17,6 +17,10 @@ export const TEXTES_EQUIPE = {
   identifiantExistant: 'Cet identifiant existe déjà sur cet appareil.',
   lienCopie: "Lien d'invitation exact copié dans le presse-papiers.",
   messageCopie: "Message d'invitation copié dans le presse-papiers.",
+  lienApresActivation:
+    "Le lien et le QR Code de cette invitation apparaîtront ici dès que le partage Wi-Fi local sera actif : activez-le en haut de cet écran.",
+  numeroWhatsappDemande:
+    "Saisissez le numéro WhatsApp du collaborateur : l'invitation n'est envoyée qu'au numéro que vous indiquez.",
 } as const;
 
 export const messageCollaborateurCree = (code: string): string =>
@@ -27,6 +31,9 @@ export const messageNouvelleInvitation = (nomComplet: string, code: string): str
 
 export const messageInvitationValidee = (code: string, nomComplet: string, identifiant: string): string =>
   `Invitation ${code} vérifiée et validée pour ${nomComplet} (${identifiant}). Ce collaborateur peut se connecter.`;
+
+export const messageInvitationCompteRevoque = (code: string, identifiant: string): string =>
+  `Invitation ${code} non validée : le compte ${identifiant} est révoqué. Réactivez-le dans « Comptes de l'équipe » pour qu'il puisse se connecter.`;
 
 export const messageActivation = (identifiant: string, actif: boolean): string =>
   actif ? `Compte ${identifiant} réactivé.` : `Accès de ${identifiant} révoqué immédiatement.`;

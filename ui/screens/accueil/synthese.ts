@@ -3,7 +3,7 @@
 import type { DescripteurModule } from '../../core/catalogue';
 import { calculerIndicateurs } from '../../core/catalogue';
 import type { ValeursFiche } from '../../core/fiche';
-import { formaterMontant } from '../../core/nombres';
+import { formaterMontant, formaterNombreFrancais } from '../../core/nombres';
 
 export interface LigneSynthese {
   nom: string;
@@ -28,7 +28,7 @@ export function texteIndicateurs(module: DescripteurModule, fiches: readonly Val
   const valeurs = calculerIndicateurs(module, base);
   if (valeurs.length === 0) return '—';
   return valeurs
-    .map((v) => `${v.libelle} : ${v.estMontant ? formaterMontant(v.valeur, devise) : String(v.valeur)}`)
+    .map((v) => `${v.libelle} : ${v.estMontant ? formaterMontant(v.valeur, devise) : formaterNombreFrancais(v.valeur, 2)}`)
     .join(' · ');
 }
 

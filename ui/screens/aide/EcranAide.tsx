@@ -89,7 +89,7 @@ export function EcranAide({ shell, session }: ProprietesEcran) {
 
   const ouvrirGuide = async () => {
     try {
-      const [{ ouvrirVisionneuse }, { composerGuide, NOM_FICHIER_GUIDE }] = await Promise.all([
+      const [{ ouvrirVisionneuse }, { composerGuide, MESSAGES_GUIDE, NOM_FICHIER_GUIDE }] = await Promise.all([
         import('../../documents/ouvrirVisionneuse'),
         import('../../documents/guide'),
       ]);
@@ -98,6 +98,7 @@ export function EcranAide({ shell, session }: ProprietesEcran) {
         base: 'Guide-Aide-cvr',
         construire: (o) => composerGuide(o, session.structure),
         nomFichierEnregistrement: () => NOM_FICHIER_GUIDE,
+        messages: MESSAGES_GUIDE,
       });
     } catch (e) {
       setStatut(e instanceof Error ? e.message : String(e));

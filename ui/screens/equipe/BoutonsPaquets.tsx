@@ -5,13 +5,11 @@ import { apresModificationFiche } from '../../team/relaisPartage';
 import { LIBELLE_EXPORTER_PAQUET, LIBELLE_IMPORTER_PAQUET } from '../../team/textesSync';
 import { uneALaFois } from '../../core/uneALaFois';
 import type { ProprietesEcran } from '../shell/contrat';
+import { MessageZone, useAnnonce } from './messagesEquipe';
 import './paquets.css';
 
-export interface ProprietesBoutonsPaquets extends ProprietesEcran {
-  annoncer(message: string): void;
-}
-
-export function BoutonsPaquets({ shell, session, annoncer }: ProprietesBoutonsPaquets) {
+export function BoutonsPaquets({ shell, session }: ProprietesEcran) {
+  const annoncer = useAnnonce('paquets');
   const [enCours, setEnCours] = useState(false);
   const lancer = useMemo(() => uneALaFois(setEnCours), []);
   const fichier = useRef<HTMLInputElement>(null);
@@ -40,14 +38,17 @@ export function BoutonsPaquets({ shell, session, annoncer }: ProprietesBoutonsPa
   };
 
   return (
-    <div class="mavelo-paquets-sync">
-      <button type="button" class="mavelo-btn" disabled={enCours} onClick={exporter}>
-        {LIBELLE_EXPORTER_PAQUET}
-      </button>
-      <button type="button" class="mavelo-btn" disabled={enCours} onClick={() => fichier.current?.click()}>
-        {LIBELLE_IMPORTER_PAQUET}
-      </button>
-      <input ref={fichier} type="file" accept=".json,application/json" hidden onChange={importer} />
+    <div class="mavelo-paquets">
+      <div class="mavelo-paquets-sync">
+        <button type="button" class="mavelo-btn" disabled={enCours} onClick={exporter}>
+          {LIBELLE_EXPORTER_PAQUET}
+        </button>
+        <button type="button" class="mavelo-btn" disabled={enCours} onClick={() => fichier.current?.click()}>
+          {LIBELLE_IMPORTER_PAQUET}
+        </button>
+        <input ref={fichier} type="file" accept=".json,application/json" hidden onChange={importer} />
+      </div>
+      <MessageZone zone="paquets" />
     </div>
   );
 }

@@ -1,6 +1,6 @@
 // Top card of the team screen: the owner's Wi-Fi sharing (title, explanation, the team
-// report buttons, the state badge, start/stop, connected devices) and the information line
-// shared by the whole screen.
+// report buttons, the state badge, start/stop, connected devices) and the message line of
+// these controls.
 import type { ComponentChildren } from 'preact';
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import { libelleRole } from '../../team/roles';
@@ -9,10 +9,10 @@ import { abonnerEtatPartage, etatPartage } from '../../team/relaisPartage';
 import { heureActivite, lireSessions, type SessionWifi } from '../../team/sessionsWifi';
 import { uneALaFois } from '../../core/uneALaFois';
 import type { ProprietesEcran } from '../shell/contrat';
+import { MessageZone } from './messagesEquipe';
 import './wifi.css';
 
 export interface ProprietesCarteWifi extends ProprietesEcran {
-  message: string;
   annoncer(message: string): void;
   /** The team access report buttons, drawn in the card header. */
   boutonsRapport: ComponentChildren;
@@ -69,7 +69,7 @@ function AppareilsConnectes({ sessions, surRevoquer }: { sessions: SessionWifi[]
   );
 }
 
-export function CarteWifi({ message, annoncer, boutonsRapport, session }: ProprietesCarteWifi) {
+export function CarteWifi({ annoncer, boutonsRapport, session }: ProprietesCarteWifi) {
   const etat = useEtatPartage();
   const [occupe, setOccupe] = useState(false);
   const uneBascule = useMemo(() => uneALaFois(setOccupe), []);
@@ -113,9 +113,7 @@ export function CarteWifi({ message, annoncer, boutonsRapport, session }: Propri
           {etat.actif ? 'Arrêter le partage Wi-Fi' : 'Activer le partage Wi-Fi local'}
         </button>
       </div>
-      <p class="mavelo-info" role="status" aria-live="polite">
-        {message}
-      </p>
+      <MessageZone zone="wifi" />
       {etat.actif && <AppareilsConnectes sessions={sessions} surRevoquer={revoquer} />}
     </section>
   );

@@ -7,6 +7,7 @@ import type { Invitation } from '../../team/invitations';
 import { adresseBaseInvitations } from '../../team/relaisPartage';
 import { OPTIONS_ROLE_COLLABORATEUR, ROLE_COLLABORATEUR_DEFAUT, ROLES_COLLABORATEUR } from '../../team/roles';
 import { SaisieChiffres } from '../composants/SaisieChiffres';
+import { MessageZone } from './messagesEquipe';
 import { uneALaFois } from '../../core/uneALaFois';
 import type { ProprietesEcran } from '../shell/contrat';
 
@@ -14,7 +15,8 @@ interface Proprietes extends ProprietesEcran {
   nomWifi: string;
   surNomWifi(nom: string): void;
   annoncer(message: string): void;
-  surCree(invitation: Invitation): void;
+  /** The account exists: its invitation and the confirmation, shown with the invitation. */
+  surCree(invitation: Invitation, message: string): void;
 }
 
 export function FormulaireCollaborateur({ session, nomWifi, surNomWifi, annoncer, surCree }: Proprietes) {
@@ -33,7 +35,7 @@ export function FormulaireCollaborateur({ session, nomWifi, surNomWifi, annoncer
         const r = await creerCollaborateur(
           { nomComplet, identifiant, pin, motDePasse, telephoneWhatsapp: telephone, role },
           session.compte.identifiant,
-          adresseBaseInvitations(window.location.origin),
+          adresseBaseInvitations(),
         );
         if (!r.ok) {
           annoncer(r.message);
@@ -44,8 +46,7 @@ export function FormulaireCollaborateur({ session, nomWifi, surNomWifi, annoncer
         setIdentifiant('');
         setMotDePasse('');
         setPin('');
-        surCree(r.invitation);
-        annoncer(r.message);
+        surCree(r.invitation, r.message);
       } catch (e) {
         annoncer(e instanceof Error ? e.message : String(e));
       }
@@ -97,6 +98,7 @@ export function FormulaireCollaborateur({ session, nomWifi, surNomWifi, annoncer
           Créer collaborateur &amp; invitation 15 min
         </button>
       </form>
+      <MessageZone zone="creation" />
     </section>
   );
 }

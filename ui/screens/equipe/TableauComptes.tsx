@@ -1,8 +1,13 @@
 // The accounts of this device, in the store's order, with their role, first-access and
-// status badges and the owner's actions on each collaborator.
+// status badges and the owner's actions on each collaborator. A message about one account
+// shows on a line right under its row.
 import type { Compte } from '../../security/compte';
 import { estProprietaire, libelleRole } from '../../team/roles';
 import { textePremierAcces, texteStatutCompte } from '../../team/textesEquipe';
+import { MessageZone } from './messagesEquipe';
+
+/** The message zone of one account's row. */
+export const zoneCompte = (c: Pick<Compte, 'id'>): string => `compte:${c.id}`;
 
 interface Proprietes {
   comptes: readonly Compte[] | null;
@@ -23,10 +28,15 @@ function PremierAcces({ c }: { c: Compte }) {
   return <Badge texte={texte} couleur={c.premier_acces === true ? 'orange' : 'bleu'} />;
 }
 
+function LigneMessage({ zone }: { zone: string }) {
+  return <MessageZone zone={zone} dansTableau={COLONNES.length} />;
+}
+
 export function TableauComptes({ comptes, occupe, surInviter, surActivation }: Proprietes) {
   return (
     <section class="mavelo-carte mavelo-equipe-carte" aria-labelledby="equipe-comptes-titre">
       <h2 id="equipe-comptes-titre">Comptes de l'équipe</h2>
+      <MessageZone zone="comptes" />
       {comptes === null ? (
         <p>Chargement…</p>
       ) : (
@@ -42,7 +52,7 @@ export function TableauComptes({ comptes, occupe, surInviter, surActivation }: P
               </tr>
             </thead>
             <tbody>
-              {comptes.map((c) => (
+              {comptes.map((c) => [
                 <tr key={c.id} data-identifiant={c.identifiant}>
                   <td class="mavelo-equipe-identifiant" data-libelle={COLONNES[0]}>
                     {c.identifiant}
@@ -76,8 +86,9 @@ export function TableauComptes({ comptes, occupe, surInviter, surActivation }: P
                       </>
                     )}
                   </td>
-                </tr>
-              ))}
+                </tr>,
+                <LigneMessage key={`${c.id}-message`} zone={zoneCompte(c)} />,
+              ])}
             </tbody>
           </table>
         </div>

@@ -2,6 +2,7 @@
 import { useMemo, useState } from 'preact/hooks';
 import { validerCodeSaisi } from '../../team/comptesEquipe';
 import { SaisieChiffres } from '../composants/SaisieChiffres';
+import { MessageZone } from './messagesEquipe';
 import { uneALaFois } from '../../core/uneALaFois';
 
 export function VerificationCode({ annoncer }: { annoncer(message: string): void }) {
@@ -42,6 +43,7 @@ export function VerificationCode({ annoncer }: { annoncer(message: string): void
           Valider l'invitation
         </button>
       </form>
+      <MessageZone zone="code" />
     </section>
   );
 }

@@ -1,93 +1,59 @@
 // Upper card of "Mises à jour & Nouveautés": installed version, the check button, the
-// guarantee, the update on offer with its install button and progress bar.
-import { useMemo, useState } from 'preact/hooks';
-import { installerMiseAJour, verifierMiseAJour, type ProgresInstallation } from '../../bridge/miseAJour';
-import { lancerPaquetAndroid } from '../../bridge/miseAJourHote';
+// guarantee, the update on offer with its install button and progress bar. The check and
+// the install belong to the application (suiviMiseAJour): leaving the screen does not stop
+// them, and coming back shows them where they are.
+import { useEffect, useState } from 'preact/hooks';
+import { texteProgres, texteTaille } from '../../bridge/messagesMiseAJour';
+import { copierTexte } from '../../bridge/pressePapiers';
+import { suiviMiseAJour, type EtatMiseAJour, type InstallationManuelle } from '../../bridge/suiviMiseAJour';
 import { dateEnFrancais } from '../../core/dates';
 import { VERSION_APPLICATION } from '../../core/identity';
 import { JOURNAL_NOUVEAUTES } from '../../core/journalNouveautes';
-import { empreinteNormalisee, versionAnnoncee, type Manifeste } from '../../core/miseAJourManifeste';
-import { derniereVerification } from '../../core/miseAJourRappel';
-import { uneALaFois } from '../../core/uneALaFois';
+import { empreinteNormalisee, versionAnnoncee } from '../../core/miseAJourManifeste';
 import { effacerRappelMiseAJour } from '../shell/rappelMiseAJour';
 
-export const MSG_VERIFICATION_EN_COURS = 'Vérification ponctuelle auprès de MAVELO en cours…';
-const MSG_ERREUR_INATTENDUE = 'Le téléchargement a été coupé avant la fin. Vos données sont intactes : appuyez sur Réessayer.';
 
+export const MSG_COMMANDE_COPIEE = 'Commande copiée : collez-la dans un terminal.';
+export const MSG_COPIE_IMPOSSIBLE = 'Copie impossible : sélectionnez la commande et copiez-la.';
 
-export function texteProgres(p: ProgresInstallation): string {
-  const mo =
-    p.recusMo > 0 ? ` (${p.recusMo.toFixed(2)} Mo${p.attenduMo !== null ? ` / ${p.attenduMo.toFixed(2)} Mo` : ''})` : '';
-  return `${p.etape} ${p.pct} %${mo}`;
+function useEtatMiseAJour(): EtatMiseAJour {
+  const suivi = suiviMiseAJour();
+  const [etat, setEtat] = useState(suivi.etat);
+  useEffect(() => {
+    setEtat(suivi.etat());
+    return suivi.ecouter(setEtat);
+  }, [suivi]);
+  return etat;
+}
+
+function AideInstallationManuelle({ manuelle }: { manuelle: InstallationManuelle }) {
+  const [copie, setCopie] = useState('');
+  const copier = async () => setCopie((await copierTexte(manuelle.commande)) ? MSG_COMMANDE_COPIEE : MSG_COPIE_IMPOSSIBLE);
+  return (
+    <div class="mavelo-maj-manuelle">
+      <p>
+        Le paquet vérifié est enregistré ici : <code class="mavelo-maj-chemin">{manuelle.chemin}</code>
+      </p>
+      <p>Pour l'installer, ouvrez un terminal et tapez cette commande :</p>
+      <pre class="mavelo-maj-commande">{manuelle.commande}</pre>
+      <button type="button" class="mavelo-btn" onClick={() => void copier()}>
+        Copier la commande
+      </button>
+      {copie && <p role="status">{copie}</p>}
+    </div>
+  );
 }
 
 export function CarteMisesAJour({ utilisateur }: { utilisateur: string }) {
-  const [verification, setVerification] = useState(false);
-  const [installation, setInstallation] = useState(false);
-  const [info, setInfo] = useState('');
-  const [erreur, setErreur] = useState('');
-  const [manifeste, setManifeste] = useState<Manifeste | null>(null);
-  const [progres, setProgres] = useState<ProgresInstallation | null>(null);
-  const [paquetAndroid, setPaquetAndroid] = useState<{ chemin: string; empreinte: string } | null>(null);
-  const [derniere, setDerniere] = useState(derniereVerification);
-  // One check or install at a time, whatever is pressed twice.
-  const uneSeule = useMemo(() => uneALaFois(), []);
+  const suivi = suiviMiseAJour();
+  const { verification, installation, info, erreur, manifeste, progres, paquetAndroid, installationManuelle, derniereVerification: derniere } =
+    useEtatMiseAJour();
   const occupe = verification || installation;
 
-  const verifier = () =>
-    uneSeule(async () => {
-      setVerification(true);
-      setErreur('');
-      setInfo(MSG_VERIFICATION_EN_COURS);
-      try {
-        const r = await verifierMiseAJour();
-        effacerRappelMiseAJour();
-        setDerniere(derniereVerification());
-        if (!r.ok) {
-          // A refused or unreachable manifest leaves nothing on offer.
-          setManifeste(null);
-          setErreur(r.message);
-          setInfo('');
-          return;
-        }
-        setInfo(r.message);
-        setManifeste(r.miseAJourDisponible && r.manifeste ? r.manifeste : null);
-      } finally {
-        setVerification(false);
-      }
-    });
-
-  const installer = (m: Manifeste) =>
-    uneSeule(async () => {
-      setInstallation(true);
-      setErreur('');
-      setPaquetAndroid(null);
-      try {
-        const r = await installerMiseAJour(m, utilisateur, setProgres);
-        if (!r.ok) {
-          setErreur(r.message);
-          return;
-        }
-        setInfo(r.message);
-        if (r.permissionRequise && r.cheminLocal) setPaquetAndroid({ chemin: r.cheminLocal, empreinte: empreinteNormalisee(m) });
-      } catch {
-        setErreur(MSG_ERREUR_INATTENDUE);
-      } finally {
-        setInstallation(false);
-        setProgres(null);
-      }
-    });
-
-  const lancerPaquet = (p: { chemin: string; empreinte: string }) =>
-    uneSeule(async () => {
-      const r = await lancerPaquetAndroid(p.chemin, p.empreinte);
-      setInfo(r.message);
-      if (r.ok && !r.permissionRequise) setPaquetAndroid(null);
-    });
-
-  const reessayer = () => void (manifeste ? installer(manifeste) : verifier());
+  const verifier = () => suivi.verifier(effacerRappelMiseAJour);
+  const installer = () => (manifeste ? suivi.installer(manifeste, utilisateur) : Promise.resolve());
+  const reessayer = () => void (manifeste ? installer() : verifier());
   const version = manifeste ? versionAnnoncee(manifeste) : '';
-  const taille = manifeste && typeof manifeste.size_bytes === 'number' && manifeste.size_bytes > 0 ? manifeste.size_bytes : 0;
 
   return (
     <section class="mavelo-carte mavelo-maj-carte" aria-labelledby="mavelo-maj-titre">
@@ -112,6 +78,7 @@ export function CarteMisesAJour({ utilisateur }: { utilisateur: string }) {
           </button>
         </div>
       )}
+      {erreur && installationManuelle && <AideInstallationManuelle manuelle={installationManuelle} />}
       {info && !erreur && (
         <p class="mavelo-maj-info" role="status">
           {info}
@@ -122,9 +89,9 @@ export function CarteMisesAJour({ utilisateur }: { utilisateur: string }) {
           <h2>Nouvelle version {version} prête à installer</h2>
           <p>
             Empreinte vérifiée : {empreinteNormalisee(manifeste).slice(0, 16)}…
-            {taille > 0 && ` · Taille : ${(taille / 1_048_576).toFixed(1)} Mo`}
+            {texteTaille(manifeste.size_bytes)}
           </p>
-          <button type="button" class="mavelo-btn mavelo-btn-primaire" disabled={occupe} onClick={() => void installer(manifeste)}>
+          <button type="button" class="mavelo-btn mavelo-btn-primaire" disabled={occupe} onClick={() => void installer()}>
             {installation ? 'Téléchargement sécurisé…' : `Télécharger et installer v${version}`}
           </button>
         </div>
@@ -138,7 +105,7 @@ export function CarteMisesAJour({ utilisateur }: { utilisateur: string }) {
         </div>
       )}
       {paquetAndroid && (
-        <button type="button" class="mavelo-btn mavelo-btn-primaire" disabled={occupe} onClick={() => void lancerPaquet(paquetAndroid)}>
+        <button type="button" class="mavelo-btn mavelo-btn-primaire" disabled={occupe} onClick={() => void suivi.lancerPaquet()}>
           Lancer l'installation maintenant
         </button>
       )}

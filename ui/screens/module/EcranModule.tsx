@@ -4,7 +4,7 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/ho
 import { champStatut, valeursParDefaut, appliquerCalculs } from '../../core/catalogue';
 import type { Fiche, ValeursFiche } from '../../core/fiche';
 import { FILTRE_TOUS, ListePreparee } from '../../core/liste';
-import { formaterMontant } from '../../core/nombres';
+import { formaterMontant, formaterNombreFrancais } from '../../core/nombres';
 import { MESSAGE_SUPPRESSION_REFUS_MAITRE } from '../../core/mutations';
 import { basculerSelection, basculerToutSelectionner, retirerDeSelection, selectionVisible } from '../../core/selection';
 import {
@@ -42,6 +42,8 @@ import { sauvegarderFormulaire } from './sauvegarde';
 import { ligneCompteur, referenceFiche } from './textesListe';
 import { clicEntete, doubleClicEntete, type TriEntete } from './triEntete';
 import { uneALaFois } from '../../core/uneALaFois';
+import { PanneauMessage } from '../composants/PanneauMessage';
+import { abonnerFichesChangees } from '../../core/fichesChangees';
 
 export interface ProprietesEcranModuleComplet extends ProprietesEcranModule {
   /** Replaces the record operations (tests and measurements). */
@@ -178,12 +180,25 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
   }, []);
 
   // Pulled tables changed on a collaborator's browser: reload, and refresh an open sheet.
-  useEffect(() => {
-    if (!collaborateurDistant) return;
+  const rechargerEnPlace = () =>
     void charger().then((liste) => {
       setFicheOuverte((f) => (f ? liste.find((x) => x.id === f.id) ?? f : f));
     });
+  useEffect(() => {
+    if (!collaborateurDistant) return;
+    rechargerEnPlace();
   }, [props.tablesDistantes]);
+
+  // This table written from elsewhere (a conflict settled over this screen): the same.
+  const rechargerRef = useRef(rechargerEnPlace);
+  rechargerRef.current = rechargerEnPlace;
+  useEffect(
+    () =>
+      abonnerFichesChangees((table) => {
+        if (table === module.table && !collaborateurDistant) rechargerRef.current();
+      }),
+    [module.table, collaborateurDistant],
+  );
 
   useEffect(() => {
     if (chargement || sousVue !== 'liste' || scrollAttendu.current === null) return;
@@ -436,13 +451,8 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
   const videTotal = !chargement && fiches.length === 0;
   const aucunResultat = !chargement && fiches.length > 0 && listees.length === 0;
 
-  const panneauMessage = message && (
-    <div class="mavelo-message" role="status">
-      <span>{message}</span>
-      <button type="button" class="mavelo-btn mavelo-btn-petit" aria-label="Fermer le message" onClick={() => setMessage('')}>
-        Fermer
-      </button>
-    </div>
+  const panneauMessage = (
+    <PanneauMessage message={message} fermer={() => setMessage('')} classe="mavelo-message" classeBouton="mavelo-btn mavelo-btn-petit" />
   );
 
   const dialogues = (
@@ -653,7 +663,7 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
         {indicateurs.map((i) => (
           <div class="mavelo-tuile">
             <div class="mavelo-tuile-libelle">{i.libelle}</div>
-            <div class="mavelo-tuile-valeur">{i.estMontant ? formaterMontant(i.valeur, devise) : String(i.valeur)}</div>
+            <div class="mavelo-tuile-valeur">{i.estMontant ? formaterMontant(i.valeur, devise) : formaterNombreFrancais(i.valeur, 2)}</div>
           </div>
         ))}
       </div>

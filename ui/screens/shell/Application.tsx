@@ -19,6 +19,7 @@ import {
 } from '../../security/verrouillage';
 import { detecterModeCollaborateur, lireEntreesDetection, type ResultatDetection } from '../../team/detection';
 import { lancerPartageProprietaire } from '../../team/partageProprietaire';
+import { signalerEquipeModifiee } from '../../team/relaisPartage';
 import { permissionsRole } from '../../team/roles';
 import { ConnexionPin } from '../acces/ConnexionPin';
 import { Initialisation } from '../acces/Initialisation';
@@ -129,7 +130,7 @@ export function Application() {
   // The owner's Wi-Fi sharing: its state at start, then its cycles while it runs.
   useEffect(() => {
     if (phase !== 'local') return;
-    return lancerPartageProprietaire({ surFichesAppliquees: () => void recompter() });
+    return lancerPartageProprietaire({ surFichesAppliquees: () => void recompter(), surEquipeModifiee: signalerEquipeModifiee });
   }, [phase, recompter]);
 
   // The dashboard comes next in every case: fetch its code once the first screen is up.

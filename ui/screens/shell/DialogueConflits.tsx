@@ -13,6 +13,7 @@ import { RefusDroit } from '../../core/droits';
 import type { Acteur } from '../../core/fiche';
 import { MESSAGE_NON_APPLIQUE } from '../../core/mutations';
 import { fermerAuVerrou } from '../../core/fermetureAuVerrou';
+import { signalerFichesChangees } from '../../core/fichesChangees';
 import { versionFiche } from '../../core/ecrituresRecues';
 import { lignesComparaison, ligneModule } from '../../team/comparaisonConflit';
 import { apresModificationFiche } from '../../team/relaisPartage';
@@ -103,6 +104,7 @@ export function DialogueConflits({ acteur, recompter }: ProprietesDialogueConfli
         // Only the conflict that was shown leaves the list ("Reporter" may have emptied it meanwhile).
         if (resultat.ok && conflitsEnAttente()[0] === c) retirerPremierConflit();
         if (resultat.ok) {
+          signalerFichesChangees(c.table);
           apresModificationFiche();
           await proprietes.current.recompter().catch(() => undefined);
         }
