@@ -83,6 +83,27 @@ std::string round_trip(std::uint16_t port, std::string_view raw) {
   return out;
 }
 
+// The same from another loopback address (the whole of 127.0.0.0/8 reaches this machine).
+std::string round_trip_from(const char* source, std::uint16_t port, std::string_view raw) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  ::inet_pton(AF_INET, source, &from.sin_addr);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+      ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return "<refused>";
+  }
+  send_all(fd, raw);
+  std::string out = read_all(fd);
+  ::close(fd);
+  return out;
+}
+
 struct Parsed {
   int status = 0;
   std::string head;
@@ -521,6 +542,8 @@ TEST_F(LanServerTest, ConcurrentClientsEveryChangePulledOnce) {
       if (revision < last_revision) revision_went_back = true;
       last_revision = revision;
       for (const Json& m : result["mutations"]) pulled.push_back(m["op_uuid"]);
+      // Confirmed while the phones go on sending: what arrives meanwhile waits for the next pull.
+      std::ignore = confirm_text(*shared, services_, result["lot"].get<std::uint64_t>());
       std::ignore = publish_snapshot(*shared, kSnapshot);
       if (finished) break;
       std::this_thread::sleep_for(5ms);
@@ -555,6 +578,17 @@ TEST_F(LanServerTest, ConcurrentClientsEveryChangePulledOnce) {
   EXPECT_FALSE(revision_went_back);
 }
 
+TEST_F(LanServerTest, WrongInvitationCodesAreCountedPerClientAddress) {
+  auto server = make_server(std::make_shared<SharedHostState>());
+  const std::uint16_t port = start(*server, free_port());
+  const std::string wrong = post("/api/wifi/rejoindre", R"({"code":"000000"})");
+  for (int i = 0; i < kFreeInvitationFailures; ++i) {
+    EXPECT_EQ(parse(round_trip(port, wrong)).status, 404);
+  }
+  EXPECT_EQ(parse(round_trip(port, wrong)).status, 401);
+  EXPECT_EQ(parse(round_trip_from("127.0.0.2", port, wrong)).status, 404);
+}
+
 TEST_F(LanServerTest, AcceptedChangesSurviveAProcessRestart) {
   const auto folder =
       std::filesystem::temp_directory_path() / ("mavelo-lan-restart-" + std::to_string(::getpid()));
@@ -575,13 +609,14 @@ TEST_F(LanServerTest, AcceptedChangesSurviveAProcessRestart) {
   auto shared = std::make_shared<SharedHostState>();
   auto server = make_server(shared);
   const std::uint16_t port = start(*server, free_port());
-  // The session and the accepted change are back; the change is handed over once.
+  // The session and the accepted change are back; the change is handed over until confirmed.
   const Parsed copy = parse(round_trip(
       port, "GET /api/wifi/snapshot HTTP/1.1\r\nAuthorization: Bearer " + token + "\r\n\r\n"));
   EXPECT_EQ(copy.json()["tables"]["actes"][0]["id"], "k");
   const Json pulled = Json::parse(pull_text(*shared, services_));
   ASSERT_EQ(pulled["mutations"].size(), 1U);
   EXPECT_EQ(pulled["mutations"][0]["op_uuid"], "keep-1");
+  std::ignore = confirm_text(*shared, services_, pulled["lot"].get<std::uint64_t>());
   EXPECT_TRUE(Json::parse(pull_text(*shared, services_))["mutations"].empty());
   server.reset();
   std::filesystem::remove_all(folder);

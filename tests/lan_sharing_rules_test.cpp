@@ -77,15 +77,29 @@ class SharingRules : public ::testing::Test {
   }
 
   Reply call(const std::string& method, const std::string& path, const Json& body = nullptr,
-             const std::string& bearer = "", const std::string& query = "") {
+             const std::string& bearer = "", const std::string& query = "",
+             const std::string& client = "192.168.1.20") {
+    return call_on(shared_, method, path, body, bearer, query, client);
+  }
+
+  Reply call_on(SharedHostState& shared, const std::string& method, const std::string& path,
+                const Json& body = nullptr, const std::string& bearer = "",
+                const std::string& query = "", const std::string& client = "192.168.1.20") {
     HttpRequest request;
     request.method = method;
     request.path = path;
     request.query = query;
     request.bearer = bearer;
+    request.client_address = client;
     request.body = body.is_null() ? "" : body.dump();
-    const HttpResponse response = serve_request(shared_, services_, assets_, request);
+    const HttpResponse response = serve_request(shared, services_, assets_, request);
     return Reply{response.status, Json::parse(response.body, nullptr, false)};
+  }
+
+  Reply sign_in_from(const std::string& client, const std::string& identifiant,
+                     const std::string& pin) {
+    return call("POST", "/api/wifi/login", {{"identifiant", identifiant}, {"pin_hash_hex", pin}},
+                "", "", client);
   }
 
   std::string sign_in(const std::string& identifiant, const std::string& pin,
@@ -102,6 +116,10 @@ class SharingRules : public ::testing::Test {
   }
 
   Json pull() { return Json::parse(pull_text(shared_, services_)); }
+  Json confirm(const Json& lot, SharedHostState* shared = nullptr) {
+    return Json::parse(
+        confirm_text(shared != nullptr ? *shared : shared_, services_, lot.get<std::uint64_t>()));
+  }
 
   std::int64_t now_ = kStart;
   int tokens_ = 0;
@@ -192,6 +210,7 @@ TEST_F(SharingRules, JoiningWithAnInvitationCode) {
   EXPECT_EQ(invitations[3]["statut"], "expiree");
   EXPECT_EQ(invitations[4]["statut"], "reservee");
   EXPECT_TRUE(pulled["comptes_maj"].is_null());
+  confirm(pulled["lot"]);
   EXPECT_TRUE(pull()["invitations_maj"].is_null());
 }
 
@@ -276,6 +295,7 @@ TEST_F(SharingRules, SignInCreatesSessionsAndFirstAccessPersonalises) {
   EXPECT_EQ(pulled["comptes_maj"][5]["pin_hash_hex"], "np");
   EXPECT_EQ(pulled["comptes_maj"][5]["sel_hex"], "ns");
   EXPECT_EQ(pulled["invitations_maj"][0]["statut"], "consommee");
+  confirm(pulled["lot"]);
   EXPECT_TRUE(pull()["comptes_maj"].is_null());
   // Both of bob's tokens work.
   EXPECT_EQ(call("GET", "/api/wifi/snapshot", nullptr, second).status, 200);
@@ -308,6 +328,55 @@ TEST_F(SharingRules, RepeatedSignInFailuresAreHeldBack) {
   EXPECT_EQ(call("POST", "/api/wifi/login", {{"identifiant", "bob"}, {"pin_hash_hex", "1"}})
                 .body["erreur"],
             "Code PIN incorrect.");
+}
+
+TEST_F(SharingRules, SignInFailuresCountPerAddressWithASlowerLimitPerIdentifier) {
+  const std::string held30 =
+      "Trop de tentatives de connexion échouées. Réessayez dans 30 secondes.";
+  for (int i = 0; i < kFreeSignInFailures; ++i) {
+    EXPECT_EQ(sign_in_from("10.0.0.66", "bob", "000000").body["erreur"], "Code PIN incorrect.");
+  }
+  EXPECT_EQ(sign_in_from("10.0.0.66", "bob", "p2").body["erreur"], held30);
+  // The collaborator's own phone is not kept out by someone failing elsewhere.
+  EXPECT_EQ(sign_in_from("10.0.0.7", "bob", "p2").status, 200);
+  EXPECT_EQ(sign_in_from("10.0.0.66", "bob", "p2").body["erreur"], held30);
+
+  // Failures spread over many addresses meet the limit on the identifier.
+  for (int i = 0; i < kFreeIdentifierFailures; ++i) {
+    EXPECT_EQ(sign_in_from("10.0.1." + std::to_string(i), "bob", "000000").body["erreur"],
+              "Code PIN incorrect.");
+  }
+  EXPECT_EQ(sign_in_from("10.0.2.1", "bob", "p2").body["erreur"], held30);
+  EXPECT_EQ(sign_in_from("10.0.2.1", "awa", "p1").body["erreur"], "Mot de passe incorrect.");
+  now_ += kFirstSignInDelayMs;
+  EXPECT_EQ(sign_in_from("10.0.2.1", "bob", "p2").status, 200);
+}
+
+TEST_F(SharingRules, WrongInvitationCodesAreHeldBackPerAddress) {
+  const auto join = [&](const std::string& client, const std::string& code) {
+    return call("POST", "/api/wifi/rejoindre", {{"code", code}}, "", "", client);
+  };
+  for (int i = 0; i < kFreeInvitationFailures; ++i) {
+    EXPECT_EQ(join("10.0.0.66", "00000" + std::to_string(i)).status, 404);
+  }
+  // Held back, even with a right code, and without a word about the invitation.
+  const Reply held = join("10.0.0.66", "123456");
+  EXPECT_EQ(held.status, 401);
+  EXPECT_EQ(held.body, (Json{{"ok", false},
+                             {"erreur",
+                              "Trop de tentatives de connexion échouées. Réessayez dans 30 "
+                              "secondes."}}));
+  EXPECT_EQ(join("10.0.0.7", "123456").status, 200);  // another address
+  // A right code does not wipe the count; a quarter of an hour without failure does.
+  now_ += kFirstSignInDelayMs;
+  EXPECT_EQ(join("10.0.0.66", "123456").status, 200);
+  EXPECT_EQ(join("10.0.0.66", "999999").status, 404);
+  EXPECT_EQ(join("10.0.0.66", "123456").status, 401);
+  now_ += kLongestSignInDelayMs + 1;
+  for (int i = 0; i < kFreeInvitationFailures - 1; ++i) {
+    EXPECT_EQ(join("10.0.0.66", "999999").status, 404);
+  }
+  EXPECT_EQ(join("10.0.0.66", "444444").status, 200);  // (123456 has expired by now)
 }
 
 TEST_F(SharingRules, SessionCheckRefusals) {
@@ -523,6 +592,9 @@ TEST_F(SharingRules, DeleteTombstonesAndQueuedChangesOutliveSnapshots) {
   EXPECT_EQ(pulled["mutations"].size(), 4U);
   EXPECT_TRUE(pulled["comptes_maj"].is_null());
   EXPECT_TRUE(pulled["invitations_maj"].is_null());
+  // Handed over again until the owner confirms the mark.
+  EXPECT_EQ(pull()["mutations"], pulled["mutations"]);
+  EXPECT_EQ(confirm(pulled["lot"])["restantes"], 0);
   EXPECT_TRUE(pull()["mutations"].empty());
 }
 
@@ -684,7 +756,7 @@ TEST_F(SharingFiles, StateFilesNestedTooDeepAreIgnored) {
   EXPECT_TRUE(fresh.mutations.empty());
 }
 
-TEST_F(SharingFiles, UnpulledChangesSurviveARestart) {
+TEST_F(SharingFiles, PulledChangesStayUntilConfirmedEvenAcrossACrash) {
   const std::string neo = [&] {
     const Reply r = call("POST", "/api/wifi/login",
                          {{"identifiant", "neo"},
@@ -696,41 +768,111 @@ TEST_F(SharingFiles, UnpulledChangesSurviveARestart) {
                           {"code_invite", "123456"}});
     return r.body.value("token", "");
   }();
-  ASSERT_EQ(
-      mutate(neo,
-             {{"type", "upsert"}, {"table", "actes"}, {"op_uuid", "p1"}, {"record", {{"id", "a"}}}})
-          .status,
-      200);
-
-  // Restart: a fresh state, the owner's start snapshot (which still has the provisional
-  // credentials and no new record), then the files.
-  SharedHostState restarted;
-  std::ignore = publish_snapshot(restarted, owner_snapshot().dump());
-  {
+  const auto change = [&](const std::string& op) {
+    return mutate(
+               neo,
+               {{"type", "upsert"}, {"table", "actes"}, {"op_uuid", op}, {"record", {{"id", op}}}})
+        .status;
+  };
+  const auto ops = [](const Json& pulled) {
+    std::vector<std::string> out;
+    for (const Json& m : pulled["mutations"]) out.push_back(m["op_uuid"].get<std::string>());
+    return out;
+  };
+  // A fresh process on the same files, started with the owner's snapshot (which still has
+  // the provisional credentials and none of the new records).
+  const auto restart = [&](SharedHostState& restarted) {
+    std::ignore = publish_snapshot(restarted, owner_snapshot().dump());
     const std::lock_guard lock(restarted.mutex);
     services_.files.load_state(restarted.state, now_);
     services_.files.restore_pending_once(restarted.state);
-  }
-  const std::string copy = restarted.state.tables.dump();
-  EXPECT_NE(copy.find(R"("id":"a")"), std::string::npos);
+  };
+  ASSERT_EQ(change("p1"), 200);
 
-  const Json pulled = Json::parse(pull_text(restarted, services_));
-  ASSERT_EQ(pulled["mutations"].size(), 1U);
-  EXPECT_EQ(pulled["mutations"][0]["op_uuid"], "p1");
-  ASSERT_TRUE(pulled["comptes_maj"].is_array());
-  EXPECT_EQ(pulled["comptes_maj"][5]["pin_hash_hex"], "np");
-  EXPECT_EQ(pulled["comptes_maj"][5]["premier_acces"], false);
-  EXPECT_EQ(pulled["invitations_maj"][0]["statut"], "consommee");
+  // Handed over, and the owner dies before confirming: all of it comes again.
+  const Json first = pull();
+  EXPECT_EQ(ops(first), std::vector<std::string>{"p1"});
+  SharedHostState crashed;
+  restart(crashed);
+  EXPECT_NE(crashed.state.tables.dump().find(R"("id":"p1")"), std::string::npos);
+  // A mark this process has not handed over yet removes nothing.
+  EXPECT_EQ(confirm(first["lot"], &crashed)["restantes"], 1);
+  const Json again = Json::parse(pull_text(crashed, services_));
+  EXPECT_EQ(ops(again), std::vector<std::string>{"p1"});
+  ASSERT_TRUE(again["comptes_maj"].is_array());
+  EXPECT_EQ(again["comptes_maj"][5]["pin_hash_hex"], "np");
+  EXPECT_EQ(again["invitations_maj"][0]["statut"], "consommee");
 
-  // Pulled once: a further restart hands nothing again.
-  SharedHostState again;
-  {
-    const std::lock_guard lock(again.mutex);
-    services_.files.restore_pending_once(again.state);
-  }
-  const Json second = Json::parse(pull_text(again, services_));
-  EXPECT_TRUE(second["mutations"].empty());
+  // In the first process: a change that arrives between the hand-over and the confirmation
+  // stays, and so does anything the server changes in the accounts meanwhile.
+  ASSERT_EQ(change("p2"), 200);
+  ASSERT_EQ(call("POST", "/api/wifi/rejoindre", {{"code", "444444"}}).status, 200);
+  EXPECT_EQ(confirm(first["lot"])["restantes"], 1);
+  const Json second = pull();
+  EXPECT_EQ(ops(second), std::vector<std::string>{"p2"});
   EXPECT_TRUE(second["comptes_maj"].is_null());
+  ASSERT_TRUE(second["invitations_maj"].is_array());
+  EXPECT_EQ(second["invitations_maj"][4]["statut"], "reservee");
+
+  // What was confirmed is gone from the file; what was not comes back after a restart.
+  SharedHostState restarted;
+  restart(restarted);
+  EXPECT_EQ(ops(Json::parse(pull_text(restarted, services_))), std::vector<std::string>{"p2"});
+
+  // Once everything is confirmed, a further restart hands nothing.
+  confirm(second["lot"]);
+  SharedHostState quiet;
+  restart(quiet);
+  const Json none = Json::parse(pull_text(quiet, services_));
+  EXPECT_TRUE(none["mutations"].empty());
+  EXPECT_TRUE(none["comptes_maj"].is_null());
+  EXPECT_TRUE(none["invitations_maj"].is_null());
+}
+
+TEST_F(SharingFiles, ALogoutWithoutAnOpenSessionWritesNothing) {
+  const std::string bob = sign_in("bob", "p2");
+  std::filesystem::remove(folder_ / "wifi_state.json");
+  for (const std::string& token : {std::string(), std::string(64, 'f'), bob + "x"}) {
+    EXPECT_EQ(call("POST", "/api/wifi/logout", nullptr, token).status, 200);
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "wifi_state.json"));
+  ASSERT_EQ(call("POST", "/api/wifi/logout", nullptr, bob).status, 200);
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "wifi_state.json"));
+  std::filesystem::remove(folder_ / "wifi_state.json");
+  ASSERT_EQ(call("POST", "/api/wifi/logout", nullptr, bob).status, 200);  // already closed
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "wifi_state.json"));
+}
+
+TEST_F(SharingFiles, RestartingSharingIsNotInactivity) {
+  const std::string bob = sign_in("bob", "p2");
+  const auto read_copy = [&](SharedHostState& shared) {
+    return call_on(shared, "GET", "/api/wifi/snapshot", nullptr, bob).status;
+  };
+  // The phone reads every 10 s for a little over four minutes; its last reads are not all
+  // written to the file yet.
+  for (int i = 0; i < 25; ++i) {
+    now_ += 10'000;
+    ASSERT_EQ(read_copy(shared_), 200);
+  }
+  const std::int64_t last_read = now_;
+
+  // Stopped and started again in the same process, just under five minutes later: the
+  // start reloads the file, which must not bring back an older activity time.
+  now_ = last_read + kSessionIdleMs - 5'000;
+  services_.files.load_state(shared_.state, now_);
+  EXPECT_EQ(read_copy(shared_), 200);
+
+  // The process itself restarted: the file is at most half a minute behind.
+  SharedHostState restarted;
+  std::ignore = publish_snapshot(restarted, owner_snapshot().dump());
+  services_.files.load_state(restarted.state, now_);
+  now_ += kSessionIdleMs - kActivityStoredEveryMs;
+  EXPECT_EQ(read_copy(restarted), 200);
+
+  // A session left idle is not revived by a restart.
+  now_ += kSessionIdleMs + 1;
+  services_.files.load_state(shared_.state, now_);
+  EXPECT_EQ(read_copy(shared_), 401);
 }
 
 }  // namespace

@@ -97,8 +97,9 @@ async function creerSurTelephone(page: Page, nom: string, message: string): Prom
   await page.getByRole('button', { name: `Ajouter ${M.objetCentral}` }).click();
   await remplir(page, nom);
   await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
-  await page.getByRole('status').filter({ hasText: message }).waitFor();
-  await page.getByRole('button', { name: 'Fermer le message' }).click();
+  const annonce = page.getByRole('status').filter({ hasText: message });
+  await annonce.waitFor();
+  await annonce.getByRole('button', { name: 'Fermer le message' }).click();
 }
 
 async function rejoindre(browser: Browser, port: number): Promise<Page> {
@@ -211,6 +212,16 @@ describe('Wi-Fi sharing between the owner and a phone', () => {
       await app.run(`${AIDES} bouton('Équipe').click(); return true;`);
       await attendre(app, `texte().includes('Appareils secondaires connectés (1)') && texte().includes('Téléphone / Tablette Android')`);
       banc.display.screenshot('equipe-wifi-appareil.png');
+
+      // Sharing stopped and started again at once: the start is not lost, the server comes back
+      // on the same address, and the phone, active a moment ago, is still signed in.
+      await app.run(`${AIDES} bouton('Arrêter le partage Wi-Fi').click(); return true;`);
+      await attendre(app, `!!bouton('Activer le partage Wi-Fi local')`);
+      await app.run(`${AIDES} bouton('Activer le partage Wi-Fi local').click(); return true;`);
+      await attendre(app, `!!document.querySelector('.mavelo-badge-vert') && texte().includes('Appareils secondaires connectés (1)')`);
+      await expect.poll(() => app.run<string>(`return document.querySelector('.mavelo-badge-vert').textContent.trim();`)).toMatch(new RegExp(`:${port}$`));
+      await creerSurTelephone(telephone, 'Après la relance', 'Enregistrement créé avec succès.');
+      await expect.poll(async () => (await fichesProprietaire(app)).filter((f) => f.nom_administre === 'Après la relance').length).toBe(1);
       await app.run(`${AIDES} bouton('Révoquer cet appareil').click(); return true;`);
       await attendre(app, `texte().includes('Appareil « kofi (Téléphone / Tablette Android) » déconnecté et révoqué immédiatement.')`);
       await telephone.getByRole('heading', { name: "Rejoindre l'équipe" }).waitFor({ timeout: 30_000 });

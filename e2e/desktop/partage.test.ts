@@ -29,6 +29,18 @@ describe('Wi-Fi sharing commands of the desktop window', () => {
       const page = await (await fetch(`${local}/rejoindre-equipe?invite=123456`)).text();
       expect(page).toContain('<meta name="mavelo-wifi-host" content="1" /></head>');
 
+      // The pull hands its changes over under a mark, which the page confirms once stored.
+      const tirage = await app.run<{ mutations: unknown[]; lot: number }>(
+        `return JSON.parse(await window.__MAVELO_HOST__.invoke('tirer_mutations_wifi', {}));`,
+      );
+      expect(tirage.mutations).toEqual([]);
+      expect(Number.isSafeInteger(tirage.lot)).toBe(true);
+      const confirmation = await app.run<unknown>(
+        `return JSON.parse(await window.__MAVELO_HOST__.invoke('confirmer_mutations_wifi', { lot: args[0] }));`,
+        tirage.lot,
+      );
+      expect(confirmation).toEqual({ ok: true, restantes: 0 });
+
       await app.run(`await window.__MAVELO_HOST__.invoke('arreter_serveur_wifi', {}); return true;`);
       const arrete = await app.run<Statut>(
         `return JSON.parse(await window.__MAVELO_HOST__.invoke('etat_serveur_wifi', {}));`,

@@ -66,7 +66,11 @@ RouteOutcome route_salt(SharingState& state, std::string_view query) {
                  {"premier_acces", true_field(*account, "premier_acces")}});
 }
 
-RouteOutcome route_rejoindre(SharingState& state, const Json& body, std::int64_t now) {
+RouteOutcome route_rejoindre(SharingState& state, const Json& body, std::int64_t now,
+                             const std::string& client) {
+  if (const auto wait = state.invitation_failures.wait_ms(client, now); wait > 0) {
+    return {refusal(401, throttle_message(wait))};
+  }
   const std::string code = trim_text(text_field(body, "code"));
   Json* invitation = nullptr;
   for (Json& candidate : state.invitations) {
@@ -76,6 +80,7 @@ RouteOutcome route_rejoindre(SharingState& state, const Json& body, std::int64_t
     }
   }
   if (invitation == nullptr) {
+    state.invitation_failures.record_failure(client, now);
     return {refusal(404, "Code d'invitation introuvable sur l'appareil maître.")};
   }
   const std::string statut = text_field(*invitation, "statut");
@@ -120,7 +125,7 @@ RouteOutcome route_rejoindre(SharingState& state, const Json& body, std::int64_t
 }
 
 RouteOutcome route_login(SharingState& state, const Json& body, std::int64_t now,
-                         const TokenSource& new_token) {
+                         const TokenSource& new_token, const std::string& client) {
   const std::string identifiant = lower_case(trim_text(text_field(body, "identifiant")));
   const std::string pin = text_field(body, "pin_hash_hex");
   const std::string mot_de_passe = text_field(body, "mot_de_passe_hash_hex");
@@ -139,19 +144,26 @@ RouteOutcome route_login(SharingState& state, const Json& body, std::int64_t now
   if (!true_field(*account, "actif")) {
     return {refusal(403, "Ce compte collaborateur a été révoqué par le Propriétaire.")};
   }
-  if (const auto wait = state.sign_in_failures.wait_ms(identifiant, now); wait > 0) {
+  const std::string from_client = identifiant + '\n' + client;
+  if (const auto wait = std::max(state.sign_in_failures.wait_ms(from_client, now),
+                                 state.sign_in_identifier.wait_ms(identifiant, now));
+      wait > 0) {
     return {refusal(401, throttle_message(wait))};
   }
+  const auto failed = [&](std::string_view message) {
+    state.sign_in_failures.record_failure(from_client, now);
+    state.sign_in_identifier.record_failure(identifiant, now);
+    return RouteOutcome{refusal(401, message)};
+  };
   if (pin.empty() || !constant_time_equal(pin, text_field(*account, "pin_hash_hex"))) {
-    state.sign_in_failures.record_failure(identifiant, now);
-    return {refusal(401, "Code PIN incorrect.")};
+    return failed("Code PIN incorrect.");
   }
   const std::string stored_mdp = text_field(*account, "mot_de_passe_hash_hex");
   if (!stored_mdp.empty() && !constant_time_equal(mot_de_passe, stored_mdp)) {
-    state.sign_in_failures.record_failure(identifiant, now);
-    return {refusal(401, "Mot de passe incorrect.")};
+    return failed("Mot de passe incorrect.");
   }
-  state.sign_in_failures.record_success(identifiant);
+  state.sign_in_failures.record_success(from_client);
+  state.sign_in_identifier.record_success(identifiant);
 
   RouteOutcome outcome;
   if (true_field(*account, "premier_acces")) {
@@ -197,9 +209,8 @@ RouteOutcome route_login(SharingState& state, const Json& body, std::int64_t now
 }
 
 RouteOutcome route_logout(SharingState& state, std::string_view bearer) {
-  revoke_token(state, bearer);
   RouteOutcome outcome = ok(Json{{"ok", true}});
-  outcome.store_state = true;
+  outcome.store_state = revoke_token(state, bearer);
   return outcome;
 }
 

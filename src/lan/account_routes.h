@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "route_outcome.h"
@@ -13,9 +14,15 @@ namespace mavelo::lan {
 
 [[nodiscard]] RouteOutcome route_info(const SharingState& state);
 [[nodiscard]] RouteOutcome route_salt(SharingState& state, std::string_view query);
-[[nodiscard]] RouteOutcome route_rejoindre(SharingState& state, const Json& body, std::int64_t now);
+// `client` is the client's address: wrong codes are held back per address.
+[[nodiscard]] RouteOutcome route_rejoindre(SharingState& state, const Json& body, std::int64_t now,
+                                           const std::string& client);
+// Failed sign-ins are held back per identifier and client address, and more slowly per
+// identifier from every address together.
 [[nodiscard]] RouteOutcome route_login(SharingState& state, const Json& body, std::int64_t now,
-                                       const TokenSource& new_token);
+                                       const TokenSource& new_token, const std::string& client);
+// Only a session still open is closed (and the state file stored); any other token
+// changes nothing.
 [[nodiscard]] RouteOutcome route_logout(SharingState& state, std::string_view bearer);
 
 }  // namespace mavelo::lan

@@ -1,5 +1,7 @@
 #include "connection_loop.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -27,6 +29,20 @@ constexpr std::size_t kDrainBytes = std::size_t{256} * 1024;
 enum class Phase { Reading, Writing, Draining };
 
 enum class SendResult { Done, Blocked, Failed };
+
+// The peer's address as text ("192.168.1.20"); empty when it is not IPv4 or IPv6.
+std::string address_text(const sockaddr_storage& peer) {
+  std::array<char, INET6_ADDRSTRLEN> text{};
+  const void* raw = nullptr;
+  if (peer.ss_family == AF_INET) {
+    raw = &reinterpret_cast<const sockaddr_in*>(&peer)->sin_addr;
+  } else if (peer.ss_family == AF_INET6) {
+    raw = &reinterpret_cast<const sockaddr_in6*>(&peer)->sin6_addr;
+  } else {
+    return {};
+  }
+  return ::inet_ntop(peer.ss_family, raw, text.data(), text.size()) != nullptr ? text.data() : "";
+}
 
 }  // namespace
 
@@ -73,6 +89,7 @@ struct Connection {
   }
 
   int fd;
+  std::string peer;  // the client's address
   std::atomic<std::size_t>& open;
   Phase phase = Phase::Reading;
   Clock::time_point phase_started;
@@ -270,7 +287,10 @@ void ConnectionLoop::accept_waiting(Clock::time_point now) {
       }
       if (oldest == connections_.end()) return;  // the rest wait in the backlog
     }
-    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    sockaddr_storage peer{};
+    socklen_t peer_size = sizeof peer;
+    const int fd = ::accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &peer_size,
+                             SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       if (errno != EAGAIN && errno != EWOULDBLOCK) accept_paused_until_ = now + kAcceptErrorPause;
@@ -278,6 +298,7 @@ void ConnectionLoop::accept_waiting(Clock::time_point now) {
     }
     if (at_limit) oldest->reset();  // the oldest request still coming in makes room
     connections_.push_back(std::make_shared<Connection>(fd, open_, now));
+    connections_.back()->peer = address_text(peer);
     read_from(connections_.back(), now);  // the request has often arrived already
   }
 }
@@ -316,6 +337,7 @@ void ConnectionLoop::hand_over(std::shared_ptr<Connection>& slot) {
   char next = 0;
   c->input_left = c->assembly.input_left() || ::recv(c->fd, &next, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
   HttpRequest request = c->assembly.take_request();
+  request.client_address = c->peer;
   ++at_workers_;
   workers_.submit([this, c = std::move(c), request = std::move(request)]() mutable {
     serve(std::move(c), request);

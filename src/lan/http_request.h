@@ -16,10 +16,11 @@ inline constexpr std::size_t kMaxHeaderBlock = 65535;
 inline constexpr std::size_t kMaxBody = 4194304;
 
 struct HttpRequest {
-  std::string method;  // upper-cased
-  std::string path;    // decoded
-  std::string query;   // raw text after the first "?"
-  std::string bearer;  // empty when absent
+  std::string method;          // upper-cased
+  std::string path;            // decoded
+  std::string query;           // raw text after the first "?"
+  std::string bearer;          // empty when absent
+  std::string client_address;  // the peer's IP address as text; empty when unknown
   std::size_t content_length = 0;
   std::string body;
 };

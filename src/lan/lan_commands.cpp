@@ -5,6 +5,11 @@
 
 namespace mavelo::lan {
 
+namespace {
+// Marks are whole numbers the page reads exactly (at most 2^53 - 1).
+constexpr std::int64_t kLargestLot = (std::int64_t{1} << 53) - 1;
+}  // namespace
+
 SharingServices host_services() {
   SharingServices services;
   if (!platform::app_data_root().empty()) services.files = StateFiles(platform::app_data_dir());
@@ -36,6 +41,11 @@ void register_lan_commands(CommandRegistry& registry,
   registry.add("tirer_mutations_wifi", {}, [server](const CommandArgs&) -> Json {
     return pull_text(server->shared(), server->services());
   });
+  registry.add("confirmer_mutations_wifi", {{"lot", ArgType::Integer, 0, kLargestLot}},
+               [server](const CommandArgs& args) -> Json {
+                 return confirm_text(server->shared(), server->services(),
+                                     static_cast<std::uint64_t>(args.integer("lot")));
+               });
   registry.add("revoquer_session_wifi", {{"token", ArgType::Text}},
                [server](const CommandArgs& args) -> Json {
                  revoke_session(server->shared(), server->services(), args.text("token"));

@@ -1,4 +1,4 @@
-// The six commands of Wi-Fi sharing in the host's command table.
+// The seven commands of Wi-Fi sharing in the host's command table.
 #pragma once
 
 #include <memory>
@@ -15,7 +15,8 @@ namespace mavelo::lan {
 [[nodiscard]] SharingServices host_services();
 
 // Registers demarrer_serveur_wifi, arreter_serveur_wifi, etat_serveur_wifi,
-// maj_snapshot_wifi, tirer_mutations_wifi and revoquer_session_wifi. The server is
+// maj_snapshot_wifi, tirer_mutations_wifi, confirmer_mutations_wifi and
+// revoquer_session_wifi. The server is
 // kept alive by the registered commands; `assets` must outlive the registry.
 void register_lan_commands(CommandRegistry& registry,
                            const std::shared_ptr<SharedHostState>& sharing,

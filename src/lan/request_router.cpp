@@ -40,8 +40,9 @@ RouteOutcome dispatch(SharingState& state, const SharingServices& services,
   if (path == "/api/wifi/info") return route_info(state);
   if (path == "/api/wifi/salt") return route_salt(state, request.query);
   const std::int64_t now = services.now();
-  if (path == "/api/wifi/rejoindre") return route_rejoindre(state, body, now);
-  if (path == "/api/wifi/login") return route_login(state, body, now, services.new_token);
+  const std::string& client = request.client_address;
+  if (path == "/api/wifi/rejoindre") return route_rejoindre(state, body, now, client);
+  if (path == "/api/wifi/login") return route_login(state, body, now, services.new_token, client);
   if (path == "/api/wifi/logout") return route_logout(state, request.bearer);
 
   const SessionCheck check = check_session(state, request.bearer, now);
@@ -49,8 +50,12 @@ RouteOutcome dispatch(SharingState& state, const SharingServices& services,
     return {refusal(401, refused->message)};
   }
   const Json& account = *std::get<const Json*>(check);
-  if (path == "/api/wifi/snapshot") return route_snapshot(state, account);
-  return route_mutate(state, account, body, now);
+  RouteOutcome outcome = path == "/api/wifi/snapshot" ? route_snapshot(state, account)
+                                                      : route_mutate(state, account, body, now);
+  // The activity the check just recorded reaches the file now and then, so that a restart
+  // of the process does not count as the collaborators' inactivity.
+  if (now - state.state_stored_ms >= kActivityStoredEveryMs) outcome.store_state = true;
+  return outcome;
 }
 
 }  // namespace
@@ -75,7 +80,10 @@ HttpResponse serve_request(SharedHostState& shared, const SharingServices& servi
     // can make a retried change arrive twice (harmless, the owner ignores a replayed
     // op_uuid) but never lose it.
     if (outcome.store_pending) services.files.store_pending(state);
-    if (outcome.store_state) services.files.store_state(state);
+    if (outcome.store_state) {
+      services.files.store_state(state);
+      state.state_stored_ms = services.now();
+    }
     return std::move(outcome.response);
   }
   if (request.method == "GET" || request.method == "HEAD") {

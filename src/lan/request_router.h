@@ -14,6 +14,10 @@
 
 namespace mavelo::lan {
 
+// Session activity is written to the state file at most this often (and with every other
+// store).
+inline constexpr std::int64_t kActivityStoredEveryMs = 30'000;
+
 // What the sharing routes need from the outside world, injectable for tests.
 struct SharingServices {
   Clock now = system_now_ms;

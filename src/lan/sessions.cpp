@@ -94,11 +94,15 @@ SessionCheck check_session(SharingState& state, std::string_view token, std::int
   return &*account;
 }
 
-void revoke_token(SharingState& state, std::string_view token) {
-  if (token.empty()) return;
+bool revoke_token(SharingState& state, std::string_view token) {
+  if (token.empty()) return false;
+  bool changed = false;
   for (Json& session : state.sessions) {
-    if (constant_time_equal(text_field(session, "token"), token)) session["revoquee"] = true;
+    if (!constant_time_equal(text_field(session, "token"), token)) continue;
+    changed = changed || !true_field(session, "revoquee");
+    session["revoquee"] = true;
   }
+  return changed;
 }
 
 Json* find_account_by_identifiant(SharingState& state, std::string_view identifiant) {

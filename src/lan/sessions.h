@@ -29,8 +29,9 @@ using SessionCheck = std::variant<const Json*, SessionRefusal>;
 [[nodiscard]] SessionCheck check_session(SharingState& state, std::string_view token,
                                          std::int64_t now);
 
-// Marks every session with this token revoked; an empty token matches none.
-void revoke_token(SharingState& state, std::string_view token);
+// Marks every session with this token revoked; an empty token matches none. True when a
+// session that was not revoked yet is revoked now.
+bool revoke_token(SharingState& state, std::string_view token);
 
 // The first account whose `identifiant` in lower case equals `identifiant`.
 [[nodiscard]] Json* find_account_by_identifiant(SharingState& state, std::string_view identifiant);

@@ -3,6 +3,7 @@
 #include "bounded_json.h"
 #include "command_registry.h"
 #include "json_text.h"
+#include "pending_changes.h"
 #include "sessions.h"
 #include "snapshot_routes.h"
 
@@ -43,9 +44,17 @@ std::string publish_snapshot(SharedHostState& shared, const std::string& snapsho
 std::string pull_text(SharedHostState& shared, const SharingServices& services) {
   const std::lock_guard lock(shared.mutex);
   services.files.restore_pending_once(shared.state);
-  const Json result = pull_changes(shared.state, services.now());
-  services.files.store_pending(shared.state);
-  return json_text(result);
+  return json_text(pull_changes(shared.state, services.now()));
+}
+
+std::string confirm_text(SharedHostState& shared, const SharingServices& services,
+                         std::uint64_t lot) {
+  const std::lock_guard lock(shared.mutex);
+  services.files.restore_pending_once(shared.state);
+  // The file is rewritten before the answer: once the owner hears "ok", the confirmed
+  // changes are gone for good, never handed over again.
+  if (confirm_changes(shared.state, lot)) services.files.store_pending(shared.state);
+  return json_text(Json{{"ok", true}, {"restantes", shared.state.mutations.size()}});
 }
 
 void revoke_session(SharedHostState& shared, const SharingServices& services,

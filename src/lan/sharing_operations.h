@@ -1,5 +1,5 @@
 // The owner-side operations on the sharing state that do not need the network:
-// status, publishing a snapshot, the pull, revoking a session. Each takes the
+// status, publishing a snapshot, the pull and its confirmation, revoking a session. Each takes the
 // sharing-state mutex for its whole duration.
 #pragma once
 
@@ -22,8 +22,14 @@ namespace mavelo::lan {
 [[nodiscard]] std::string publish_snapshot(SharedHostState& shared,
                                            const std::string& snapshot_json);
 
-// The pull result as text; the queue is empty afterwards.
+// The pull result as text, with its mark `lot`; nothing is removed (see confirm_text).
 [[nodiscard]] std::string pull_text(SharedHostState& shared, const SharingServices& services);
+
+// The owner stored what the pull marked `lot` handed over: those changes are removed and
+// the pending-changes file rewritten. Returns {"ok":true,"restantes":n} as text, n being
+// the queued changes still waiting.
+[[nodiscard]] std::string confirm_text(SharedHostState& shared, const SharingServices& services,
+                                       std::uint64_t lot);
 
 void revoke_session(SharedHostState& shared, const SharingServices& services,
                     std::string_view token);

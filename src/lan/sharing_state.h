@@ -42,13 +42,34 @@ struct SharingState {
   bool comptes_modifies = false;
   bool invitations_modifiees = false;
 
-  // Changes the server made to accounts and invitations and the owner has not pulled
+  // Changes the server made to accounts and invitations that the owner has not confirmed
   // yet, kept so that they can be laid again over a later copy (after a restart).
-  std::map<std::string, Json> comptes_en_attente;             // account id -> credential fields
-  std::map<std::string, std::string> invitations_en_attente;  // code -> statut
+  struct PendingAccount {
+    Json fields;  // credential fields and `premier_acces`
+    std::uint64_t seq = 0;
+  };
+  struct PendingStatut {
+    std::string statut;
+    std::uint64_t seq = 0;
+  };
+  std::map<std::string, PendingAccount> comptes_en_attente;     // account id
+  std::map<std::string, PendingStatut> invitations_en_attente;  // invitation code
   bool pending_restored = false;  // the pending-changes file was read in this process
 
-  SignInThrottle sign_in_failures;
+  // Every change waiting for the owner (queued change, account, invitation) carries the
+  // sequence number it was given; a pull hands everything up to `sequence` over under
+  // that mark, and only the owner's confirmation of the mark removes it.
+  std::uint64_t sequence = 0;
+  std::uint64_t handed_mark = 0;  // the last mark handed over by this process
+
+  // When the state file was last stored: session activity is written at most this often.
+  std::int64_t state_stored_ms = 0;
+
+  SignInThrottle sign_in_failures;  // per identifier and client address
+  SignInThrottle sign_in_identifier{kFreeIdentifierFailures,
+                                    kLongestIdentifierDelayMs};  // per identifier
+  SignInThrottle invitation_failures{kFreeInvitationFailures, kLongestSignInDelayMs,
+                                     kLongestSignInDelayMs};  // per client address
 
   // Serialised `tables` and `tombstones`, rebuilt only after they change.
   std::optional<std::string> tables_text;

@@ -91,11 +91,11 @@ RouteOutcome upsert(SharingState& state, Json& body, const std::string& table_na
 
   state.applied_op_uuids.push_back(op_uuid);
   while (state.applied_op_uuids.size() > kAppliedOpsKept) state.applied_op_uuids.pop_front();
-  state.mutations.push_back(Json{{"op_uuid", op_uuid},
-                                 {"type", "upsert"},
-                                 {"table", table_name},
-                                 {"record", record},
-                                 {"utilisateur", utilisateur}});
+  queue_change(state, Json{{"op_uuid", op_uuid},
+                           {"type", "upsert"},
+                           {"table", table_name},
+                           {"record", record},
+                           {"utilisateur", utilisateur}});
   return accepted(state, Json{{"record", std::move(record)}});
 }
 
@@ -113,11 +113,11 @@ RouteOutcome erase(SharingState& state, const Json& body, const std::string& tab
   state.tombstones.push_back(Json{
       {"table", table_name}, {"id", id}, {"deleted_at", now_text}, {"deleted_by", utilisateur}});
   state.applied_op_uuids.push_back(op_uuid);
-  state.mutations.push_back(Json{{"op_uuid", op_uuid},
-                                 {"type", "delete"},
-                                 {"table", table_name},
-                                 {"id", id},
-                                 {"utilisateur", utilisateur}});
+  queue_change(state, Json{{"op_uuid", op_uuid},
+                           {"type", "delete"},
+                           {"table", table_name},
+                           {"id", id},
+                           {"utilisateur", utilisateur}});
   return accepted(state, Json::object());
 }
 
@@ -221,26 +221,6 @@ RouteOutcome route_mutate(SharingState& state, const Json& account, Json& body, 
   if (type == "upsert") return upsert(state, body, table_name, op_uuid, utilisateur, now_text);
   if (type == "delete") return erase(state, body, table_name, op_uuid, utilisateur, now_text);
   return {refusal(400, "Type de mutation inconnu.")};
-}
-
-Json pull_changes(SharingState& state, std::int64_t now) {
-  Json result = Json::object();
-  result["mutations"] = std::exchange(state.mutations, Json::array());
-  result["comptes_maj"] = nullptr;
-  result["invitations_maj"] = nullptr;
-  if (state.comptes_modifies) {
-    result["comptes_maj"] = state.comptes;
-    state.comptes_modifies = false;
-    state.comptes_en_attente.clear();
-  }
-  if (state.invitations_modifiees) {
-    result["invitations_maj"] = state.invitations;
-    state.invitations_modifiees = false;
-    state.invitations_en_attente.clear();
-  }
-  result["sessions"] = active_sessions(state, now);
-  result["revision"] = state.revision;
-  return result;
 }
 
 }  // namespace mavelo::lan

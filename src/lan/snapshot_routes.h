@@ -1,5 +1,5 @@
 // The owner's published copy and the collaborators' changes: applying a snapshot,
-// reading the copy, submitting a change, and the owner's pull.
+// reading the copy, submitting a change.
 #pragma once
 
 #include <cstdint>
@@ -23,10 +23,6 @@ void apply_snapshot(SharingState& state, const Json& snapshot);
 // out of `body`.
 [[nodiscard]] RouteOutcome route_mutate(SharingState& state, const Json& account, Json& body,
                                         std::int64_t now);
-
-// Hands the queued changes over (and empties the queue), with the accounts and
-// invitations the server changed since the last pull.
-[[nodiscard]] Json pull_changes(SharingState& state, std::int64_t now);
 
 // Role rules the server applies to a change (the permission flags of the roles).
 [[nodiscard]] bool role_may_write(std::string_view role);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -77,10 +78,30 @@ void StateFiles::load_state(SharingState& state, std::int64_t now) const {
   const Json saved = read_json(folder_ / kStateFileName);
   if (!saved.is_object()) return;
   if (const auto it = saved.find("sessions"); it != saved.end() && it->is_array()) {
+    // Sharing stopped and started again in the same process: the sessions in memory are
+    // newer than the file (activity since the last store, revocations by a check) and are
+    // kept as they are; the file only brings back those this process does not know.
+    const auto in_memory = [&](const std::string& token) -> const Json* {
+      for (const Json& session : state.sessions) {
+        if (text_field(session, "token") == token) return &session;
+      }
+      return nullptr;
+    };
     Json sessions = Json::array();
-    for (const Json& session : *it) {
-      if (!session.is_object() || true_field(session, "revoquee")) continue;
+    const auto keep = [&](const Json& session) {
+      if (!session.is_object() || true_field(session, "revoquee")) return;
       if (millis_field(session, "expire_le_ms").value_or(0) > now) sessions.push_back(session);
+    };
+    for (const Json& session : *it) {
+      const Json* known = in_memory(text_field(session, "token"));
+      keep(known != nullptr ? *known : session);
+    }
+    for (const Json& session : state.sessions) {
+      const std::string token = text_field(session, "token");
+      const bool in_file = std::any_of(it->begin(), it->end(), [&](const Json& saved_session) {
+        return text_field(saved_session, "token") == token;
+      });
+      if (!in_file) keep(session);
     }
     state.sessions = std::move(sessions);
   }

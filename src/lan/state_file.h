@@ -26,7 +26,8 @@ class StateFiles {
   void store_state(const SharingState& state) const;
   void store_pending(const SharingState& state) const;
 
-  // Sessions still valid at `now`, applied operations, and the larger revision.
+  // Sessions still valid at `now` (those already in memory kept as they are), applied
+  // operations, and the larger revision.
   void load_state(SharingState& state, std::int64_t now) const;
 
   // Once per process: the changes not yet pulled before the last stop.

@@ -10,6 +10,7 @@ import {
   publierSnapshotWifi,
   revoquerSessionWifi,
   tirerMutationsWifi,
+  confirmerMutationsWifi,
 } from './serveurWifi';
 import { ouvrirWhatsApp } from './whatsapp';
 
@@ -100,6 +101,7 @@ describe('desktop host', () => {
       etat_serveur_wifi: () => JSON.stringify(etat),
       maj_snapshot_wifi: () => '{"ok":true,"revision":3}',
       tirer_mutations_wifi: () => '{"mutations":[],"sessions":[],"revision":3,"comptes_maj":[]}',
+      confirmer_mutations_wifi: () => '{"ok":true,"restantes":0}',
       arreter_serveur_wifi: () => null,
       revoquer_session_wifi: () => null,
     });
@@ -107,6 +109,7 @@ describe('desktop host', () => {
     expect(await etatServeurWifi()).toEqual(etat);
     expect(await publierSnapshotWifi('{}')).toEqual({ ok: true, revision: 3 });
     expect(await tirerMutationsWifi()).toEqual({ mutations: [], sessions: [], revision: 3, comptes_maj: [] });
+    expect(await confirmerMutationsWifi(12)).toEqual({ ok: true, restantes: 0 });
     expect(await arreterServeurWifi()).toEqual({ ok: true });
     expect(await revoquerSessionWifi('t')).toEqual({ ok: true });
     expect(appels.map((a) => a.commande)).toEqual([
@@ -114,10 +117,12 @@ describe('desktop host', () => {
       'etat_serveur_wifi',
       'maj_snapshot_wifi',
       'tirer_mutations_wifi',
+      'confirmer_mutations_wifi',
       'arreter_serveur_wifi',
       'revoquer_session_wifi',
     ]);
     expect(appels[0].args).toEqual({ port: 0, snapshotJson: '{"revision":1}' });
+    expect(appels[4].args).toEqual({ lot: 12 });
   });
 
   it('propagates LAN failures, but a failed status read gives the default status', async () => {

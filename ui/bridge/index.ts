@@ -18,6 +18,7 @@ export {
   etatServeurWifi,
   publierSnapshotWifi,
   tirerMutationsWifi,
+  confirmerMutationsWifi,
   revoquerSessionWifi,
   etatPartageParDefaut,
   PORT_WIFI_PAR_DEFAUT,

@@ -24,6 +24,8 @@ export interface ResultatTirage {
   mutations: unknown[];
   sessions: unknown[];
   revision: number;
+  /** The mark to confirm once all of it is stored; absent from a host that forgets at the pull. */
+  lot?: number;
   [autre: string]: unknown;
 }
 
@@ -132,6 +134,13 @@ export async function tirerMutationsWifi(): Promise<ResultatTirage> {
   const bureau = hoteBureau();
   if (bureau) return lireJson(await bureau.invoke('tirer_mutations_wifi', {})) as ResultatTirage;
   return { mutations: [], sessions: [], revision: 0 };
+}
+
+/** The pull marked `lot` is stored: the desktop host then forgets what it handed over. */
+export async function confirmerMutationsWifi(lot: number): Promise<ReponseSimple> {
+  const bureau = pluginAndroid() ? null : hoteBureau();
+  if (bureau) return reponseSimple(lireJson(await bureau.invoke('confirmer_mutations_wifi', { lot })));
+  return { ok: true };
 }
 
 export async function revoquerSessionWifi(token: string): Promise<ReponseSimple> {

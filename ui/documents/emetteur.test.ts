@@ -9,7 +9,9 @@ describe("the publisher's support number", () => {
     const chiffres = (t: string) => t.replace(/\D/g, '');
     expect(chiffres(EMETTEUR.numero)).toBe(NUMERO_SUPPORT);
     expect(chiffres(LIGNE_CONTACT_EMETTEUR)).toBe(NUMERO_SUPPORT);
-    expect(construireLienWhatsApp('Bonjour', '')).toContain(`/${NUMERO_SUPPORT}?text=`);
+    // A message to the publisher names its number; office data never goes there unasked.
+    expect(construireLienWhatsApp('Bonjour', NUMERO_SUPPORT)).toContain(`/${NUMERO_SUPPORT}?text=`);
+    expect(construireLienWhatsApp('Bonjour', '')).not.toContain(NUMERO_SUPPORT);
   });
 
   it.each([

@@ -24,6 +24,27 @@ export const MESSAGES_PARTAGE = {
   revoque: (cible: string) => `Appareil « ${cible} » déconnecté et révoqué immédiatement.`,
 } as const;
 
+/** What the owner's press asks for: what the button showed when it was pressed. */
+export type SouhaitPartage = 'activer' | 'arreter';
+
+// Presses are run one after the other, for the whole application (not per screen): a start
+// asked for while a stop is still finishing runs once the stop is done, instead of being lost.
+let presses: Promise<unknown> = Promise.resolve();
+
+/**
+ * Starts or stops sharing as the owner asked, once any earlier press is done. A press whose
+ * wish is already met (the same button pressed twice) does nothing and answers null;
+ * otherwise the answer is the text for the information line.
+ */
+export function demanderPartage(utilisateur: string, souhait: SouhaitPartage): Promise<string | null> {
+  const suite = presses.then(() => {
+    const dejaFait = estHoteNatif() && etatPartage().actif === (souhait === 'activer');
+    return dejaFait ? null : basculerPartage(utilisateur);
+  });
+  presses = suite.catch(() => undefined);
+  return suite;
+}
+
 /** Starts the server when it is off, stops it when it is on. */
 export async function basculerPartage(utilisateur: string): Promise<string> {
   if (!estHoteNatif()) return MESSAGES_PARTAGE.sansHote;

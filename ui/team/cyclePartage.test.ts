@@ -106,3 +106,84 @@ describe('owner pull cycle', () => {
     }
   });
 });
+
+describe('two-step pull', () => {
+  const kofi = (op: string, id: string, extra: Record<string, unknown> = {}) => ({
+    op_uuid: op,
+    type: 'upsert',
+    table: T,
+    record: { id, op_uuid: op, ...extra },
+    utilisateur: 'kofi',
+  });
+
+  it('confirms the mark only once the changes are stored, and applies changes handed over again once', async () => {
+    // Two phones changed the same record one after the other.
+    const lot = { ...vide(), mutations: [kofi('o1', 'r1', { code_piece: 'A' }), kofi('o2', 'r1', { code_piece: 'B' })], lot: 7 };
+    const { dep } = banc([lot, lot, { ...vide(), mutations: [kofi('o3', 'r2')], lot: 8 }]);
+    const etapes: string[] = [];
+    const retenir = dep.retenir;
+    const appliquer = dep.appliquer;
+    dep.retenir = async (m) => {
+      const ok = await retenir(m);
+      etapes.push(`retenir ${m.length}`);
+      return ok;
+    };
+    dep.appliquer = async () => {
+      etapes.push('appliquer');
+      return appliquer();
+    };
+    // The owner's page dies between storing and confirming; a new page pulls the same again.
+    let pannes = 1;
+    dep.confirmer = vi.fn(async (n: number) => {
+      etapes.push(`confirmer ${n}`);
+      if (pannes-- > 0) throw new Error('page arrêtée');
+      return { ok: true };
+    });
+    await new CyclePartage(dep).tirerEtAppliquer();
+    expect(await base().tableModule(T).count()).toBe(0);
+    fermerBase();
+    const cycle = new CyclePartage(dep);
+    await cycle.tirerEtAppliquer();
+    await cycle.tirerEtAppliquer();
+
+    expect(etapes).toEqual(['retenir 2', 'confirmer 7', 'retenir 2', 'confirmer 7', 'appliquer', 'retenir 1', 'confirmer 8', 'appliquer']);
+    expect((await base().tableModule(T).toArray()).map((f) => [f.id, f.code_piece, f.version_enregistrement])).toEqual([
+      ['r1', 'B', 2],
+      ['r2', undefined, 1],
+    ]);
+    const journal = await base().journal.orderBy('horodatage').toArray();
+    expect(journal.map((e) => [e.utilisateur, e.action])).toEqual([
+      ['kofi', 'CREATION'],
+      ['kofi', 'MODIFICATION'],
+      ['kofi', 'CREATION'],
+    ]);
+  });
+
+  it.each<[string, () => Promise<unknown>, Partial<ResultatTirage>, boolean]>([
+    ['changes stored', async () => undefined, { mutations: [kofi('o1', 'r1')], lot: 3 }, true],
+    ['accounts stored', async () => undefined, { comptes_maj: [{ id: 'c1', pin_hash_hex: 'p9' }], lot: 3 }, true],
+    ['nothing handed over', async () => undefined, { lot: 3 }, false],
+    ['no mark (a host that forgets at the pull)', async () => undefined, { mutations: [kofi('o1', 'r1')] }, false],
+    [
+      'changes not written',
+      async () => vi.spyOn(base().meta, 'put').mockRejectedValue(new Error('QuotaExceededError')),
+      { mutations: [kofi('o1', 'r1')], lot: 3 },
+      false,
+    ],
+    [
+      'accounts not written',
+      async () => vi.spyOn(base().comptes, 'put').mockRejectedValue(new Error('QuotaExceededError')),
+      { comptes_maj: [{ id: 'c1', pin_hash_hex: 'p9' }], lot: 3 },
+      false,
+    ],
+  ])('%s: confirmed %#', async (_cas, panne, tirage, confirme) => {
+    await base().comptes.put({ id: 'c1', identifiant: 'kofi', role: 'operateur', actif: true, pin_hash_hex: 'p0' });
+    await panne();
+    const { dep } = banc([{ ...vide(), ...tirage }]);
+    const confirmer = vi.fn(async () => ({ ok: true }));
+    dep.confirmer = confirmer;
+    await new CyclePartage(dep).tirerEtAppliquer();
+    vi.restoreAllMocks();
+    expect(confirmer.mock.calls).toEqual(confirme ? [[3]] : []);
+  });
+});

@@ -1,7 +1,13 @@
 // The owner's side of Wi-Fi sharing while it runs: every 2 seconds, and at once after a local
 // change, take the collaborators' changes from the server, apply them, and hand the server a
 // fresh copy of the data. The copy is rebuilt only when something changed since the last one.
+//
+// The pull is in two steps: the server hands its changes over under a mark (`lot`) and keeps
+// them; once they are all stored here (changes in `meta`, accounts, invitations) the mark is
+// confirmed and only then does the server forget them. A crash in between loses nothing: the
+// same changes come again and are not taken twice.
 import {
+  confirmerMutationsWifi,
   publierSnapshotWifi,
   tirerMutationsWifi,
   type EtatPartageWifi,
@@ -9,7 +15,7 @@ import {
   type ResultatTirage,
 } from '../bridge/serveurWifi';
 import { base, CLE_INVITATIONS } from '../core/base';
-import { appliquerMutationsTirees, type BilanApplication } from './mutationsTirees';
+import { appliquerMutationsRetenues, retenirMutationsTirees, type BilanApplication } from './mutationsTirees';
 import { brancherRelaisPartage, definirEtatPartage, etatPartage } from './relaisPartage';
 import { CopiePartagee } from './snapshotWifi';
 
@@ -32,11 +38,16 @@ const CHAMPS_PERSONNALISATION = ['sel_hex', 'pin_hash_hex', 'mot_de_passe_hash_h
 
 export interface DependancesCycle {
   tirer(): Promise<ResultatTirage>;
+  /** The pull marked `lot` is stored here: the server may forget what it handed over. */
+  confirmer(lot: number): Promise<unknown>;
   publier(snapshotJson: string): Promise<ReponsePublication>;
   construire(): Promise<string>;
   /** The next build reads everything again. */
   oublierCopie(): void;
-  appliquer(mutations: readonly unknown[]): Promise<BilanApplication>;
+  /** Writes the pulled changes to `meta`; true when they are all there. */
+  retenir(mutations: readonly unknown[]): Promise<boolean>;
+  /** Applies the changes waiting in `meta`. */
+  appliquer(): Promise<BilanApplication>;
   /** A cheap mark that changes with every audited change of the data. */
   marqueDonnees(): Promise<string>;
 }
@@ -57,10 +68,12 @@ const copie = new CopiePartagee();
 
 export const dependancesHote: DependancesCycle = {
   tirer: tirerMutationsWifi,
+  confirmer: confirmerMutationsWifi,
   publier: publierSnapshotWifi,
   construire: () => copie.construire(),
   oublierCopie: () => copie.oublier(),
-  appliquer: appliquerMutationsTirees,
+  retenir: retenirMutationsTirees,
+  appliquer: appliquerMutationsRetenues,
   marqueDonnees: marqueJournal,
 };
 
@@ -109,7 +122,10 @@ export class CyclePartage {
     let appliquees = 0;
     try {
       const resultat = await this.dep.tirer();
-      const bilan = await this.dep.appliquer(Array.isArray(resultat.mutations) ? resultat.mutations : []);
+      const mutations = Array.isArray(resultat.mutations) ? resultat.mutations : [];
+      // Nothing is confirmed (nor applied) unless all of it is stored: the server hands the
+      // same over again at the next cycle.
+      if (!(await this.dep.retenir(mutations))) return true;
       let equipe = false;
       if (Array.isArray(resultat.comptes_maj) && resultat.comptes_maj.length > 0) {
         equipe = (await reprendreComptes(resultat.comptes_maj)) > 0;
@@ -118,6 +134,11 @@ export class CyclePartage {
         await base().meta.put({ cle: CLE_INVITATIONS, valeur: resultat.invitations_maj });
         equipe = true;
       }
+      const remis = mutations.length > 0 || Array.isArray(resultat.comptes_maj) || Array.isArray(resultat.invitations_maj);
+      if (remis && Number.isSafeInteger(resultat.lot) && (resultat.lot as number) >= 0) {
+        await this.dep.confirmer(resultat.lot as number);
+      }
+      const bilan = await this.dep.appliquer();
       appliquees = bilan.appliquees;
       if (bilan.appliquees > 0) this.ecouteurs.surFichesAppliquees?.();
       if (equipe) this.ecouteurs.surEquipeModifiee?.();

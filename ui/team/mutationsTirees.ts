@@ -1,8 +1,10 @@
-// Collaborators' changes taken from the Wi-Fi server. The server hands each change over once,
-// so they are first written to `meta`, then applied in order; each change leaves that list in
-// the same transaction that applies it. A change that fails for a storage reason stops the
-// run and waits, with every later one, for the next cycle; a change that can never apply
-// (unknown kind or table, no record or id) leaves the list with an audit entry.
+// Collaborators' changes taken from the Wi-Fi server. The server keeps what it hands over
+// until the owner confirms it (see cyclePartage), so a change may be handed over again after a
+// crash: changes are first written to `meta` (one already waiting there, by `op_uuid`, is not
+// taken twice), then applied in order; each change leaves that list in the same transaction
+// that applies it. A change that fails for a storage reason stops the run and waits, with
+// every later one, for the next cycle; a change that can never apply (unknown kind or table,
+// no record or id) leaves the list with an audit entry.
 import { base, type BaseMavelo } from '../core/base';
 import { CATALOGUE } from '../core/catalogue';
 import { appliquerFicheTiree, supprimerFicheTiree } from '../core/enregistrements';
@@ -72,28 +74,51 @@ export async function lireMutationsRetenues(): Promise<MutationTiree[]> {
   return [...lireListe((await base().meta.get(CLE_MUTATIONS_RETENUES))?.valeur), ...nonStockees];
 }
 
+const opDe = (m: MutationTiree): string => (estObjet(m) ? texte(m.op_uuid) : '');
+
+/** The pulled changes not already waiting here (same `op_uuid`), in order. */
+function nouvellesSeulement(attente: readonly MutationTiree[], nouvelles: readonly MutationTiree[]): MutationTiree[] {
+  const connues = new Set(attente.map(opDe).filter((op) => op !== ''));
+  return nouvelles.filter((m) => {
+    const op = opDe(m);
+    return op === '' || !connues.has(op);
+  });
+}
+
 /**
- * Applies the changes kept from earlier cycles, then the newly pulled ones, in order.
- * Never rejects: a storage failure leaves the rest waiting.
+ * Writes the newly pulled changes after those already waiting. True when all of them are in
+ * `meta`, so that the server may forget them; false when they are only held in memory (the
+ * server then hands them over again, and they are not taken twice).
  */
-export async function appliquerMutationsTirees(nouvelles: readonly unknown[]): Promise<BilanApplication> {
+export async function retenirMutationsTirees(nouvelles: readonly unknown[]): Promise<boolean> {
   const db = base();
   let file: MutationTiree[];
   try {
     file = lireListe((await db.meta.get(CLE_MUTATIONS_RETENUES))?.valeur);
   } catch {
-    nonStockees = [...nonStockees, ...(nouvelles as MutationTiree[])];
-    return { appliquees: 0, ecartees: 0, retenues: nonStockees.length };
+    nonStockees = [...nonStockees, ...nouvellesSeulement(nonStockees, nouvelles as MutationTiree[])];
+    return false;
   }
-  file = [...file, ...nonStockees, ...(nouvelles as MutationTiree[])];
-  if (nonStockees.length > 0 || nouvelles.length > 0) {
-    try {
-      await ecrireRetenues(db, file);
-      nonStockees = [];
-    } catch {
-      nonStockees = [...nonStockees, ...(nouvelles as MutationTiree[])];
-      return { appliquees: 0, ecartees: 0, retenues: file.length };
-    }
+  const ajout = nouvellesSeulement([...file, ...nonStockees], nouvelles as MutationTiree[]);
+  if (nonStockees.length === 0 && ajout.length === 0) return true;
+  try {
+    await ecrireRetenues(db, [...file, ...nonStockees, ...ajout]);
+    nonStockees = [];
+    return true;
+  } catch {
+    nonStockees = [...nonStockees, ...ajout];
+    return false;
+  }
+}
+
+/** Applies the changes waiting in `meta`, in order. Never rejects: a storage failure leaves the rest waiting. */
+export async function appliquerMutationsRetenues(): Promise<BilanApplication> {
+  const db = base();
+  let file: MutationTiree[];
+  try {
+    file = lireListe((await db.meta.get(CLE_MUTATIONS_RETENUES))?.valeur);
+  } catch {
+    return { appliquees: 0, ecartees: 0, retenues: nonStockees.length };
   }
   let appliquees = 0;
   let ecartees = 0;
@@ -116,5 +141,20 @@ export async function appliquerMutationsTirees(nouvelles: readonly unknown[]): P
     if (motif === null) appliquees++;
     else ecartees++;
   }
-  return { appliquees, ecartees, retenues: file.length - i };
+  return { appliquees, ecartees, retenues: file.length - i + nonStockees.length };
+}
+
+/** Keeps the newly pulled changes, then applies everything waiting, in order. Never rejects. */
+export async function appliquerMutationsTirees(nouvelles: readonly unknown[]): Promise<BilanApplication> {
+  const stockees = await retenirMutationsTirees(nouvelles);
+  if (!stockees) return { appliquees: 0, ecartees: 0, retenues: (await lireMutationsRetenuesSansEchec()).length };
+  return appliquerMutationsRetenues();
+}
+
+async function lireMutationsRetenuesSansEchec(): Promise<MutationTiree[]> {
+  try {
+    return await lireMutationsRetenues();
+  } catch {
+    return [...nonStockees];
+  }
 }

@@ -4,7 +4,7 @@
 import type { ComponentChildren } from 'preact';
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import { libelleRole } from '../../team/roles';
-import { basculerPartage, revoquerAppareil } from '../../team/commandesPartage';
+import { demanderPartage, revoquerAppareil } from '../../team/commandesPartage';
 import { abonnerEtatPartage, etatPartage } from '../../team/relaisPartage';
 import { heureActivite, lireSessions, type SessionWifi } from '../../team/sessionsWifi';
 import { uneALaFois } from '../../core/uneALaFois';
@@ -71,13 +71,20 @@ function AppareilsConnectes({ sessions, surRevoquer }: { sessions: SessionWifi[]
 
 export function CarteWifi({ annoncer, boutonsRapport, session }: ProprietesCarteWifi) {
   const etat = useEtatPartage();
-  const [occupe, setOccupe] = useState(false);
-  const uneBascule = useMemo(() => uneALaFois(setOccupe), []);
+  const [occupe, setOccupe] = useState(0);
   const uneRevocation = useMemo(() => uneALaFois(), []);
   const utilisateur = session.compte.identifiant;
   const sessions = lireSessions(etat.sessions);
 
-  const basculer = () => void uneBascule(async () => annoncer(await basculerPartage(utilisateur)));
+  // The press acts on what the button showed; it is never dropped while an earlier one runs.
+  const basculer = () => {
+    setOccupe((n) => n + 1);
+    void demanderPartage(utilisateur, etat.actif ? 'arreter' : 'activer')
+      .then((message) => {
+        if (message !== null) annoncer(message);
+      })
+      .finally(() => setOccupe((n) => n - 1));
+  };
   const revoquer = (s: SessionWifi) =>
     void uneRevocation(async () => {
       // A device already gone from the list (revoked by an earlier press) is not revoked twice.
@@ -106,8 +113,7 @@ export function CarteWifi({ annoncer, boutonsRapport, session }: ProprietesCarte
         <button
           type="button"
           class={etat.actif ? 'mavelo-btn mavelo-btn-danger' : 'mavelo-btn mavelo-btn-primaire'}
-          disabled={occupe}
-          aria-busy={occupe}
+          aria-busy={occupe > 0}
           onClick={basculer}
         >
           {etat.actif ? 'Arrêter le partage Wi-Fi' : 'Activer le partage Wi-Fi local'}
