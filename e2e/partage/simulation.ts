@@ -273,7 +273,8 @@ export class Simulation {
       morte: false,
       reste: null,
       avecHote: false,
-      formes: this.page?.formes ?? new Map(),
+      // A reloaded page has no form open.
+      formes: new Map(),
     };
     m.base.base().use(this.arret(page));
     this.ctxA.hote = {
