@@ -12,7 +12,8 @@ import { startStaticServer } from '../../e2e/support/static-server';
 import { ouvrirConnecte, semerFiches } from '../../e2e/browser/module-session';
 import { moduleParId } from '../../ui/core/catalogue';
 
-const N = 10_000;
+// MAVELO_BENCH_CSV_ROWS sets the number of records (10,000 by default).
+const N = Number(process.env.MAVELO_BENCH_CSV_ROWS) || 10_000;
 const module = moduleParId('module1')!;
 const TEXTES = ['Hélène "la doyenne"; Zone 2', 'Ligne 1\nLigne 2', '=1+1', 'Marché Total, Secteur École', '@SUM(A1)'];
 
@@ -60,7 +61,7 @@ const COMPTER_LECTURES = () => {
   }
 };
 
-it('CSV: export and import of 10,000 records', async () => {
+it(`CSV: export and import of ${N} records`, async () => {
   const server = await startStaticServer(process.env.MAVELO_DIST ?? join(process.cwd(), 'dist'));
   const browser = await launchChromium();
   const lignes: string[] = [];

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { readFile } from 'node:fs/promises';
 import type { Page } from 'playwright-core';
-import { DESKTOP, bancChromium, screenshot } from '../support/chromium';
+import { DESKTOP, PHONE, bancChromium, screenshot } from '../support/chromium';
 import { moduleParId } from '../../ui/core/catalogue';
 import { ouvrirConnecte } from './module-session';
 
@@ -78,6 +78,57 @@ describe('CSV in the browser', () => {
     });
     await statut(page, 'Rôle Lecteur : import CSV refusé.').waitFor();
     await page.getByText(`Aucun élément enregistré dans ${m1.nom}.`).waitFor();
+    expect(erreurs).toEqual([]);
+    await context.close();
+  });
+
+  it('reads stray quotes and French numbers, names what it ignored, and stops on Annuler keeping the saved rows', async () => {
+    const { context, page, erreurs } = await ouvrirConnecte(banc.browser, banc.server.url, DESKTOP);
+    await ouvrirModule1(page);
+    await page.getByText(`Aucun élément enregistré dans ${m1.nom}.`).waitFor();
+    const importer = async (nom: string, texte: string) => {
+      await page.getByRole('button', { name: /Outils/ }).click();
+      const [choix] = await Promise.all([page.waitForEvent('filechooser'), page.getByRole('button', { name: 'Importer CSV' }).click()]);
+      await choix.setFiles({ name: nom, mimeType: 'text/csv', buffer: Buffer.from(texte, 'utf8') });
+    };
+
+    // A stray inch mark opens nothing: the five rows stay five.
+    await importer('travaux.csv', [
+      'N° registre / acte;Habitant ou Chef de zone;Frais chancellerie;Couleur',
+      'T-1;tuyau 12" posé;1.234,56;bleu',
+      'T-2;Awa;1 500;',
+      'T-3;Paul;abc;',
+      'T-4;Marie "la Grande";2\u202F000,5;',
+      'T-5;Jean;10;',
+    ].join('\r\n'));
+    await statut(page, '5 ligne(s) importée(s) depuis le fichier CSV. Colonne(s) ignorée(s), sans champ correspondant : « Couleur ». ' +
+      '1 valeur(s) illisible(s) laissée(s) vides (première : ligne 4, colonne « Frais chancellerie »).').waitFor();
+    await page.locator('.mavelo-module-compteur', { hasText: /^5 éléments/ }).waitFor();
+    await ligne(page, 'tuyau 12" posé').filter({ hasText: '1 235 FCFA' }).waitFor();
+    await ligne(page, 'Marie "la Grande"').filter({ hasText: '2 001 FCFA' }).waitFor();
+
+    // Another module's file is refused whole.
+    await importer('autre.csv', 'foo;bar;baz\n1;2;3\n');
+    await statut(page, /^Impossible de lire ce fichier CSV\. .* Aucune colonne ne correspond aux champs de ce module/).waitFor();
+    await page.locator('.mavelo-module-compteur', { hasText: /^5 éléments/ }).waitFor();
+
+    // A long file, stopped while it runs: what was saved stays, and the message says how much.
+    const lignes = Array.from({ length: 40_000 }, (_, i) => `L-${i};Habitant ${i};${i % 900}`);
+    await importer('long.csv', ['N° registre / acte;Habitant ou Chef de zone;Frais chancellerie', ...lignes].join('\n'));
+    const barre = page.locator('.mavelo-progression-csv');
+    await barre.waitFor();
+    await screenshot(page, 'csv-import-progression-bureau');
+    await page.setViewportSize(PHONE);
+    await screenshot(page, 'csv-import-progression-telephone');
+    await barre.getByRole('button', { name: 'Annuler' }).click();
+    const arret = statut(page, /^Import CSV annulé : [\d\s\u202F]+ ligne\(s\) sur 40\s000 enregistrée\(s\) ; elles sont conservées\./);
+    await arret.waitFor();
+    await page.setViewportSize(DESKTOP);
+    const gardees = Number((await arret.textContent())!.split(':')[1].split('ligne')[0].replace(/\D/g, ''));
+    expect(gardees).toBeGreaterThan(0);
+    expect(gardees).toBeLessThan(40_000);
+    await barre.waitFor({ state: 'detached' });
+    await page.locator('.mavelo-module-compteur', { hasText: new RegExp(`^${gardees + 5} éléments`) }).waitFor();
     expect(erreurs).toEqual([]);
     await context.close();
   });

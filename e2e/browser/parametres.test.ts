@@ -101,13 +101,15 @@ describe('settings screen', () => {
     expect(stockee).toMatchObject({ nomOrganisme: 'Comité Médina', paysCode: 'SN', afficherLogo: true, apposerSignature: false, apposerCachet: false });
     expect(typeof stockee.signatureDataUrl).toBe('string');
 
-    // A large photo is kept at 600 pixels on its long side, still a JPEG.
+    // A phone photo (8160 × 6120, beyond what is decoded in full) is decoded reduced and kept
+    // at 600 pixels on its long side, still a JPEG.
     await ouvrirParametres(page);
-    await page.getByLabel('Importer mon cachet').setInputFiles(image('cachet.jpg', '-size', '2400x1600', 'gradient:#B42318-#ffffff'));
+    await page.getByLabel('Importer mon cachet').setInputFiles(image('cachet.jpg', '-size', '8160x6120', 'xc:#B42318', '-quality', '85'));
+    await statut(page, 'Visuel importé et activé pour vos documents A4.').waitFor();
     const cachet = page.getByRole('img', { name: 'Cachet importé' });
     await expect.poll(() => cachet.evaluate((i: HTMLImageElement) => [i.naturalWidth, i.naturalHeight, i.src.slice(0, 23)])).toEqual([
       600,
-      400,
+      450,
       'data:image/jpeg;base64,',
     ]);
     expect(erreurs).toEqual([]);
@@ -170,14 +172,33 @@ describe('settings screen', () => {
     const fichier = join(dossier, telechargement.suggestedFilename());
     writeFileSync(fichier, await readFile((await telechargement.path())!));
 
+    // Before the passphrase, the dialog says what a restore replaces: here the samples.
+    await page.getByLabel('Fichier de sauvegarde à restaurer').setInputFiles(fichier);
+    const avertissement = dialogue.getByRole('note');
+    await avertissement.getByText(`(${nombre} fiche(s) en tout)`, { exact: false }).waitFor();
+    await avertissement.getByRole('listitem').filter({ hasText: /^Délégation : 3 fiche\(s\)$/ }).waitFor();
+    await screenshot(page, 'parametres-restauration-bureau');
+    await page.setViewportSize(PHONE);
+    await screenshot(page, 'parametres-restauration-telephone');
+    await page.setViewportSize(DESKTOP);
+    await dialogue.getByRole('button', { name: 'Annuler' }).click();
+    await dialogue.waitFor({ state: 'detached' });
+
     await page.getByRole('button', { name: 'Effacer les exemples' }).click();
     await statut(page, `${nombre} exemples supprimés (vos fiches réelles sont préservées).`).waitFor();
 
     await page.getByLabel('Fichier de sauvegarde à restaurer').setInputFiles(fichier);
     await dialogue.getByRole('heading', { name: 'Restaurer une sauvegarde chiffrée' }).waitFor();
+    await avertissement.getByText('(0 fiche(s) en tout)', { exact: false }).waitFor();
     await dialogue.getByLabel('Phrase secrète *').fill('mauvaise-phrase');
     await dialogue.getByRole('button', { name: 'Déchiffrer et restaurer' }).click();
-    await dialogue.getByText('Phrase secrète incorrecte ou fichier de sauvegarde invalide.').waitFor();
+    const refus = dialogue.getByText('Phrase secrète incorrecte ou fichier de sauvegarde invalide.');
+    await refus.waitFor();
+    // The refusal is red, not the grey of the explanation above it.
+    await expect.poll(() => refus.evaluate((e) => getComputedStyle(e).color)).toBe('rgb(220, 38, 38)');
+    await page.setViewportSize(PHONE);
+    await screenshot(page, 'parametres-restauration-refus-telephone');
+    await page.setViewportSize(DESKTOP);
     await dialogue.getByLabel('Phrase secrète *').fill('baobab-2026');
     await dialogue.getByRole('button', { name: 'Déchiffrer et restaurer' }).click();
     await statut(page, `Sauvegarde restaurée : 5 module(s), ${nombre} fiche(s).`).waitFor();

@@ -599,11 +599,15 @@ export function genererCode(prefixe: string, maintenant: Date = new Date()): str
   return `${prefixe}${maintenant.getFullYear()}-${String(maintenant.getTime()).slice(-4)}`;
 }
 
-/** The values a new record starts with. */
-export function valeursParDefaut(module: DescripteurModule, maintenant: Date = new Date()): ValeursFiche {
+/** The values a new record starts with; `nouveauCode` gives the automatic code (one unique in the module, see CodesAutomatiques). */
+export function valeursParDefaut(
+  module: DescripteurModule,
+  maintenant: Date = new Date(),
+  nouveauCode: (prefixe: string, maintenant: Date) => string = genererCode,
+): ValeursFiche {
   const valeurs: ValeursFiche = {};
   for (const c of module.champs) {
-    if (c.auto?.genre === 'code') valeurs[c.cle] = genererCode(c.auto.prefixe, maintenant);
+    if (c.auto?.genre === 'code') valeurs[c.cle] = nouveauCode(c.auto.prefixe, maintenant);
     else if (c.auto?.genre === 'aujourdhui' || c.type === 'date') valeurs[c.cle] = aujourdhui(maintenant);
     else if ((c.type === 'select' || c.type === 'statut') && c.options && c.options.length > 0) {
       valeurs[c.cle] = c.options[0];

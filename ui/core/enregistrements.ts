@@ -6,19 +6,7 @@ import { base, CLE_TOMBSTONES, verifierTableModule } from './base';
 import { exigerEcriture, exigerSuppression } from './droits';
 import type { Acteur, Fiche, Tombstone, ValeursFiche } from './fiche';
 import { fusionnerListesTombstones, lireListeTombstones, retirerTombstone } from './tombstones';
-import { versionFiche } from './versionFiche';
-
-/** A non-empty text from a caller's value, or undefined. */
-function texteDonne(valeur: unknown): string | undefined {
-  if (valeur === undefined || valeur === null) return undefined;
-  const t = String(valeur);
-  return t === '' ? undefined : t;
-}
-
-function versionStockee(fiche: Fiche | undefined): number {
-  const v = Number(fiche?.version_enregistrement);
-  return Number.isFinite(v) && v > 0 ? Math.trunc(v) : 0;
-}
+import { texteDonne, versionFiche, versionSuivante } from './versionFiche';
 
 /** What a save based on a version found: written, or the stored record moved since that version. */
 export type IssueEnregistrement =
@@ -110,18 +98,8 @@ async function ecrireFiche(
     const stocke = await store.get(id);
     if (stocke && stocke.op_uuid === opUuid) return { ok: true, fiche: stocke };
     if (stocke && versionBase !== null && versionFiche(stocke) !== versionBase) return { ok: false, conflit: true, stocke };
-    const version = versionStockee(stocke) + 1;
-    const fiche: Fiche = {
-      est_exemple: false,
-      ...stocke,
-      ...partiel,
-      id,
-      op_uuid: opUuid,
-      version_enregistrement: version,
-      cree_le: typeof stocke?.cree_le === 'string' ? stocke.cree_le : maintenant,
-      modifie_le: maintenant,
-      est_formation: formation,
-    };
+    const fiche = versionSuivante(stocke, partiel, id, opUuid, maintenant, formation);
+    const version = fiche.version_enregistrement;
     await store.put(fiche);
     if (!formation) {
       const liste = lireListeTombstones((await db.meta.get(CLE_TOMBSTONES))?.valeur);

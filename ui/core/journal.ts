@@ -57,6 +57,29 @@ async function dernierMaillon(): Promise<EntreeJournal | undefined> {
   return fins.length > 0 ? fins[fins.length - 1] : plusRecente;
 }
 
+/** What a caller writes in an entry; time, id and hashes are added when it is chained. */
+export interface NouvelleEntree {
+  utilisateur: string;
+  action: string;
+  cible: string;
+  details: string;
+}
+
+function entreeChainee(hashPrecedent: string, { utilisateur, action, cible, details }: NouvelleEntree): EntreeJournal {
+  const horodatage = new Date().toISOString();
+  return {
+    id: nouvelUuid(),
+    horodatage,
+    utilisateur,
+    action,
+    cible,
+    details,
+    hash_precedent: hashPrecedent,
+    // The synchronous digest keeps the transaction alive (an awaited Web Crypto call would let it commit).
+    hash_courant: sha256HexSync(texteEmpreinte(hashPrecedent, horodatage, utilisateur, action, cible, details)),
+  };
+}
+
 /**
  * Appends one entry, stamped with the current time and chained to the entry with the latest
  * timestamp (a clock set back therefore shows up at verification). Runs inside the caller's
@@ -70,24 +93,27 @@ export async function ajouterEntreeJournal(
   cible: string,
   details: string,
 ): Promise<EntreeJournal> {
+  const [entree] = await ajouterEntreesJournal([{ utilisateur, action, cible, details }]);
+  return entree;
+}
+
+/**
+ * Appends several entries in the order given, each chained to the one before it, the first to
+ * the journal's last entry: one read of the chain's end and one write for the whole batch, in
+ * the caller's transaction when there is one, as for a single append.
+ */
+export async function ajouterEntreesJournal(nouvelles: readonly NouvelleEntree[]): Promise<EntreeJournal[]> {
   const db = base();
   return db.transaction('rw', db.journal, async () => {
-    const dernier = await dernierMaillon();
-    const hashPrecedent = dernier?.hash_courant ?? HASH_INITIAL;
-    const horodatage = new Date().toISOString();
-    const entree: EntreeJournal = {
-      id: nouvelUuid(),
-      horodatage,
-      utilisateur,
-      action,
-      cible,
-      details,
-      hash_precedent: hashPrecedent,
-      // The synchronous digest keeps the transaction alive (an awaited Web Crypto call would let it commit).
-      hash_courant: sha256HexSync(texteEmpreinte(hashPrecedent, horodatage, utilisateur, action, cible, details)),
-    };
-    await db.journal.add(entree);
-    return entree;
+    if (nouvelles.length === 0) return [];
+    let precedent = (await dernierMaillon())?.hash_courant ?? HASH_INITIAL;
+    const entrees = nouvelles.map((n) => {
+      const entree = entreeChainee(precedent, n);
+      precedent = entree.hash_courant;
+      return entree;
+    });
+    await db.journal.bulkAdd(entrees);
+    return entrees;
   });
 }
 

@@ -23,7 +23,12 @@ export interface ReponseMutation {
   record?: Fiche | null;
 }
 
-export type EnvoyerMutation = (mutation: Mutation) => Promise<ReponseMutation>;
+export interface OptionsEnvoi {
+  /** More changes follow at once: the owner's fresh data need not be fetched after this one. */
+  differerRafraichissement?: boolean;
+}
+
+export type EnvoyerMutation = (mutation: Mutation, options?: OptionsEnvoi) => Promise<ReponseMutation>;
 
 export interface ResultatEnregistrement {
   ok: boolean;

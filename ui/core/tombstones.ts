@@ -39,6 +39,11 @@ export function fusionnerListesTombstones(existants: readonly Tombstone[], entra
 
 /** The list without the marker of that record; the same array when there was none. */
 export function retirerTombstone(liste: Tombstone[], table: string, id: string): Tombstone[] {
-  const reste = liste.filter((t) => !(t.table === table && t.id === id));
+  return retirerTombstones(liste, table, new Set([id]));
+}
+
+/** The list without the markers of these ids of `table`; the same list when none was there. */
+export function retirerTombstones(liste: Tombstone[], table: string, ids: ReadonlySet<string>): Tombstone[] {
+  const reste = liste.filter((t) => !(t.table === table && ids.has(t.id)));
   return reste.length === liste.length ? liste : reste;
 }

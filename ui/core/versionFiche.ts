@@ -1,6 +1,7 @@
-// The version counter of a record: how it is read from a stored record, and which values are
-// accepted when a version comes from outside (a packet, a pulled change, a backup).
-import type { Fiche } from './fiche';
+// The version counter of a record: how it is read from a stored record, which values are
+// accepted when a version comes from outside (a packet, a pulled change, a backup), and the
+// rule every save applies to build a record's next version from the stored one.
+import type { Fiche, ValeursFiche } from './fiche';
 
 /** A version taken from outside is a safe whole number of at least 1; anything else is refused. */
 export function estVersionValide(v: unknown): v is number {
@@ -31,4 +32,41 @@ export function marqueFiche(fiche: Fiche | undefined | null): MarqueFiche | null
 export function memeMarque(a: MarqueFiche | null, b: MarqueFiche | null): boolean {
   if (a === null || b === null) return a === b;
   return a.version === b.version && a.op_uuid === b.op_uuid;
+}
+
+/** A non-empty text from a caller's value, or undefined. */
+export function texteDonne(valeur: unknown): string | undefined {
+  if (valeur === undefined || valeur === null) return undefined;
+  const t = String(valeur);
+  return t === '' ? undefined : t;
+}
+
+export function versionStockee(fiche: Fiche | undefined): number {
+  const v = Number(fiche?.version_enregistrement);
+  return Number.isFinite(v) && v > 0 ? Math.trunc(v) : 0;
+}
+
+/**
+ * The new version: the stored record overlaid by the caller's properties, overlaid by the
+ * envelope (`id`, `op_uuid`, version + 1, the stored creation time or now, now, training flag).
+ */
+export function versionSuivante(
+  stocke: Fiche | undefined,
+  partiel: ValeursFiche,
+  id: string,
+  opUuid: string,
+  maintenant: string,
+  formation: boolean,
+): Fiche {
+  return {
+    est_exemple: false,
+    ...stocke,
+    ...partiel,
+    id,
+    op_uuid: opUuid,
+    version_enregistrement: versionStockee(stocke) + 1,
+    cree_le: typeof stocke?.cree_le === 'string' ? stocke.cree_le : maintenant,
+    modifie_le: maintenant,
+    est_formation: formation,
+  };
 }

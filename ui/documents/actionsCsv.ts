@@ -3,7 +3,7 @@
 import { enregistrerFichier, texteVersBase64 } from '../bridge';
 import type { ActionsDocumentsModule } from './actionsDocuments';
 import { messageExportCsv, nomFichierCsv, texteCsv, TYPE_MIME_CSV } from './csvExport';
-import { enregistrerLignes, messageImportCsv } from './csvImport';
+import { enregistrerLignes, messageBilanImport } from './csvImport';
 import { lireFichierCsv } from './csvLecture';
 
 export const actionsCsv: Required<Pick<ActionsDocumentsModule, 'exporterCsv' | 'importerCsv'>> = {
@@ -24,9 +24,11 @@ export const actionsCsv: Required<Pick<ActionsDocumentsModule, 'exporterCsv' | '
       ctx.message(lecture.message);
       return null;
     }
-    const nombre = await enregistrerLignes(lecture.lignes, destination);
+    // The previous message goes while the progress shows.
+    ctx.message('');
+    const bilan = await enregistrerLignes(ctx.module, lecture.lignes, destination);
     await destination.terminer?.();
-    ctx.message(messageImportCsv(nombre));
-    return nombre;
+    ctx.message(messageBilanImport(bilan, lecture.lignes));
+    return bilan.enregistrees;
   },
 };

@@ -1,18 +1,20 @@
 import Dexie from 'dexie';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { fermerBase, NOM_BASE } from '../core/base';
-import { CATALOGUE, moduleParId, type DescripteurChamp, type DescripteurModule } from '../core/catalogue';
+import { CATALOGUE, genererCode, moduleParId, type DescripteurChamp, type DescripteurModule } from '../core/catalogue';
 import { type Acteur, type Fiche, type ValeursFiche } from '../core/fiche';
 import { chargerListe } from '../core/liste';
-import { enregistrerDepuisEcran } from '../core/mutations';
+import { formaterNombreFrancais } from '../core/nombres';
+import { enregistrerLotDepuisEcran } from '../core/enregistrementLotEcran';
 import { champCsv, decouperLignesCsv, lireLigneCsv } from './csvCellules';
 import { nomFichierCsv, texteCsv } from './csvExport';
-import { enregistrerLignes } from './csvImport';
+import { enregistrerLignes, messageBilanImport } from './csvImport';
 import {
   champsDesColonnes,
   lignesDepuisTexte,
   lireFichierCsv,
   type LectureCsv,
+  type LignesCsv,
   MESSAGE_CSV_ILLISIBLE,
   MESSAGE_CSV_TROP_GROS,
   MESSAGE_CSV_VIDE,
@@ -27,7 +29,7 @@ const MIDI = new Date(2026, 11, 2, 12, 0, 0);
 /** Every record a successful reading gives. */
 function fiches(lecture: LectureCsv): ValeursFiche[] {
   expect(lecture.ok).toBe(true);
-  return lecture.ok ? Array.from({ length: lecture.lignes.nombre }, (_, i) => lecture.lignes.fiche(i)) : [];
+  return lecture.ok ? Array.from({ length: lecture.lignes.nombre }, (_, i) => lecture.lignes.ligne(i).fiche) : [];
 }
 
 describe('CSV cells', () => {
@@ -63,7 +65,9 @@ describe('CSV cells', () => {
     ['a comma is a character under ";"', 'a,b;c', ';', ['a,b', 'c']],
     ['quoted separator', '"a;b";c', ';', ['a;b', 'c']],
     ['doubled quotes', '"le ""Grand""";x', ';', ['le "Grand"', 'x']],
-    ['quotes mid-cell', 'ab"c;d"e;f', ';', ['abc;de', 'f']],
+    ['a quote inside a cell is text', 'ab"c;d"e;f', ';', ['ab"c', 'd"e', 'f']],
+    ['an inch mark is text', 'tuyau 12" posé;x', ';', ['tuyau 12" posé', 'x']],
+    ['text after a closing quote is kept, a later quote is text', '"a"b"c;d', ';', ['ab"c', 'd']],
     ['spaces around and inside quotes at the ends', '  " a "  ; b ', ';', ['a', 'b']],
     ['CR and LF inside quotes', '"l1\r\nl2";x', ';', ['l1\r\nl2', 'x']],
     ['empty cells', ';;', ';', ['', '', '']],
@@ -88,6 +92,10 @@ describe('CSV cells', () => {
     ['byte-order mark, CR LF, blank lines', '\uFEFFa;b\r\n\r\n   \r\n1;2\n3;4\n', ['a;b', '1;2', '3;4']],
     ['a quoted line break stays in its row', 'a;b\r\n"l1\r\nl2";x\r\ny;z', ['a;b', '"l1\r\nl2";x', 'y;z']],
     ['a quote left open ends its row at the line break', 'a;b\n"x;y\nz;w', ['a;b', '"x;y', 'z;w']],
+    ['a quote inside a cell joins no rows', 'a;b\ntuyau 12" posé;1\nc;2\nd;3\ne";4\nf;5', ['a;b', 'tuyau 12" posé;1', 'c;2', 'd;3', 'e";4', 'f;5']],
+    ['a quote after spaces opens a value', 'a;b\n  "l1\nl2";x\ny;z', ['a;b', '  "l1\nl2";x', 'y;z']],
+    ['a doubled quote inside a quoted value', 'a;b\n"x ""y"";\nz";1\nc;2', ['a;b', '"x ""y"";\nz";1', 'c;2']],
+    ['comma files too', 'a,b\n12" x,"1\n2"\nc,d', ['a,b', '12" x,"1\n2"', 'c,d']],
   ])('rows: %s', (_cas, texte, attendu) => {
     expect(decouperLignesCsv(texte)).toEqual(attendu);
   });
@@ -97,13 +105,30 @@ describe('CSV numbers and header', () => {
   it.each([
     ['25 000', 25000],
     ['25\u00A0000', 25000],
+    ['1\u202F234,56', 1234.56],
+    ['1 234,56', 1234.56],
+    ['1234,56', 1234.56],
+    ['1.234,56', 1234.56],
+    ['1.234.567', 1234567],
+    ['1,234.56', 1234.56],
     ['10,5', 10.5],
-    ['1.234,56', 0],
-    ['', 0],
-    ['abc', 0],
+    ['10.5', 10.5],
+    ['-1 234,5', -1234.5],
+    ['+12', 12],
     ['-5000', -5000],
-    ['Infinity', 0],
-  ])('"%s" becomes %d', (texte, attendu) => {
+    ['', 0],
+    ['abc', null],
+    ['12abc', null],
+    ['1,2,3', null],
+    ['1.23.4', null],
+    ['12.34,5', null],
+    ['1,234,5.6', null],
+    ['--5', null],
+    ['Infinity', null],
+    ['1e5', null],
+    ['0x10', null],
+    [',5', null],
+  ])('"%s" reads as %s', (texte, attendu) => {
     expect(nombreCsv(texte)).toBe(attendu);
   });
 
@@ -134,7 +159,7 @@ describe('CSV file', () => {
   it('reads a comma file: later column wins, missing cells unset then automatic, numbers converted, computed', () => {
     const texte = 'Montant prévu,montant_verse,Montant prévu,Mode de règlement,Date opération\n"25 000",10,"1.234,56",Espèces\n , 10,5 ,\n';
     const [a, b] = fiches(lignesDepuisTexte(m5, texte, MIDI));
-    expect(a).toMatchObject({ est_exemple: false, montant_attendu: 0, montant_verse: 10, mode_paiement: 'Espèces', date_operation: '02/12/2026', reste_a_payer: 0 });
+    expect(a).toMatchObject({ est_exemple: false, montant_attendu: 1234.56, montant_verse: 10, mode_paiement: 'Espèces', date_operation: '02/12/2026' });
     expect(a.code_piece).toMatch(/^CAI-2026-\d{4}$/);
     expect(a).not.toHaveProperty('statut');
     expect(b).toMatchObject({ montant_attendu: 5, montant_verse: 10, mode_paiement: '', date_operation: '02/12/2026' });
@@ -156,47 +181,100 @@ describe('CSV file', () => {
   });
 });
 
+/** Rows that are their own records: `{ n }` for row n. */
+const lignesNumerotees = (nombre: number): LignesCsv => ({
+  nombre,
+  entete: ['n'],
+  colonnesIgnorees: [],
+  ligne: (n) => ({ fiche: { n }, illisibles: [] }),
+});
+
 describe('CSV import run', () => {
-  it('saves each row after the previous one, counts only the saved ones, reports progress and lets timers run', async () => {
+  it('saves batches one after the other, in row order, counts what each saved, reports progress and lets timers run', async () => {
     let enVol = 0;
     let tics = 0;
     const minuterie = setInterval(() => tics++, 0);
     const progres: [number, number][] = [];
-    const nombre = await enregistrerLignes({ nombre: 3000, fiche: (n) => ({ n }) }, {
-      enregistrer: async (v) => {
+    const vus: unknown[] = [];
+    let lots = 0;
+    const bilan = await enregistrerLignes(m1, lignesNumerotees(3000), {
+      enregistrerLot: async (lot) => {
         expect(++enVol).toBe(1);
-        const fin = performance.now() + 0.05;
-        while (performance.now() < fin);
         await Promise.resolve();
         enVol--;
-        if (v.n === 7) throw new Error('base');
-        return Number(v.n) % 1000 !== 0;
+        vus.push(...lot.map((v) => v.n));
+        if (++lots === 2) throw new Error('base');
+        return lot.filter((v) => Number(v.n) % 1000 !== 0).length;
       },
       progression: (faites, total) => progres.push([faites, total]),
     });
     const ticsPendant = tics;
     clearInterval(minuterie);
-    expect(nombre).toBe(3000 - 3 - 1);
+    expect(lots).toBeGreaterThan(2);
+    expect(vus).toEqual(Array.from({ length: 3000 }, (_, i) => i));
+    const deuxiemeLot = progres[2][0] - progres[1][0];
+    expect(bilan).toMatchObject({ total: 3000, lues: 3000, interrompu: false, illisibles: 0 });
+    expect(bilan.enregistrees).toBe(3000 - deuxiemeLot - [0, 1000, 2000].filter((n) => n < progres[1][0] || n >= progres[2][0]).length);
     expect(ticsPendant).toBeGreaterThan(0);
     expect(progres[0]).toEqual([0, 3000]);
     expect(progres.at(-1)).toEqual([3000, 3000]);
-    expect(progres.length).toBeLessThan(300);
-    for (let i = 1; i < progres.length; i++) expect(progres[i][0]).toBeGreaterThanOrEqual(progres[i - 1][0]);
+    for (let i = 1; i < progres.length; i++) expect(progres[i][0]).toBeGreaterThan(progres[i - 1][0]);
   });
 
-  it('saves no further row once the session locked', async () => {
-    let verrouille = false;
+  it('saves no further batch once stopped, and says how many rows were kept', async () => {
+    let arret = false;
     const enregistres: unknown[] = [];
-    const nombre = await enregistrerLignes({ nombre: 10, fiche: (n) => ({ n }) }, {
-      enregistrer: async (v) => {
-        enregistres.push(v.n);
-        if (v.n === 3) verrouille = true;
-        return true;
+    const bilan = await enregistrerLignes(m1, lignesNumerotees(2000), {
+      enregistrerLot: async (lot) => {
+        enregistres.push(...lot.map((v) => v.n));
+        arret = true;
+        return lot.length;
       },
-      interrompu: () => verrouille,
+      interrompu: () => arret,
     });
-    expect(nombre).toBe(4);
-    expect(enregistres).toEqual([0, 1, 2, 3]);
+    expect(bilan.interrompu).toBe(true);
+    expect(bilan.enregistrees).toBe(enregistres.length);
+    expect(bilan.enregistrees).toBeLessThan(2000);
+    expect(messageBilanImport(bilan, { colonnesIgnorees: [] })).toBe(
+      `Import CSV annulé : ${formaterNombreFrancais(enregistres.length, 0)} ligne(s) sur ${formaterNombreFrancais(2000, 0)} enregistrée(s) ; elles sont conservées.`,
+    );
+  });
+
+  it('reports unreadable numbers left empty with the first row and column, and the ignored columns', async () => {
+    const texte = 'Mairie, Zone ou Tiers;Montant prévu;Couleur;Somme reçue / payée;Taille\nA;1 000;bleu;abc;x\nB;2.500,5;;200;\nC;12-3;;1,2,3;\n';
+    const lecture = lignesDepuisTexte(m5, texte, MIDI);
+    if (!lecture.ok) throw new Error(lecture.message);
+    const lots: ValeursFiche[] = [];
+    const bilan = await enregistrerLignes(m5, lecture.lignes, { enregistrerLot: async (l) => (lots.push(...l), l.length) });
+    expect(lots.map((f) => [f.montant_attendu, f.montant_verse])).toEqual([[1000, undefined], [2500.5, 200], [undefined, undefined]]);
+    expect(bilan).toMatchObject({ enregistrees: 3, illisibles: 3, premiereIllisible: { ligne: 2, colonne: 'Somme reçue / payée' } });
+    expect(messageBilanImport(bilan, lecture.lignes)).toBe(
+      '3 ligne(s) importée(s) depuis le fichier CSV. Colonne(s) ignorée(s), sans champ correspondant : « Couleur », « Taille ». ' +
+        '3 valeur(s) illisible(s) laissée(s) vides (première : ligne 2, colonne « Somme reçue / payée »).',
+    );
+  });
+
+  it.each([
+    ['another module\'s file', `${m1.champs.slice(0, 6).map((c) => c.libelle).join(';')}\nx;y`],
+    ['unknown columns', 'foo;bar;baz\n1;2;3\n4;5;6'],
+  ])('refuses %s: no header cell names a field', (_cas, texte) => {
+    const lecture = lignesDepuisTexte(m5, texte);
+    expect(lecture.ok).toBe(false);
+    if (!lecture.ok) expect(lecture.message).toMatch(new RegExp(`^${MESSAGE_CSV_ILLISIBLE.replace(/[.()]/g, '\\$&')} Aucune colonne ne correspond`));
+  });
+
+  it('gives every row made in the same millisecond its own code, avoiding the codes already in the module', async () => {
+    const lecture = lignesDepuisTexte(m5, `source_beneficiaire\n${Array.from({ length: 12_000 }, (_, i) => `b${i}`).join('\n')}`, MIDI);
+    if (!lecture.ok) throw new Error(lecture.message);
+    const dejaLa = genererCode('CAI-', MIDI);
+    const codes: unknown[] = [];
+    await enregistrerLignes(m5, lecture.lignes, {
+      existantes: () => [{ code_piece: dejaLa }],
+      enregistrerLot: async (l) => (codes.push(...l.map((f) => f.code_piece)), l.length),
+    });
+    expect(new Set([...codes, dejaLa]).size).toBe(12_001);
+    expect(codes[0]).toMatch(/^CAI-2026-\d{4}$/);
+    expect(codes.at(-1)).toMatch(/^CAI-2026-\d{5}$/);
   });
 });
 
@@ -239,13 +317,13 @@ describe('CSV round trip', () => {
   });
 
   it('gives back every field of every module, with new ids, through the save path', async () => {
-    const sauver = (m: DescripteurModule) => async (fiche: ValeursFiche) => (await enregistrerDepuisEcran({ table: m.table, fiche, acteur: awa })).ok;
+    const sauver = (m: DescripteurModule) => (fiches: ValeursFiche[]) => enregistrerLotDepuisEcran({ table: m.table, fiches, acteur: awa });
     const exports = new Map<string, { texte: string; avant: Fiche[] }>();
     for (const m of CATALOGUE) {
       const lignes = HOSTILES.map((_, i) => Object.fromEntries(m.champs.map((c) => [c.cle, valeurPour(c, i)])));
       const lecture = lignesDepuisTexte(m, texteCsv(m, lignes));
       expect(lecture.ok).toBe(true);
-      if (lecture.ok) await enregistrerLignes(lecture.lignes, { enregistrer: sauver(m) });
+      if (lecture.ok) await enregistrerLignes(m, lecture.lignes, { enregistrerLot: sauver(m) });
       const avant = await chargerListe(m, false);
       exports.set(m.id, { texte: texteCsv(m, avant), avant });
     }
@@ -255,7 +333,7 @@ describe('CSV round trip', () => {
       const { texte, avant } = exports.get(m.id)!;
       const lecture = lignesDepuisTexte(m, texte);
       expect(lecture.ok).toBe(true);
-      const nombre = lecture.ok ? await enregistrerLignes(lecture.lignes, { enregistrer: sauver(m) }) : 0;
+      const nombre = lecture.ok ? (await enregistrerLignes(m, lecture.lignes, { enregistrerLot: sauver(m) })).enregistrees : 0;
       expect(nombre).toBe(HOSTILES.length);
       const apres = await chargerListe(m, false);
       const parCle = (l: Fiche[]) => l.map((f) => valeursChamps(m, f)).sort((a, b) => JSON.stringify(a).localeCompare(JSON.stringify(b)));

@@ -1,7 +1,7 @@
 // Cells and rows of the CSV files: quoting on the way out, reading on the way in, and the
 // apostrophe that keeps a typed text from being run as a formula by a spreadsheet program.
 
-export const SEPARATEUR_CSV = ';';
+export const SEPARATEUR_CSV = ';' as const;
 export const FIN_LIGNE_CSV = '\r\n';
 export const MARQUE_ORDRE_OCTETS = '\uFEFF';
 
@@ -35,10 +35,17 @@ export function champCsv(valeur: unknown): string {
 
 const sansEspacesAuxBords = (texte: string): string => texte.replace(/^ +| +$/g, '');
 
+/** True when `texte` from `debut` to `fin` holds only spaces: a quote there opens a quoted value. */
+function debutDeCellule(texte: string, debut: number, fin: number): boolean {
+  for (let i = debut; i < fin; i++) if (texte[i] !== ' ') return false;
+  return true;
+}
+
 /**
- * The cells of one row. A double quote opens a quoted part wherever it stands; inside it, two
- * quotes give one and a single quote closes it. Each cell is trimmed of the spaces at its ends
- * and loses the apostrophe that protected a formula-like text.
+ * The cells of one row. A double quote opens a quoted value only at the start of a cell (after
+ * spaces at most); inside it, two quotes give one and a single quote closes it. A quote anywhere
+ * else is text. Each cell is trimmed of the spaces at its ends and loses the apostrophe that
+ * protected a formula-like text.
  */
 export function lireLigneCsv(ligne: string, separateur: string): string[] {
   const cellules: string[] = [];
@@ -56,8 +63,10 @@ export function lireLigneCsv(ligne: string, separateur: string): string[] {
         courante += '"';
         i++;
       } else entreGuillemets = false;
-    } else if (c === '"') entreGuillemets = true;
-    else if (c === separateur) terminer();
+    } else if (c === '"' && debutDeCellule(courante, 0, courante.length)) {
+      courante = '';
+      entreGuillemets = true;
+    } else if (c === separateur) terminer();
     else courante += c;
   }
   terminer();
@@ -66,12 +75,23 @@ export function lireLigneCsv(ligne: string, separateur: string): string[] {
 
 const estBlanche = (ligne: string): boolean => ligne.trim() === '';
 
+/** ";" when the header line holds one, otherwise ",". */
+export const separateurEntete = (entete: string): ';' | ',' => (entete.includes(SEPARATEUR_CSV) ? SEPARATEUR_CSV : ',');
+
+/** The separator of a file's text, chosen from its first line that is not blank. */
+export function separateurDuTexte(texte: string): ';' | ',' {
+  const premiere = texte.split('\n', 8).find((l) => !estBlanche(l)) ?? '';
+  return separateurEntete(premiere);
+}
+
 /**
  * The rows of a file's text, without the byte-order mark and the blank lines. A row ends at LF
- * or CR LF, except inside a quoted part, so that a multi-line note written by the export comes
- * back whole. A quote left open at the end of the file ends its row at the next line break.
+ * or CR LF, except inside a quoted value (one opened by a quote at the start of a cell), so that
+ * a multi-line note written by the export comes back whole; a quote elsewhere in a cell is text
+ * and never joins rows. A quoted value left open at the end of the file ends its row at the next
+ * line break.
  */
-export function decouperLignesCsv(texte: string): string[] {
+export function decouperLignesCsv(texte: string, separateur: ';' | ',' = separateurDuTexte(texte)): string[] {
   const corps = texte.startsWith(MARQUE_ORDRE_OCTETS) ? texte.slice(1) : texte;
   const lignes: string[] = [];
   const ajouter = (ligne: string) => {
@@ -79,20 +99,25 @@ export function decouperLignesCsv(texte: string): string[] {
     if (!estBlanche(sansCr)) lignes.push(sansCr);
   };
   let debut = 0;
+  let debutCellule = 0;
   let entreGuillemets = false;
-  // Jumps from one quote or line feed to the next: a long file is split in one quick pass.
-  const marques = /["\n]/g;
+  // Jumps from one quote, separator or line feed to the next: a long file is split in one quick pass.
+  const marques = separateur === ',' ? /[",\n]/g : /[";\n]/g;
   for (let m = marques.exec(corps); m !== null; m = marques.exec(corps)) {
-    if (m[0] === '"') entreGuillemets = !entreGuillemets;
-    else if (!entreGuillemets) {
+    const c = m[0];
+    if (entreGuillemets) {
+      // A doubled quote is one quote of the text; a single one closes the value.
+      if (c !== '"') continue;
+      if (corps[m.index + 1] === '"') marques.lastIndex = m.index + 2;
+      else entreGuillemets = false;
+    } else if (c === '"') {
+      entreGuillemets = debutDeCellule(corps, debutCellule, m.index);
+    } else if (c === '\n') {
       ajouter(corps.slice(debut, m.index));
-      debut = m.index + 1;
-    }
+      debut = debutCellule = m.index + 1;
+    } else debutCellule = m.index + 1;
   }
   if (entreGuillemets) for (const ligne of corps.slice(debut).split('\n')) ajouter(ligne);
   else ajouter(corps.slice(debut));
   return lignes;
 }
-
-/** ";" when the header line holds one, otherwise ",". */
-export const separateurEntete = (entete: string): string => (entete.includes(SEPARATEUR_CSV) ? SEPARATEUR_CSV : ',');

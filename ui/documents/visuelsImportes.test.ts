@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { dimensionsStockees, gardeTelQuel, lireEnTeteImage } from './visuelsImportes';
+import { dimensionsStockees, gardeTelQuel, lireEnTeteImage, messageImageTropGrande, optionsDecodageReduit } from './visuelsImportes';
 
 const b64 = (s: string) => new Uint8Array(Buffer.from(s, 'base64'));
 
@@ -45,5 +45,19 @@ describe('what is stored', () => {
     expect(dimensionsStockees(4000, 3000)).toEqual({ largeur: 600, hauteur: 450 });
     expect(dimensionsStockees(3, 2)).toEqual({ largeur: 3, hauteur: 2 });
     expect(dimensionsStockees(6000, 4)).toEqual({ largeur: 600, hauteur: 1 });
+  });
+});
+
+describe('decoding a large image reduced', () => {
+  it.each([
+    ['a landscape phone photo', { format: 'jpeg', largeur: 8160, hauteur: 6120 }, { resizeWidth: 600, resizeQuality: 'high' }],
+    ['a portrait one', { format: 'jpeg', largeur: 6120, hauteur: 8160 }, { resizeHeight: 600, resizeQuality: 'high' }],
+    ['a thin strip', { format: 'png', largeur: 30000, hauteur: 4 }, { resizeWidth: 600, resizeQuality: 'high' }],
+  ] as const)('%s gives only its longest side', (_cas, e, attendu) => {
+    expect(optionsDecodageReduit(e)).toEqual(attendu);
+  });
+
+  it('says why an image too large is refused', () => {
+    expect(messageImageTropGrande(20000, 15000)).toBe('Image trop grande (20000 × 15000 pixels) : choisissez une image de 40 millions de pixels au plus.');
   });
 });

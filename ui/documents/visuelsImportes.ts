@@ -2,7 +2,9 @@
 // checked from its own bytes (PNG, JPEG or WebP, with its size read from the header before
 // anything is decoded). Documents draw only PNG and JPEG: a WebP is redrawn as PNG. An image
 // larger than what an A4 page shows of it at 300 dpi is scaled down once here, so that a
-// phone photo does not weigh on every document; a small PNG or JPEG is kept as it is.
+// phone photo does not weigh on every document; a small PNG or JPEG is kept as it is. A large
+// image is decoded straight to a reduced size, so that a phone photo of 50 million pixels never
+// needs its full-size bitmap here.
 import { octetsVersBase64 } from '../bridge/base64';
 
 export const MSG_IMAGE_ILLISIBLE = 'Impossible de charger ce fichier image.';
@@ -10,8 +12,16 @@ export const TYPES_IMAGES_ACCEPTES = 'image/png,image/jpeg,image/webp';
 
 /** Larger files are refused unread. */
 export const TAILLE_MAX_FICHIER_IMAGE = 25 * 1024 * 1024;
-/** Larger images are refused undecoded (a small file can declare a huge canvas). */
+/** Larger images are decoded only reduced; refused undecoded when the page cannot decode them reduced. */
 export const PIXELS_MAX_IMAGE = 40_000_000;
+/** Beyond this even a reduced decoding is not tried (a small file can declare a huge canvas). */
+export const PIXELS_MAX_IMAGE_REDUITE = 270_000_000;
+
+const millionsDePixels = (n: number): string => String(Math.round(n / 1_000_000)).replace(/\B(?=(\d{3})+(?!\d))/g, ' ');
+
+/** Said when an image is too large to be decoded here. */
+export const messageImageTropGrande = (largeur: number, hauteur: number, max: number = PIXELS_MAX_IMAGE): string =>
+  `Image trop grande (${largeur} × ${hauteur} pixels) : choisissez une image de ${millionsDePixels(max)} millions de pixels au plus.`;
 /**
  * Longest side kept, in pixels. The largest box a visual is drawn in is about 105 × 72 pt,
  * some 440 × 300 pixels at 300 dpi; 600 leaves room for an image that fills the box.
@@ -98,24 +108,65 @@ export function gardeTelQuel(e: EnTeteImage): boolean {
   return e.format !== 'webp' && Math.max(e.largeur, e.hauteur) <= COTE_MAX_VISUEL;
 }
 
-async function decoder(octets: Uint8Array, format: FormatImage): Promise<ImageBitmap> {
-  return createImageBitmap(new Blob([new Uint8Array(octets)], { type: `image/${format}` }));
+async function decoder(octets: Uint8Array, format: FormatImage, options?: ImageBitmapOptions): Promise<ImageBitmap> {
+  const blob = new Blob([new Uint8Array(octets)], { type: `image/${format}` });
+  return options ? createImageBitmap(blob, options) : createImageBitmap(blob);
+}
+
+/**
+ * The decoding options that give at most `COTE_MAX_VISUEL` on the side the file declares as the
+ * longest. Only that side is given, so that the other follows the image's own proportions even
+ * when the photo is turned by its orientation tag (the drawing below then fits both sides).
+ */
+export function optionsDecodageReduit(e: EnTeteImage): ImageBitmapOptions {
+  const d = dimensionsStockees(e.largeur, e.hauteur);
+  return e.largeur >= e.hauteur
+    ? { resizeWidth: d.largeur, resizeQuality: 'high' }
+    : { resizeHeight: d.hauteur, resizeQuality: 'high' };
+}
+
+/** Thrown with a text the settings screen shows as it is. */
+export class RefusVisuel extends Error {}
+
+/**
+ * The decoded image: a small one as it is, a large one reduced while it is decoded. A page that
+ * cannot decode reduced decodes in full only within `PIXELS_MAX_IMAGE`.
+ */
+async function decoderPourStockage(octets: Uint8Array, e: EnTeteImage): Promise<ImageBitmap> {
+  const pixels = e.largeur * e.hauteur;
+  if (pixels > PIXELS_MAX_IMAGE_REDUITE) throw new RefusVisuel(messageImageTropGrande(e.largeur, e.hauteur));
+  if (gardeTelQuel(e)) return decoder(octets, e.format);
+  let reduite: ImageBitmap | null = null;
+  try {
+    reduite = await decoder(octets, e.format, optionsDecodageReduit(e));
+  } catch {
+    reduite = null;
+  }
+  // A page that ignores the resizing options gives the full size: kept only within the cap.
+  if (reduite && reduite.width * reduite.height <= PIXELS_MAX_IMAGE) return reduite;
+  reduite?.close();
+  if (pixels > PIXELS_MAX_IMAGE) throw new RefusVisuel(messageImageTropGrande(e.largeur, e.hauteur));
+  return decoder(octets, e.format);
 }
 
 /**
  * The data URL to store for a picked file. Throws `MSG_IMAGE_ILLISIBLE` for anything that is
- * not a decodable PNG, JPEG or WebP within the limits.
+ * not a decodable PNG, JPEG or WebP within the limits, and the too-large message for an image
+ * too large to be decoded here.
  */
 export async function preparerVisuel(fichier: Blob): Promise<string> {
   try {
     if (fichier.size > TAILLE_MAX_FICHIER_IMAGE) throw new Error('trop grand');
     const octets = new Uint8Array(await fichier.arrayBuffer());
     const e = lireEnTeteImage(octets);
-    if (!e || e.largeur * e.hauteur > PIXELS_MAX_IMAGE) throw new Error('illisible');
-    const image = await decoder(octets, e.format);
+    if (!e) throw new Error('illisible');
+    const image = await decoderPourStockage(octets, e);
     try {
       if (gardeTelQuel(e)) return `data:image/${e.format};base64,${octetsVersBase64(octets)}`;
-      const d = dimensionsStockees(image.width, image.height);
+      // The size from the file's own dimensions (a reduced decoding may round a side up),
+      // turned when the photo's orientation tag turned the decoded image.
+      const tourne = e.largeur !== e.hauteur && image.width !== image.height && image.width > image.height !== e.largeur > e.hauteur;
+      const d = tourne ? dimensionsStockees(e.hauteur, e.largeur) : dimensionsStockees(e.largeur, e.hauteur);
       const toile = document.createElement('canvas');
       toile.width = d.largeur;
       toile.height = d.hauteur;
@@ -128,7 +179,8 @@ export async function preparerVisuel(fichier: Blob): Promise<string> {
     } finally {
       image.close();
     }
-  } catch {
+  } catch (erreur) {
+    if (erreur instanceof RefusVisuel) throw erreur;
     throw new Error(MSG_IMAGE_ILLISIBLE);
   }
 }

@@ -4,10 +4,11 @@
 import { enregistrerFichier, type FichierAEnregistrer, type ResultatPont } from '../bridge';
 import { texteVersBase64 } from '../bridge/base64';
 import type { Structure } from '../core/structure';
-import { construireContenuSauvegarde, restaurerSauvegarde, type BilanRestauration } from './contenuSauvegarde';
+import { construireContenuSauvegarde, RefusSauvegarde, restaurerSauvegarde, type BilanRestauration } from './contenuSauvegarde';
 import {
   chiffrerSauvegarde,
   dechiffrerSauvegarde,
+  EnveloppeInconnue,
   ITERATIONS_SAUVEGARDE,
   moteurDisponible,
   MSG_PHRASE_TROP_COURTE,
@@ -69,7 +70,11 @@ export async function exporterSauvegarde(phrase: string, structure: Structure, o
 
 export type IssueRestauration = { ok: true; bilan: BilanRestauration; message: string } | { ok: false; message: string };
 
-/** Wrong passphrase, damaged file and a failing write give one and the same text, and change nothing. */
+/**
+ * Wrong passphrase, damaged file and a failing write give one and the same text, and change
+ * nothing. A later format, a backup without module tables and a record that does not fit the
+ * catalogue are refused with their own text, and change nothing either.
+ */
 export async function restaurerDepuisFichier(
   texteFichier: string,
   phrase: string,
@@ -81,7 +86,8 @@ export async function restaurerDepuisFichier(
     const clair = await dechiffrerSauvegarde(JSON.parse(texteFichier), phrase, moteur);
     const bilan = await restaurerSauvegarde(clair, identifiant);
     return { ok: true, bilan, message: messageRestauration(bilan) };
-  } catch {
+  } catch (e) {
+    if (e instanceof EnveloppeInconnue || e instanceof RefusSauvegarde) return { ok: false, message: e.message };
     return { ok: false, message: MSG_RESTAURATION_INVALIDE };
   }
 }

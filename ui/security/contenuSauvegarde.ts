@@ -2,8 +2,9 @@
 // decrypted backup replaces them: all tables, the identity and the audit entry in one
 // transaction, so that a restore failing half-way leaves the database as it was.
 import { base, CLE_STRUCTURE, tablesModules } from '../core/base';
+import { CATALOGUE, moduleParTable } from '../core/catalogue';
+import { premierDefautFiche } from '../core/conformiteFiche';
 import type { Fiche } from '../core/fiche';
-import { estVersionValide } from '../core/versionFiche';
 import { IDENTIFIANT_APPLICATION } from '../core/identity';
 import { ajouterEntreeJournal } from '../core/journal';
 import { structureAvecDefauts, type Structure } from '../core/structure';
@@ -36,21 +37,61 @@ export async function construireContenuSauvegarde(structure: Structure, maintena
   return contenu;
 }
 
-/** A record with a text id and, when it has one, a version that can still grow (a safe whole number of at least 1). */
-function ficheStockable(v: unknown): v is Fiche {
-  if (typeof v !== 'object' || v === null || Array.isArray(v)) return false;
-  const f = v as { id?: unknown; version_enregistrement?: unknown };
-  return typeof f.id === 'string' && f.id !== '' && (f.version_enregistrement === undefined || estVersionValide(f.version_enregistrement));
+/** A refusal whose text the restore dialog shows as it is (the file decrypted, but cannot be restored). */
+export class RefusSauvegarde extends Error {}
+
+export const MSG_SAUVEGARDE_SANS_MODULE =
+  "Sauvegarde invalide : elle ne contient aucune table de module. Rien n'a été restauré.";
+
+export const messageFicheInvalide = (nomModule: string, rang: number, id: unknown, champ: string): string =>
+  `Sauvegarde invalide : la fiche ${typeof id === 'string' && id !== '' ? `« ${id.length > 60 ? `${id.slice(0, 60)}…` : id} »` : `n° ${rang + 1}`} du module « ${nomModule} » ` +
+  `a une valeur inattendue pour « ${champ} ». Rien n'a été restauré.`;
+
+/** The current records of each module table (training and samples included): what a restore would replace. */
+export async function compterFichesActuelles(): Promise<{ nomCourt: string; nombre: number }[]> {
+  const db = base();
+  const tables = CATALOGUE.map((m) => m.table);
+  const nombres = await db.transaction('r', tables, () => Promise.all(tables.map((t) => db.tableModule(t).count())));
+  return CATALOGUE.map((m, i) => ({ nomCourt: m.nomCourt, nombre: nombres[i] }));
+}
+
+/**
+ * The records of each module table the backup holds, each checked against the catalogue before
+ * anything is written; the first record that does not fit refuses the whole file. A record
+ * repeated under the same id counts once (the later one is kept, as the write keeps it).
+ */
+function tablesAEcrire(contenu: Record<string, unknown>): { table: string; fiches: Fiche[] }[] {
+  const aEcrire: { table: string; fiches: Fiche[] }[] = [];
+  for (const table of tablesModules()) {
+    const fiches = contenu[table];
+    if (!Array.isArray(fiches)) continue;
+    const module = moduleParTable(table)!;
+    fiches.forEach((f: unknown, rang) => {
+      const defaut = premierDefautFiche(module, f);
+      if (defaut) throw new RefusSauvegarde(messageFicheInvalide(module.nomCourt, rang, (f as { id?: unknown } | null)?.id, defaut));
+    });
+    const parId = new Map<string, Fiche>();
+    for (const f of fiches as Fiche[]) {
+      parId.delete(f.id);
+      parId.set(f.id, f);
+    }
+    aEcrire.push({ table, fiches: [...parId.values()] });
+  }
+  if (aEcrire.length === 0) throw new RefusSauvegarde(MSG_SAUVEGARDE_SANS_MODULE);
+  return aEcrire;
 }
 
 /**
  * Replaces, in catalogue order, each module table whose key holds an array (records written as
- * stored), then the identity when the backup has one, then appends the audit entry. Any
- * failure rolls everything back and is thrown.
+ * stored), then the identity when the backup has one, then appends the audit entry. A backup
+ * holding no module table, or a record that does not fit the catalogue, is refused with a
+ * `RefusSauvegarde` before anything is written; any other failure rolls everything back and
+ * is thrown.
  */
 export async function restaurerSauvegarde(clair: unknown, identifiant: string): Promise<BilanRestauration> {
   if (typeof clair !== 'object' || clair === null || Array.isArray(clair)) throw new Error('contenu invalide');
   const contenu = clair as Record<string, unknown>;
+  const aEcrire = tablesAEcrire(contenu);
   const db = base();
   const tables = tablesModules();
   const brute = contenu.structure;
@@ -58,13 +99,10 @@ export async function restaurerSauvegarde(clair: unknown, identifiant: string): 
   return db.transaction('rw', [...tables, db.parametres, db.journal], async () => {
     let tablesRestaurees = 0;
     let lignesRestaurees = 0;
-    for (const t of tables) {
-      const fiches = contenu[t];
-      if (!Array.isArray(fiches)) continue;
-      const store = db.tableModule(t);
+    for (const { table, fiches } of aEcrire) {
+      const store = db.tableModule(table);
       await store.clear();
-      for (const f of fiches) if (!ficheStockable(f)) throw new Error(`fiche sans identifiant dans ${t}`);
-      await store.bulkPut(fiches as Fiche[]);
+      await store.bulkPut(fiches);
       tablesRestaurees += 1;
       lignesRestaurees += fiches.length;
     }

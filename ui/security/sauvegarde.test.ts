@@ -2,12 +2,13 @@ import { createCipheriv, createDecipheriv, pbkdf2Sync, randomBytes } from 'node:
 import Dexie from 'dexie';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { base, CLE_INVITATIONS, ecrireMeta, ecrireStructure, fermerBase, lireStructure, NOM_BASE, tablesModules } from '../core/base';
+import { moduleParTable } from '../core/catalogue';
 import { chargerExemples } from '../core/exemples';
 import type { Fiche } from '../core/fiche';
 import { ajouterEntreeJournal } from '../core/journal';
 import { structureParDefaut } from '../core/structure';
 import { exporterSauvegarde, restaurerDepuisFichier } from './actionsSauvegarde';
-import { restaurerSauvegarde } from './contenuSauvegarde';
+import { compterFichesActuelles, messageFicheInvalide, MSG_SAUVEGARDE_SANS_MODULE, restaurerSauvegarde } from './contenuSauvegarde';
 import {
   chiffrerSauvegarde,
   dechiffrerSauvegarde,
@@ -16,6 +17,7 @@ import {
   MSG_PHRASE_TROP_COURTE,
   MSG_PHRASE_TROP_COURTE_CHIFFREMENT,
   MSG_RESTAURATION_INVALIDE,
+  MSG_SAUVEGARDE_PLUS_RECENTE,
   type EnveloppeSauvegarde,
   type MoteurChiffrement,
 } from './sauvegardeChiffree';
@@ -222,3 +224,71 @@ describe('restore', () => {
     expect((await lireStructure()).nomOrganisme).toBe('Avant');
   });
 });
+
+/** A correctly encrypted file around any plaintext, with envelope fields changed as given. */
+async function fichierChiffre(clair: unknown, enveloppe: Record<string, unknown> = {}): Promise<string> {
+  return JSON.stringify({ ...(await chiffrerSauvegarde(clair, PHRASE, PEU, webCrypto)), ...enveloppe });
+}
+
+describe('restore refusals', () => {
+  const m1 = moduleParTable(T1)!;
+  const champNombre = m1.champs.find((c) => c.type === 'montant' || c.type === 'entier')!;
+  const champTexte = m1.champs.find((c) => c.type === 'texte')!;
+
+  it.each([
+    ['a later version', { version: 2 }, MSG_SAUVEGARDE_PLUS_RECENTE],
+    ['an unknown algorithm', { algorithme: 'ChaCha20-Poly1305' }, MSG_SAUVEGARDE_PLUS_RECENTE],
+    ['an unknown key derivation', { kdf: 'scrypt' }, MSG_SAUVEGARDE_PLUS_RECENTE],
+    ['a version that is not a number', { version: '1' }, MSG_RESTAURATION_INVALIDE],
+    ['version 0', { version: 0 }, MSG_RESTAURATION_INVALIDE],
+  ])('refuses %s before deriving any key, and changes nothing', async (_cas, enveloppe, message) => {
+    await base().tableModule(T1).put(fiche('r1'));
+    await ecrireStructure({ ...structureParDefaut(), nomOrganisme: 'Comité Bacongo', signataireNom: 'Awa' });
+    const avant = await etatBase();
+    const texte = await fichierChiffre({ structure: { nomOrganisme: 'Autre' }, [T1]: [] }, enveloppe);
+    const espion = moteurEspion(webCrypto);
+    expect(await restaurerDepuisFichier(texte, PHRASE, 'awa', espion)).toEqual({ ok: false, message });
+    expect(espion.appels).toBe(0);
+    expect(await etatBase()).toEqual(avant);
+  });
+
+  it.each([
+    ['no module table, only an identity', {}, MSG_SAUVEGARDE_SANS_MODULE],
+    ['an object in a number field', { [T1]: [fiche('ok'), fiche('mauvaise', { [champNombre.cle]: { a: 1 } })] }, messageFicheInvalide(m1.nomCourt, 1, 'mauvaise', champNombre.libelle)],
+    ['text in a number field', { [T1]: [fiche('t', { [champNombre.cle]: 'douze' })] }, messageFicheInvalide(m1.nomCourt, 0, 't', champNombre.libelle)],
+    ['an array in a text field', { [T1]: [fiche('a', { [champTexte.cle]: ['x'] })] }, messageFicheInvalide(m1.nomCourt, 0, 'a', champTexte.libelle)],
+    ['a record without id', { [T1]: [{ ...fiche(''), id: undefined }] }, messageFicheInvalide(m1.nomCourt, 0, undefined, 'id')],
+    ['a version that is not a safe integer', { [T1]: [fiche('v', { version_enregistrement: 2 ** 60 })] }, messageFicheInvalide(m1.nomCourt, 0, 'v', 'version_enregistrement')],
+    ['a record that is not an object', { [T2]: [fiche('b')], [T1]: [42] }, messageFicheInvalide(m1.nomCourt, 0, undefined, 'fiche')],
+  ])('refuses a backup with %s, naming the first bad record, and changes nothing', async (_cas, clair, message) => {
+    await base().tableModule(T1).put(fiche('r1'));
+    await base().tableModule(T2).put(fiche('r2'));
+    await ecrireStructure({ ...structureParDefaut(), nomOrganisme: 'Comité Bacongo' });
+    const avant = await etatBase();
+    expect(await restaurerDepuisFichier(await fichierChiffre({ structure: { nomOrganisme: 'Autre' }, ...clair }), PHRASE, 'awa', webCrypto)).toEqual({
+      ok: false,
+      message,
+    });
+    expect(await etatBase()).toEqual(avant);
+  });
+
+  it('accepts numbers stored as readable text or left empty, and counts a repeated id once', async () => {
+    const clair = {
+      [T1]: [fiche('a', { [champNombre.cle]: '1 500' }), fiche('b', { [champNombre.cle]: '' }), fiche('a', { version_enregistrement: 4 })],
+    };
+    const r = await restaurerDepuisFichier(await fichierChiffre(clair), PHRASE, 'awa', webCrypto);
+    expect(r).toMatchObject({ ok: true, message: 'Sauvegarde restaurée : 1 module(s), 2 fiche(s).' });
+    const stockees = await base().tableModule(T1).toArray();
+    expect(stockees.map((f) => [f.id, f.version_enregistrement])).toEqual([['a', 4], ['b', 3]]);
+    expect((await base().journal.toArray()).map((e) => e.details)).toEqual(['tables=1;lignes=2']);
+  });
+
+  it('tells, before the passphrase, how many current records each module holds', async () => {
+    await base().tableModule(T1).bulkPut([fiche('a'), fiche('b', { est_formation: true })]);
+    const comptes = await compterFichesActuelles();
+    expect(comptes).toHaveLength(5);
+    expect(comptes[0]).toEqual({ nomCourt: m1.nomCourt, nombre: 2 });
+    expect(comptes.slice(1).every((c) => c.nombre === 0)).toBe(true);
+  });
+});
+

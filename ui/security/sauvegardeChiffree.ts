@@ -17,6 +17,12 @@ const ITERATIONS_MAX = 2_000_000;
 export const MSG_PHRASE_TROP_COURTE_CHIFFREMENT = 'La phrase de sauvegarde doit contenir au moins 6 caractères.';
 export const MSG_PHRASE_TROP_COURTE = 'La phrase secrète doit contenir au moins 6 caractères.';
 export const MSG_RESTAURATION_INVALIDE = 'Phrase secrète incorrecte ou fichier de sauvegarde invalide.';
+export const MSG_SAUVEGARDE_PLUS_RECENTE =
+  "Cette sauvegarde vient d'une version plus récente de l'application : mettez l'application à jour avant de la restaurer. Rien n'a été modifié.";
+
+export const VERSION_ENVELOPPE = 1;
+export const ALGORITHME_SAUVEGARDE = 'AES-256-GCM';
+export const KDF_SAUVEGARDE = 'PBKDF2-SHA-256';
 
 export const PREFIXE_FICHIER_SAUVEGARDE = 'cvr-sauvegarde-';
 export const SUFFIXE_FICHIER_SAUVEGARDE = '.mavelo.json';
@@ -104,9 +110,9 @@ export async function chiffrerSauvegarde(
   const cle = await moteur.deriver(phrase, sel, iterations);
   const donnees = await moteur.chiffrer(cle, iv, new TextEncoder().encode(JSON.stringify(clair)));
   return {
-    version: 1,
-    algorithme: 'AES-256-GCM',
-    kdf: 'PBKDF2-SHA-256',
+    version: VERSION_ENVELOPPE,
+    algorithme: ALGORITHME_SAUVEGARDE,
+    kdf: KDF_SAUVEGARDE,
     iterations,
     sel: Array.from(sel),
     iv: Array.from(iv),
@@ -133,9 +139,29 @@ function iterationsDe(v: unknown): number {
   return v;
 }
 
+/** An envelope this application cannot read although it may be sound: a later format. */
+export class EnveloppeInconnue extends Error {
+  constructor() {
+    super(MSG_SAUVEGARDE_PLUS_RECENTE);
+  }
+}
+
 /**
- * The plaintext object of an envelope. `version`, `algorithme`, `kdf` and `application` are
- * not examined. Throws on a wrong passphrase and on any damage alike.
+ * Refuses, before any key is derived, an envelope of another format: a `version` other than 1
+ * (a later one, as an `EnveloppeInconnue`; a missing or malformed one as damage), or an
+ * algorithm or key derivation this application does not know (a missing name means ours).
+ */
+export function verifierFormatEnveloppe(e: Record<string, unknown>): void {
+  const version = e.version;
+  if (typeof version === 'number' && Number.isSafeInteger(version) && version > VERSION_ENVELOPPE) throw new EnveloppeInconnue();
+  if (version !== VERSION_ENVELOPPE) throw new Error('version invalide');
+  const connu = (v: unknown, attendu: string) => v === undefined || v === attendu;
+  if (!connu(e.algorithme, ALGORITHME_SAUVEGARDE) || !connu(e.kdf, KDF_SAUVEGARDE)) throw new EnveloppeInconnue();
+}
+
+/**
+ * The plaintext object of an envelope, after its format was checked (`verifierFormatEnveloppe`).
+ * Throws on a wrong passphrase and on any damage alike.
  */
 export async function dechiffrerSauvegarde(
   enveloppe: unknown,
@@ -144,6 +170,7 @@ export async function dechiffrerSauvegarde(
 ): Promise<unknown> {
   if (typeof enveloppe !== 'object' || enveloppe === null) throw new Error('enveloppe invalide');
   const e = enveloppe as Record<string, unknown>;
+  verifierFormatEnveloppe(e);
   const sel = octets(e.sel);
   const iv = octets(e.iv, LONGUEUR_IV);
   const donnees = octets(e.donnees);

@@ -6,7 +6,7 @@ import { CATALOGUE } from '../core/catalogue';
 import { ajouterConflits, viderConflits, type Conflit } from '../core/conflitsEnAttente';
 import { fermerToutAuVerrou } from '../core/fermetureAuVerrou';
 import type { Fiche } from '../core/fiche';
-import type { Mutation, ReponseMutation } from '../core/mutations';
+import type { Mutation, OptionsEnvoi, ReponseMutation } from '../core/mutations';
 import { effacerCle, ecrireCle, lireCle } from '../core/stockage';
 import { structureAvecDefauts, structureParDefaut, type Structure } from '../core/structure';
 import type { Compte } from '../security/compte';
@@ -187,7 +187,7 @@ export class SessionCollaborateur {
   }
 
   /** The module screen's way to the owner's device, for every save and single delete. */
-  readonly envoyerMutation = async (mutation: Mutation): Promise<ReponseMutation> => {
+  readonly envoyerMutation = async (mutation: Mutation, options?: OptionsEnvoi): Promise<ReponseMutation> => {
     const token = this.etat.token;
     if (!token) return { ok: false, message: T.sessionNonActive };
     const cree_le = new Date().toISOString();
@@ -222,7 +222,7 @@ export class SessionCollaborateur {
       }
       case 'accepte': {
         this.publier({ enLigne: true });
-        await this.rafraichirSnapshot();
+        if (!options?.differerRafraichissement) await this.rafraichirSnapshot();
         const record = estObjet(issue.corps.record) ? (issue.corps.record as Fiche) : m.type === 'upsert' ? m.record : null;
         return { ok: true, record };
       }

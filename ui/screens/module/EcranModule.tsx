@@ -2,6 +2,7 @@
 import './module.css';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { champStatut, valeursParDefaut, appliquerCalculs } from '../../core/catalogue';
+import { CodesAutomatiques } from '../../core/codesAutomatiques';
 import type { Fiche, ValeursFiche } from '../../core/fiche';
 import { FILTRE_TOUS, ListePreparee } from '../../core/liste';
 import { formaterMontant, formaterNombreFrancais } from '../../core/nombres';
@@ -268,7 +269,8 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
       return;
     }
     retenirScroll();
-    setValeurs(valeursNouveauFormulaire(valeursParDefaut(module), lireBrouillon(module.id, formation)));
+    const codes = new CodesAutomatiques(module, fiches);
+    setValeurs(valeursNouveauFormulaire(valeursParDefaut(module, new Date(), (p, t) => codes.nouveau(p, t)), lireBrouillon(module.id, formation)));
     setEdition(null);
     setErreurs({});
     setNonEnregistre(false);
@@ -438,6 +440,7 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
     ctxDoc,
     droits,
     operations,
+    fiches,
     apresImport: async () => {
       await charger();
       props.signalerDonneesModifiees();
@@ -658,7 +661,7 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
       )}
       <input ref={fichierCsv} type="file" accept=".csv,text/csv" hidden onChange={(e) => void csv.fichierChoisi(e)} />
       {panneauMessage}
-      {csv.progression && <BarreProgressionCsv {...csv.progression} />}
+      {csv.progression && <BarreProgressionCsv {...csv.progression} annuler={csv.annuler} />}
       <div class="mavelo-indicateurs">
         {indicateurs.map((i) => (
           <div class="mavelo-tuile">

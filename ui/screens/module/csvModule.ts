@@ -1,6 +1,6 @@
 // The module screen's CSV tools: export of the shown list and import of a chosen file, one run
 // at a time, with the import's progress.
-import { useMemo, useState } from 'preact/hooks';
+import { useMemo, useRef, useState } from 'preact/hooks';
 import type { DescripteurModule } from '../../core/catalogue';
 import type { Fiche } from '../../core/fiche';
 import type { ActionsDocumentsModule, ContexteDocument } from '../../documents/actionsDocuments';
@@ -13,6 +13,8 @@ import type { OperationsModule } from './operations';
 export interface ProgressionCsv {
   faites: number;
   total: number;
+  /** "Annuler" was pressed: the import stops after the batch being saved. */
+  arretDemande?: boolean;
 }
 
 export interface ContexteCsv {
@@ -21,6 +23,8 @@ export interface ContexteCsv {
   ctxDoc: ContexteDocument;
   droits: Pick<PermissionsRole, 'peutEcrire' | 'peutSupprimer'>;
   operations: OperationsModule;
+  /** The module's records as listed now (automatic codes of imported rows avoid theirs). */
+  fiches: readonly Fiche[];
   /** Reloads the list and tells the application that data changed, once after an import's last row. */
   apresImport(): Promise<void>;
 }
@@ -29,6 +33,7 @@ export function useCsvModule(ctx: ContexteCsv) {
   const [enCours, setEnCours] = useState(false);
   const [progression, setProgression] = useState<ProgressionCsv | null>(null);
   const unCsv = useMemo(() => uneALaFois(setEnCours), []);
+  const arreter = useRef<(() => void) | null>(null);
 
   const exporter = (fiches: readonly Fiche[]) =>
     unCsv(async () => {
@@ -48,26 +53,41 @@ export function useCsvModule(ctx: ContexteCsv) {
     }
     const importer = ctx.docs?.importerCsv;
     if (!importer) return;
-    const { module, operations } = ctx;
+    const { module, operations, fiches } = ctx;
     await unCsv(async () => {
-      // Rows are saved under the signed-in account: a lock stops the import at the next row.
+      // Rows are saved under the signed-in account: a lock, like "Annuler", stops the import
+      // before the next batch; the batches already saved stay.
       let verrouille = false;
+      let annule = false;
+      let derniere: ProgressionCsv = { faites: 0, total: 0 };
       const retirer = fermerAuVerrou(() => {
         verrouille = true;
       });
+      arreter.current = () => {
+        annule = true;
+        setProgression({ ...derniere, arretDemande: true });
+      };
       try {
         await importer(ctx.ctxDoc, fichier, {
-          enregistrer: async (valeurs) => (await operations.enregistrer(module, valeurs)).ok,
-          progression: (faites, total) => setProgression({ faites, total }),
+          enregistrerLot: (valeurs) => operations.enregistrerLot(module, valeurs),
+          existantes: () => fiches,
+          progression: (faites, total) => {
+            derniere = { faites, total, arretDemande: annule };
+            setProgression(derniere);
+          },
           terminer: ctx.apresImport,
-          interrompu: () => verrouille,
+          interrompu: () => verrouille || annule,
         });
       } finally {
+        arreter.current = null;
         retirer();
         setProgression(null);
       }
     });
   };
 
-  return { enCours, progression, exporter, fichierChoisi };
+  /** "Annuler" beside the progress. */
+  const annuler = () => arreter.current?.();
+
+  return { enCours, progression, exporter, fichierChoisi, annuler };
 }

@@ -12,6 +12,8 @@ export interface OperationsModule {
   enregistrerFormulaire(module: DescripteurModule, valeurs: ValeursFiche, ficheEditee: Fiche | null): Promise<ResultatEnregistrement>;
   /** Saves one new record as given, without the form's field checks (a CSV row). */
   enregistrer(module: DescripteurModule, valeurs: ValeursFiche): Promise<ResultatEnregistrement>;
+  /** Saves new records as given, in order, in as few writes as the device allows (CSV rows); resolves to how many were saved. */
+  enregistrerLot(module: DescripteurModule, valeurs: readonly ValeursFiche[]): Promise<number>;
   /** Deletes the records as they were seen (id and version). */
   supprimer(module: DescripteurModule, fiches: readonly Fiche[]): Promise<ResultatSuppression>;
 }

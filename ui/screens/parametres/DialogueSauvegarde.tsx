@@ -4,7 +4,9 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { enregistrerFichier } from '../../bridge';
 import { fermerAuVerrou } from '../../core/fermetureAuVerrou';
 import type { Structure } from '../../core/structure';
+import { formaterNombreFrancais } from '../../core/nombres';
 import { exporterSauvegarde, restaurerDepuisFichier, type IssueRestauration } from '../../security/actionsSauvegarde';
+import { compterFichesActuelles } from '../../security/contenuSauvegarde';
 import { uneALaFois } from '../../core/uneALaFois';
 import { ATTRIBUT_DIALOGUE_SAUVEGARDE, EVENEMENT_RETOUR_SAUVEGARDE } from '../shell/contrat';
 
@@ -19,11 +21,19 @@ interface Props {
   surTermine(message: string, restauration?: Extract<IssueRestauration, { ok: true }>): void;
 }
 
+/** What a restore replaces, said before the passphrase is asked. */
+export function texteRemplacement(actuelles: readonly { nombre: number }[] | null): string {
+  if (!actuelles) return 'La restauration remplace les fiches actuelles des 5 modules et l\'identité de vos documents par celles du fichier.';
+  const total = actuelles.reduce((n, m) => n + m.nombre, 0);
+  return `La restauration remplace les fiches actuelles des 5 modules (${formaterNombreFrancais(total, 0)} fiche(s) en tout) et l'identité de vos documents par celles du fichier :`;
+}
+
 export function DialogueSauvegarde({ demande, structure, identifiant, surFermer, surTermine }: Props) {
   const exporter = demande.mode === 'export';
   const [phrase, setPhrase] = useState('');
   const [erreur, setErreur] = useState('');
   const [enCours, setEnCours] = useState(false);
+  const [actuelles, setActuelles] = useState<{ nomCourt: string; nombre: number }[] | null>(null);
   const lanceur = useRef(uneALaFois(setEnCours)).current;
   const champ = useRef<HTMLInputElement>(null);
   const vivant = useRef(true);
@@ -43,6 +53,12 @@ export function DialogueSauvegarde({ demande, structure, identifiant, surFermer,
       if (!enCoursRef.current) fermerRef.current();
     };
     window.addEventListener(EVENEMENT_RETOUR_SAUVEGARDE, surRetour);
+    if (demande.mode === 'import') {
+      compterFichesActuelles().then(
+        (c) => vivant.current && setActuelles(c),
+        () => undefined,
+      );
+    }
     return () => {
       vivant.current = false;
       retirer();
@@ -88,6 +104,20 @@ export function DialogueSauvegarde({ demande, structure, identifiant, surFermer,
       >
         <h2>{titre}</h2>
         <p>Chiffrement local AES-256-GCM (PBKDF2 600 000 itérations). Conservez soigneusement cette phrase secrète.</p>
+        {!exporter && (
+          <div class="mavelo-avertissement-restauration" role="note">
+            <strong>{texteRemplacement(actuelles)}</strong>
+            {actuelles && (
+              <ul>
+                {actuelles.map((m) => (
+                  <li key={m.nomCourt}>
+                    {m.nomCourt} : {formaterNombreFrancais(m.nombre, 0)} fiche(s)
+                  </li>
+                ))}
+              </ul>
+            )}
+          </div>
+        )}
         <div class="mavelo-champ">
           <label for="mavelo-phrase-sauvegarde">Phrase secrète *</label>
           <input

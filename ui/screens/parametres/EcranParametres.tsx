@@ -4,7 +4,7 @@ import { useRef, useState } from 'preact/hooks';
 import { chargerExemples, effacerExemples } from '../../core/exemples';
 import type { Structure } from '../../core/structure';
 import { definirStructureCourante, structureCourante } from '../../core/structureCourante';
-import { MSG_IMAGE_ILLISIBLE, preparerVisuel } from '../../documents/visuelsImportes';
+import { MSG_IMAGE_ILLISIBLE, preparerVisuel, RefusVisuel } from '../../documents/visuelsImportes';
 import { MSG_RESTAURATION_INVALIDE, TAILLE_MAX_FICHIER_SAUVEGARDE } from '../../security/sauvegardeChiffree';
 import { uneALaFois } from '../../core/uneALaFois';
 import type { ProprietesEcran } from '../shell/contrat';
@@ -47,8 +47,8 @@ export function EcranParametres({ shell, session }: ProprietesEcran) {
     let image: string;
     try {
       image = await preparerVisuel(fichier);
-    } catch {
-      setMessage(MSG_IMAGE_ILLISIBLE);
+    } catch (e) {
+      setMessage(e instanceof RefusVisuel ? e.message : MSG_IMAGE_ILLISIBLE);
       return;
     }
     await enregistrer({ ...structureCourante(), [champ]: image, [interrupteur]: true }, MSG_VISUEL_IMPORTE);

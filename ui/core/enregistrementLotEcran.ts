@@ -1,0 +1,43 @@
+// The module screen's save entry for many new records at once (an import's rows): one
+// transaction on the owner's device or in training mode, the changes sent one after the other,
+// in order, on a collaborator's browser.
+import { peut } from './droits';
+import { enregistrerFichesParLot } from './enregistrementsParLots';
+import type { Acteur, ValeursFiche } from './fiche';
+import { enregistrerDepuisEcran, type EnvoyerMutation } from './mutations';
+
+export interface OptionsLot {
+  table: string;
+  fiches: readonly ValeursFiche[];
+  acteur: Acteur;
+  formation?: boolean;
+  /** Given on a collaborator's browser: sends the changes to the owner's device. */
+  envoyerMutation?: EnvoyerMutation;
+}
+
+/**
+ * Saves the records and returns how many were saved (a change queued while offline counts).
+ * Locally the batch is one transaction; when it fails, each record is saved on its own so that
+ * one bad record costs only itself. Remotely, each change waits for the previous answer (the
+ * owner's device applies them in arrival order); only the last one of the batch brings the
+ * owner's fresh data back. Never rejects.
+ */
+export async function enregistrerLotDepuisEcran(options: OptionsLot): Promise<number> {
+  const { table, fiches, acteur, envoyerMutation } = options;
+  const formation = options.formation ?? false;
+  if (fiches.length === 0 || !peut(acteur, 'peutEcrire')) return 0;
+  if (!envoyerMutation || formation) {
+    try {
+      return (await enregistrerFichesParLot(table, fiches, acteur, formation)).length;
+    } catch {
+      // Falls back to one transaction per record below.
+    }
+  }
+  let nombre = 0;
+  for (let i = 0; i < fiches.length; i++) {
+    const differer = i < fiches.length - 1;
+    const envoi: EnvoyerMutation | undefined = envoyerMutation && ((m) => envoyerMutation(m, { differerRafraichissement: differer }));
+    if ((await enregistrerDepuisEcran({ table, fiche: fiches[i], acteur, formation, envoyerMutation: envoi })).ok) nombre++;
+  }
+  return nombre;
+}
