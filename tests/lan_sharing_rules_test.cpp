@@ -634,6 +634,72 @@ TEST_F(SharingRules, SnapshotTextAndRevision) {
   EXPECT_EQ(shared_.state.app_nom, "MAVELO Civora Pro");
 }
 
+// A phone polls the copy every few seconds: an unchanged copy answers 304 with no body,
+// while the session check still runs first, so a revocation is seen at the next poll.
+TEST_F(SharingRules, ConditionalSnapshotSendsTheCopyOnlyWhenItChanged) {
+  const std::string awa = sign_in("awa", "p1", "m1");
+  const std::string bob = sign_in("bob", "p2");
+  const auto get = [&](const std::string& token, const std::string& tag) {
+    std::string head = "GET /api/wifi/snapshot HTTP/1.1\r\nAuthorization: Bearer " + token + "\r\n";
+    if (!tag.empty()) head += "If-None-Match: " + tag + "\r\n";
+    const auto request = parse_head(head + "\r\n");
+    EXPECT_TRUE(request.has_value());
+    return serve_request(shared_, services_, assets_, *request);
+  };
+  const HttpResponse first = get(awa, "");
+  ASSERT_EQ(first.status, 200);
+  const std::string tag = first.etag;
+  ASSERT_FALSE(tag.empty());
+  EXPECT_NE(serialize(first).find("\r\nETag: " + tag + "\r\n"), std::string::npos);
+
+  struct Case {
+    const char* name;
+    std::string header;
+    int status;
+  };
+  const std::array<Case, 5> cases{{
+      {"same tag", tag, 304},
+      {"tag in a list, weak form", "\"autre\", W/" + tag, 304},
+      {"any", "*", 304},
+      {"another tag", "\"c0000000000000000\"", 200},
+      {"no tag", "", 200},
+  }};
+  for (const auto& c : cases) {
+    const HttpResponse r = get(awa, c.header);
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_EQ(r.etag, tag) << c.name;
+    if (c.status == 304) {
+      EXPECT_TRUE(r.body.empty()) << c.name;
+      EXPECT_NE(serialize(r).find("HTTP/1.1 304 Not Modified\r\n"), std::string::npos);
+    }
+  }
+  // Another account's copy differs by its own account, so the tags are not shared.
+  EXPECT_NE(get(bob, "").etag, tag);
+
+  // A change by someone else, then an owner's publication: each gives a new tag.
+  ASSERT_EQ(
+      mutate(
+          bob,
+          {{"type", "upsert"}, {"table", "actes"}, {"op_uuid", "e1"}, {"record", {{"id", "n1"}}}})
+          .status,
+      200);
+  const HttpResponse changed = get(awa, tag);
+  ASSERT_EQ(changed.status, 200);
+  EXPECT_NE(changed.etag, tag);
+  EXPECT_EQ(get(awa, changed.etag).status, 304);
+  Json snapshot = owner_snapshot();
+  snapshot["tombstones"] = Json::array({{{"table", "actes"}, {"id", "x"}}});
+  std::ignore = publish_snapshot(shared_, snapshot.dump());
+  EXPECT_EQ(get(awa, changed.etag).status, 200);
+
+  // Revoked: the held tag does not hide the refusal.
+  const std::string current = get(awa, "").etag;
+  revoke_token(shared_.state, awa);
+  const HttpResponse refused = get(awa, current);
+  EXPECT_EQ(refused.status, 401);
+  EXPECT_TRUE(refused.etag.empty());
+}
+
 TEST_F(SharingRules, BodiesNestedTooDeepCountAsEmpty) {
   const std::string sign_in_fields = R"({"identifiant":"awa","pin_hash_hex":"p1",)"
                                      R"("mot_de_passe_hash_hex":"m1","x":)";

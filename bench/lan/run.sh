@@ -4,7 +4,9 @@
 #   1. this server vs nginx serving the same index.html,
 #   2. this server's /api/wifi/info,
 #   3. latency of /api/wifi/snapshot with RECORDS records (default 10000), with one
-#      client and with several waiting clients.
+#      client and with several waiting clients;
+#   4. bytes a phone receives per 4-second poll of an unchanged copy: the whole copy, as
+#      before, and the conditional request (If-None-Match -> 304), with its latency.
 # Usage: bench/lan/run.sh [seconds per run, default 5]
 set -euo pipefail
 secs="${1:-5}"
@@ -97,3 +99,22 @@ read -r a1 m1 p1 r1 <<<"$(lat 1 "http://127.0.0.1:$port/api/wifi/snapshot")"
 read -r a8 m8 p8 r8 <<<"$(lat 8 "http://127.0.0.1:$port/api/wifi/snapshot")"
 echo "GET /api/wifi/snapshot, 1 client:  avg ${a1}  p50 ${m1}  p99 ${p1}  (${r1} req/s)"
 echo "GET /api/wifi/snapshot, 8 clients: avg ${a8}  p50 ${m8}  p99 ${p8}  (${r8} req/s)"
+
+# ---- one poll of an unchanged copy: whole answer vs conditional answer (headers included) ----
+snap="http://127.0.0.1:$port/api/wifi/snapshot"
+etag=$(curl -s -D - -o /dev/null -H "Authorization: Bearer $token" "$snap" | awk 'tolower($1)=="etag:" {print $2}' | tr -d '\r')
+full=$(curl -s -D - -H "Authorization: Bearer $token" "$snap" | wc -c)
+cond=$(curl -s -D - -H "Authorization: Bearer $token" -H "If-None-Match: $etag" "$snap" | wc -c)
+cond_status=$(curl -s -o /dev/null -w '%{http_code}' -H "Authorization: Bearer $token" -H "If-None-Match: $etag" "$snap")
+echo "poll of an unchanged copy, ${records} records: whole copy ${full} bytes; conditional (${cond_status}) ${cond} bytes; ratio $(python3 -c "print(f'{$full/$cond:.0f}')")x; per phone per hour at one poll / 4 s: $(python3 -c "print(f'{$full*900/1e6:.1f} MB vs {$cond*900/1e6:.2f} MB')")"
+lat_cond() { # connections -> "avg p50 p99 req/s"
+  wrk -t1 -c"$1" -d"${secs}s" --latency -H 'Connection: close' \
+    -H "Authorization: Bearer $token" -H "If-None-Match: $etag" "$snap" |
+    awk '/^    Latency/ {avg=$2} /^ +50%/ {p50=$2} /^ +99%/ {p99=$2} /Requests\/sec/ {r=$2}
+         END {print avg, p50, p99, r}'
+}
+read -r ca1 cm1 cp1 cr1 <<<"$(lat_cond 1)"
+read -r ca8 cm8 cp8 cr8 <<<"$(lat_cond 8)"
+echo "GET /api/wifi/snapshot conditional, 1 client:  avg ${ca1}  p50 ${cm1}  p99 ${cp1}  (${cr1} req/s)"
+echo "GET /api/wifi/snapshot conditional, 8 clients: avg ${ca8}  p50 ${cm8}  p99 ${cp8}  (${cr8} req/s)"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

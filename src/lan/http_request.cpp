@@ -126,6 +126,8 @@ std::optional<HttpRequest> parse_head(std::string_view head) {
       if (value.size() > 6 && (value.starts_with("Bearer ") || value.starts_with("bearer "))) {
         request.bearer = std::string(trim(value.substr(7)));
       }
+    } else if (name == "if-none-match") {
+      request.if_none_match = std::string(value.substr(0, kMaxEntityTag));
     } else if (name == "content-length") {
       request.content_length = parse_content_length(value);
     }

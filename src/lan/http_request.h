@@ -14,12 +14,15 @@ namespace mavelo::lan {
 inline constexpr std::size_t kReadChunk = 4096;
 inline constexpr std::size_t kMaxHeaderBlock = 65535;
 inline constexpr std::size_t kMaxBody = 4194304;
+// Longest If-None-Match value kept (a tag of ours is 19 characters); the rest is ignored.
+inline constexpr std::size_t kMaxEntityTag = 128;
 
 struct HttpRequest {
   std::string method;          // upper-cased
   std::string path;            // decoded
   std::string query;           // raw text after the first "?"
   std::string bearer;          // empty when absent
+  std::string if_none_match;   // the entity tag a client already holds; empty when absent
   std::string client_address;  // the peer's IP address as text; empty when unknown
   std::size_t content_length = 0;
   std::string body;

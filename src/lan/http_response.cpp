@@ -8,6 +8,7 @@ std::string_view reason_phrase(int status) {
   switch (status) {
     case 200: return "OK";
     case 204: return "No Content";
+    case 304: return "Not Modified";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
@@ -29,17 +30,22 @@ std::string serialize(const HttpResponse& response) {
   out += response.content_type;
   out += "\r\nContent-Length: ";
   out += std::to_string(response.body.size());
-  out += "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
+  out += "\r\nCache-Control: no-store";
+  if (!response.etag.empty()) {
+    out += "\r\nETag: ";
+    out += response.etag;
+  }
+  out += "\r\nConnection: close\r\n\r\n";
   out += response.body;
   return out;
 }
 
 HttpResponse json_response(int status, const nlohmann::json& body) {
-  return HttpResponse{status, std::string(kJsonType), json_text(body)};
+  return HttpResponse{status, std::string(kJsonType), json_text(body), {}};
 }
 
 HttpResponse text_response(int status, std::string body) {
-  return HttpResponse{status, std::string(kTextType), std::move(body)};
+  return HttpResponse{status, std::string(kTextType), std::move(body), {}};
 }
 
 HttpResponse refusal(int status, std::string_view message) {

@@ -14,12 +14,14 @@ struct HttpResponse {
   int status = 200;
   std::string content_type;
   std::string body;
+  std::string etag;  // sent as ETag when not empty
 };
 
 [[nodiscard]] std::string_view reason_phrase(int status);
 
 // The bytes sent on the wire: status line, Content-Type, Content-Length,
-// Cache-Control "no-store", Connection "close", empty line, body. Nothing else.
+// Cache-Control "no-store", ETag when the response has one, Connection "close", empty
+// line, body. Nothing else.
 [[nodiscard]] std::string serialize(const HttpResponse& response);
 
 [[nodiscard]] HttpResponse json_response(int status, const nlohmann::json& body);

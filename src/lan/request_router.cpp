@@ -50,8 +50,9 @@ RouteOutcome dispatch(SharingState& state, const SharingServices& services,
     return {refusal(401, refused->message)};
   }
   const Json& account = *std::get<const Json*>(check);
-  RouteOutcome outcome = path == "/api/wifi/snapshot" ? route_snapshot(state, account)
-                                                      : route_mutate(state, account, body, now);
+  RouteOutcome outcome = path == "/api/wifi/snapshot"
+                             ? route_snapshot(state, account, request.if_none_match)
+                             : route_mutate(state, account, body, now);
   // The activity the check just recorded reaches the file now and then, so that a restart
   // of the process does not count as the collaborators' inactivity.
   if (now - state.state_stored_ms >= kActivityStoredEveryMs) outcome.store_state = true;

@@ -74,9 +74,11 @@ struct SharingState {
   // Serialised `tables` and `tombstones`, rebuilt only after they change.
   std::optional<std::string> tables_text;
   std::optional<std::string> tombstones_text;
+  std::optional<std::uint64_t> copy_digest;  // of the two texts above, for the snapshot's ETag
   void copy_changed() {
     tables_text.reset();
     tombstones_text.reset();
+    copy_digest.reset();
   }
 };
 

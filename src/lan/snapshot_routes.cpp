@@ -1,7 +1,9 @@
 #include "snapshot_routes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "json_fields.h"
 #include "json_text.h"
@@ -27,6 +29,41 @@ void remove_tombstones(SharingState& state, const std::string& table, const std:
   std::erase_if(state.tombstones.get_ref<Json::array_t&>(), [&](const Json& t) {
     return text_field(t, "table") == table && text_field(t, "id") == id;
   });
+}
+
+constexpr std::uint64_t kFnvOffset = 0xcbf29ce484222325ULL;
+constexpr std::uint64_t kFnvPrime = 0x100000001b3ULL;
+
+// FNV-1a over `text`, continuing from `hash`; a change detector, not a security measure.
+std::uint64_t fnv1a(std::string_view text, std::uint64_t hash) {
+  for (const char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= kFnvPrime;
+  }
+  return hash;
+}
+
+std::string entity_tag(std::uint64_t digest) {
+  static constexpr std::string_view kHex = "0123456789abcdef";
+  std::string tag = "\"c";
+  for (int shift = 60; shift >= 0; shift -= 4) tag += kHex[(digest >> shift) & 0xFU];
+  tag += '"';
+  return tag;
+}
+
+// If-None-Match holds a comma-separated list of tags, possibly weak ("W/" prefix).
+bool tag_listed(std::string_view header, std::string_view tag) {
+  while (!header.empty()) {
+    const auto comma = header.find(',');
+    std::string_view item = header.substr(0, comma);
+    while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
+    while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
+    if (item.starts_with("W/")) item.remove_prefix(2);
+    if (item == "*" || item == tag) return true;
+    if (comma == std::string_view::npos) break;
+    header.remove_prefix(comma + 1);
+  }
+  return false;
 }
 
 bool already_applied(const SharingState& state, const std::string& op_uuid) {
@@ -170,13 +207,21 @@ void apply_snapshot(SharingState& state, const Json& snapshot) {
   state.revision += 1;
 }
 
-RouteOutcome route_snapshot(SharingState& state, const Json& account) {
+RouteOutcome route_snapshot(SharingState& state, const Json& account,
+                            std::string_view if_none_match) {
   // The tables can be large: their text is kept between reads and rebuilt only after
   // a change, so a read under the lock costs a copy, not a serialisation.
   if (!state.tables_text) state.tables_text = json_text(state.tables);
   if (!state.tombstones_text) state.tombstones_text = json_text(state.tombstones);
+  if (!state.copy_digest) {
+    state.copy_digest = fnv1a(*state.tombstones_text, fnv1a(*state.tables_text, kFnvOffset));
+  }
   const std::string compte = json_text(public_account(account));
   const std::string structure = json_text(state.structure);
+  const std::string etag = entity_tag(fnv1a(compte, fnv1a(structure, *state.copy_digest)));
+  if (tag_listed(if_none_match, etag)) {
+    return {HttpResponse{304, std::string(kJsonType), std::string(), etag}};
+  }
   std::string body;
   body.reserve(state.tables_text->size() + state.tombstones_text->size() + compte.size() +
                structure.size() + 96);
@@ -191,7 +236,7 @@ RouteOutcome route_snapshot(SharingState& state, const Json& account) {
   body += R"(,"tombstones":)";
   body += *state.tombstones_text;
   body += '}';
-  return {HttpResponse{200, std::string(kJsonType), std::move(body)}};
+  return {HttpResponse{200, std::string(kJsonType), std::move(body), etag}};
 }
 
 RouteOutcome route_mutate(SharingState& state, const Json& account, Json& body, std::int64_t now) {

@@ -16,8 +16,11 @@ inline constexpr std::size_t kAppliedOpsKept = 1000;
 // ignored. The revision grows by one.
 void apply_snapshot(SharingState& state, const Json& snapshot);
 
-// GET /api/wifi/snapshot once the session check yielded `account`.
-[[nodiscard]] RouteOutcome route_snapshot(SharingState& state, const Json& account);
+// GET /api/wifi/snapshot once the session check yielded `account`. The answer carries an
+// entity tag made from its content (revision aside); a request whose If-None-Match holds
+// that tag gets 304 with no body, so an unchanged copy is not sent again.
+[[nodiscard]] RouteOutcome route_snapshot(SharingState& state, const Json& account,
+                                          std::string_view if_none_match = {});
 
 // POST /api/wifi/mutate once the session check yielded `account`. The record is moved
 // out of `body`.

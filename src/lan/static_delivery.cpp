@@ -48,7 +48,7 @@ HttpResponse deliver_page(const AssetTable& assets) {
     marked.append(page, from);
     page = std::move(marked);
   }
-  return HttpResponse{200, "text/html; charset=utf-8", std::move(page)};
+  return HttpResponse{200, "text/html; charset=utf-8", std::move(page), {}};
 }
 
 HttpResponse deliver_asset(const AssetTable& assets, std::string_view path) {
@@ -58,7 +58,7 @@ HttpResponse deliver_asset(const AssetTable& assets, std::string_view path) {
   // a file missing from the table is answered by the lookup's final fallback.
   auto asset = assets.resolve(std::string("/").append(path));
   if (!asset) return text_response(404, "Not Found");
-  return HttpResponse{200, std::move(asset->content_type), std::move(asset->body)};
+  return HttpResponse{200, std::move(asset->content_type), std::move(asset->body), {}};
 }
 
 }  // namespace mavelo::lan

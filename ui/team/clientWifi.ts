@@ -8,7 +8,10 @@ export const TAILLE_MAX_REPONSE = 64 * 1024 * 1024;
 export type Corps = Record<string, unknown>;
 
 export type Reponse =
-  | { genre: 'ok'; corps: Corps }
+  /** `etag`: the entity tag the server gave this answer, or empty. */
+  | { genre: 'ok'; corps: Corps; etag?: string }
+  /** 304: the copy named by the request's If-None-Match is still current. */
+  | { genre: 'inchange' }
   /** No answer, a timeout, or an answer that could not be read. */
   | { genre: 'reseau' }
   /** Any answer other than success, with its status and JSON body (possibly empty). */
@@ -20,6 +23,8 @@ export interface OptionsRequete {
   token?: string;
   requete?: typeof fetch;
   delaiMs?: number;
+  /** Sent as If-None-Match: the entity tag of the copy already held. */
+  siDifferent?: string;
 }
 
 async function lireCorps(r: Response): Promise<Corps | null> {
@@ -38,6 +43,7 @@ export async function requeteWifi(chemin: string, o: OptionsRequete = {}): Promi
   const entetes: Record<string, string> = { Accept: 'application/json' };
   if (o.corps !== undefined) entetes['Content-Type'] = 'application/json';
   if (o.token) entetes.Authorization = `Bearer ${o.token}`;
+  if (o.siDifferent) entetes['If-None-Match'] = o.siDifferent;
   try {
     const r = await (o.requete ?? fetch)(chemin, {
       method: o.methode ?? (o.corps === undefined ? 'GET' : 'POST'),
@@ -46,13 +52,14 @@ export async function requeteWifi(chemin: string, o: OptionsRequete = {}): Promi
       cache: 'no-store',
       signal: abandon.signal,
     });
+    if (r.status === 304) return { genre: 'inchange' };
     let corps: Corps | null;
     try {
       corps = await lireCorps(r);
     } catch {
       corps = null;
     }
-    if (r.ok) return corps ? { genre: 'ok', corps } : { genre: 'reseau' };
+    if (r.ok) return corps ? { genre: 'ok', corps, etag: r.headers.get('etag') ?? '' } : { genre: 'reseau' };
     return { genre: 'refus', statut: r.status, corps: corps ?? {} };
   } catch {
     return { genre: 'reseau' };
@@ -71,7 +78,7 @@ export function corpsAccepte(r: Reponse): Corps | null {
 
 /** The server's `erreur`, if any. */
 export function erreurDe(r: Reponse): string {
-  return r.genre === 'reseau' ? '' : texteDe(r.corps, 'erreur');
+  return r.genre === 'reseau' || r.genre === 'inchange' ? '' : texteDe(r.corps, 'erreur');
 }
 
 export const API_WIFI = {

@@ -1,6 +1,7 @@
 import Dexie from 'dexie';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { base, CLE_INVITATIONS, fermerBase, NOM_BASE } from '../core/base';
+import { compteToujoursActif, ecouterComptesModifies } from '../security/annonceComptes';
 import { deverrouiller } from '../security/compte';
 import { lireComptes } from '../security/comptesLocaux';
 import { hacherSecret } from '../security/identifiants';
@@ -165,5 +166,26 @@ describe('revoking and restoring', () => {
 
     expect(await definirActivation('0-proprio', false, 'delegue')).toBeNull();
     expect((await base().comptes.get('0-proprio'))?.actif).toBe(true);
+  });
+
+  it('tells the other open windows at once, which find the revoked account no longer active', async () => {
+    const r = await creerCollaborateur(saisie('awa'), 'delegue', BASE_LAN);
+    if (!r.ok) throw new Error(r.message);
+    const vus: boolean[] = [];
+    let signal = () => undefined as void;
+    const recu = () => new Promise<void>((ok) => (signal = ok));
+    // Another window signed in as awa listens on its own channel.
+    const arreter = ecouterComptesModifies(() => void compteToujoursActif(r.compte.id).then((actif) => (vus.push(actif), signal())));
+    try {
+      let attente = recu();
+      await definirActivation(r.compte.id, false, 'delegue');
+      await attente;
+      attente = recu();
+      await definirActivation(r.compte.id, true, 'delegue');
+      await attente;
+      expect(vus).toEqual([false, true]);
+    } finally {
+      arreter();
+    }
   });
 });

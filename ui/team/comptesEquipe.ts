@@ -4,6 +4,7 @@
 import { base, CLE_INVITATIONS } from '../core/base';
 import { ajouterEntreeJournal } from '../core/journal';
 import type { CodeRole } from '../core/permissions';
+import { annoncerComptesModifies } from '../security/annonceComptes';
 import { compteLu, type Compte } from '../security/compte';
 import { hacherSecret, nouveauSel, nouvelUuid } from '../security/identifiants';
 import {
@@ -207,6 +208,9 @@ export async function definirActivation(compteId: string, actif: boolean, acteur
     return { compte, change: true };
   });
   if (!issue) return null;
-  if (issue.change) apresRevocation();
+  if (issue.change) {
+    annoncerComptesModifies();
+    apresRevocation();
+  }
   return messageActivation(issue.compte.identifiant, actif);
 }

@@ -65,6 +65,38 @@ describe('sign-in checks, in order, before anything is sent', () => {
     });
   });
 
+  it('a first access pressed again after its answer was lost signs in with the personal codes it stored', async () => {
+    let personnalise = false;
+    const { appels, o } = outils({
+      '/api/wifi/login': () => {
+        if (!personnalise) {
+          personnalise = true;
+          throw new TypeError('Failed to fetch');
+        }
+        return appels.at(-1)?.corps?.pin_hash_hex === 'h(222222,neuf)' ? connexionOk() : json(401, { ok: false, erreur: 'Code PIN incorrect.' });
+      },
+      '/api/wifi/salt': () => json(200, { ok: true, sel_hex: 'neuf', a_mot_de_passe: true, premier_acces: false }),
+    });
+    expect(await seConnecter(complet, premier, o)).toMatchObject({ ok: false, message: T.erreurCommunication, contexte: premier });
+    const r = await seConnecter(complet, premier, o);
+    expect(r).toMatchObject({ ok: true });
+    expect(appels.map((a) => [a.chemin, a.corps?.pin_hash_hex ?? null, a.corps?.mot_de_passe_hash_hex ?? null])).toEqual([
+      ['/api/wifi/login', 'h(111111,ab)', 'h(initial1,ab)'],
+      ['/api/wifi/login', 'h(111111,ab)', 'h(initial1,ab)'],
+      ['/api/wifi/salt?identifiant=kofi', null, null],
+      ['/api/wifi/login', 'h(222222,neuf)', 'h(perso99,neuf)'],
+    ]);
+    expect(appels.at(-1)?.corps).toMatchObject({ nouveau_sel_hex: '', nouveau_pin_hash_hex: '' });
+
+    // A wrong initial PIN on a first access still being due is just refused.
+    const refus = outils({
+      '/api/wifi/login': () => json(401, { ok: false, erreur: 'Code PIN incorrect.' }),
+      '/api/wifi/salt': () => json(200, { ok: true, sel_hex: 'ab', a_mot_de_passe: true, premier_acces: true }),
+    });
+    expect(await seConnecter(complet, premier, refus.o)).toMatchObject({ ok: false, message: 'Code PIN incorrect.' });
+    expect(refus.appels.filter((a) => a.chemin === '/api/wifi/login')).toHaveLength(1);
+  });
+
   it('on the direct path, the salt request reveals a first access and the form stops', async () => {
     const { appels, o } = outils({ '/api/wifi/salt': () => json(200, { ok: true, sel_hex: 'cd', a_mot_de_passe: true, premier_acces: true }) });
     const r = await seConnecter({ ...complet, nouveauMdp: '', nouveauPin: '' }, contexteDirect('Kofi'), o);

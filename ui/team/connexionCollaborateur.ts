@@ -139,6 +139,27 @@ export async function seConnecter(s: SaisieConnexion, depart: ContexteConnexion,
   const c = corpsAccepte(r);
   const compte = c ? compteDistant(c.compte) : null;
   const token = c ? texteDe(c, 'token') : '';
-  if (!c || !token || !compte) return { ok: false, message: erreurDe(r) || T.connexionRefusee, contexte: ctx };
+  if (!c || !token || !compte) {
+    if (ctx.premierAcces && r.genre === 'refus' && r.statut === 401) {
+      const apres = await premierAccesDejaFait(identifiant, ctx, o);
+      if (apres) {
+        // An earlier press stored the personal codes but its answer never came back: the
+        // account now expects them, under its new salt.
+        return seConnecter({ ...s, motDePasse: s.nouveauMdp, pin: s.nouveauPin, nouveauMdp: '', nouveauPin: '' }, apres, o);
+      }
+    }
+    return { ok: false, message: erreurDe(r) || T.connexionRefusee, contexte: ctx };
+  }
   return { ok: true, token, compte, structure: c.structure };
+}
+
+/**
+ * The account's context when its first access went through since `ctx` was read (its salt
+ * changed and it no longer asks for personalisation), else null.
+ */
+async function premierAccesDejaFait(identifiant: string, ctx: ContexteConnexion, o: Outils): Promise<ContexteConnexion | null> {
+  const r = await requeteWifi(API_WIFI.sel(identifiant), { requete: o.requete });
+  const c = corpsAccepte(r);
+  if (!c || c.premier_acces === true || texteDe(c, 'sel_hex') === '' || texteDe(c, 'sel_hex') === ctx.sel) return null;
+  return { ...ctx, sel: texteDe(c, 'sel_hex'), aMotDePasse: c.a_mot_de_passe === true, premierAcces: false };
 }

@@ -4,7 +4,7 @@ import type { ResultatTirage } from '../bridge/serveurWifi';
 import { base, CLE_INVITATIONS, fermerBase, NOM_BASE } from '../core/base';
 import { enregistrerFiche } from '../core/enregistrements';
 import { CyclePartage, dependancesHote, type DependancesCycle } from './cyclePartage';
-import { apresRevocation, definirEtatPartage, etatPartage } from './relaisPartage';
+import { apresRevocation, definirEtatPartage, etatPartage, prendreComptesDuServeur } from './relaisPartage';
 import { etatPartageParDefaut } from '../bridge/serveurWifi';
 import { CopiePartagee } from './snapshotWifi';
 
@@ -66,6 +66,34 @@ describe('owner pull cycle', () => {
     expect(dep.tirer).toHaveBeenCalledTimes(1);
     await cycle.tirerEtAppliquer();
     expect(publier).toHaveBeenCalledTimes(2);
+  });
+
+  it('a PIN check waits for the cycle in flight and one more, so credentials personalised meanwhile are stored first', async () => {
+    await base().comptes.put({ id: 'c1', identifiant: 'kofi', role: 'operateur', actif: true, sel_hex: 'aa', pin_hash_hex: 'p0', premier_acces: true });
+    const { dep } = banc();
+    let liberer = () => undefined as void;
+    const retenu = new Promise<void>((ok) => (liberer = ok));
+    const personnalise = { id: 'c1', sel_hex: 'bb', pin_hash_hex: 'p1', mot_de_passe_hash_hex: 'm1', premier_acces: false };
+    // The first pull left the server before the first access; the second one carries it.
+    dep.tirer = vi
+      .fn<DependancesCycle['tirer']>()
+      .mockImplementationOnce(async () => (await retenu, vide()))
+      .mockImplementationOnce(async () => ({ ...vide(), comptes_maj: [personnalise] }));
+    const cycle = new CyclePartage(dep);
+    cycle.demarrer();
+    try {
+      const enVol = cycle.tirerEtAppliquer();
+      let pret = false;
+      const attente = prendreComptesDuServeur().then(() => (pret = true));
+      await new Promise((ok) => setTimeout(ok, 20));
+      expect(pret).toBe(false);
+      liberer();
+      await Promise.all([enVol, attente]);
+      expect(dep.tirer).toHaveBeenCalledTimes(2);
+      expect(await base().comptes.get('c1')).toMatchObject({ sel_hex: 'bb', pin_hash_hex: 'p1', premier_acces: false });
+    } finally {
+      cycle.arreter();
+    }
   });
 
   it('takes back personalised credentials only, so a revocation made here stands', async () => {

@@ -102,6 +102,8 @@ export class CyclePartage {
   private aPublier = true;
   private derniereMarque: string | null = null;
   private minuterie: ReturnType<typeof setInterval> | null = null;
+  /** The cycle or hand-over running now (settled when none runs). */
+  private courant: Promise<unknown> = Promise.resolve();
 
   constructor(
     private readonly dep: DependancesCycle = dependancesHote,
@@ -115,9 +117,27 @@ export class CyclePartage {
   }
 
   /** One cycle; skipped (false) when one is already running. A failure ends it silently. */
-  async tirerEtAppliquer(publier = etatPartage().actif): Promise<boolean> {
-    if (this.enCours) return false;
+  tirerEtAppliquer(publier = etatPartage().actif): Promise<boolean> {
+    if (this.enCours) return Promise.resolve(false);
     this.enCours = true;
+    const cycle = this.unCycle(publier);
+    this.courant = cycle;
+    return cycle;
+  }
+
+  /**
+   * Waits for the cycle running now, then runs one more: whatever the server holds at the
+   * time of the call (a collaborator's first-access credentials, say) is in the database
+   * when this resolves.
+   */
+  async cycleApresEnCours(): Promise<void> {
+    while (this.enCours) await this.courant.catch(() => undefined);
+    if (!etatPartage().actif) return;
+    // A cycle started meanwhile by the timer pulled after this call too: waiting for it is enough.
+    if (!(await this.tirerEtAppliquer())) await this.courant.catch(() => undefined);
+  }
+
+  private async unCycle(publier: boolean): Promise<boolean> {
     const debut = performance.now();
     let appliquees = 0;
     try {
@@ -175,11 +195,11 @@ export class CyclePartage {
     this.signalerChangement();
     if (this.enCours || !etatPartage().actif) return;
     this.enCours = true;
-    try {
-      await this.publierSiChange();
-    } finally {
+    const remise = this.publierSiChange().finally(() => {
       this.enCours = false;
-    }
+    });
+    this.courant = remise;
+    await remise;
   }
 
   /** Starts the 2-second cycles and plugs into the screens' hooks. */
@@ -190,6 +210,7 @@ export class CyclePartage {
         this.signalerChangement();
         if (etatPartage().actif) await this.tirerEtAppliquer();
       },
+      prendreComptesDuServeur: () => this.cycleApresEnCours(),
     });
     if (this.minuterie !== null) return;
     this.minuterie = setInterval(() => {

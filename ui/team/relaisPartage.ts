@@ -7,7 +7,12 @@ export interface RelaisPartage {
   pousserSnapshot(): Promise<void>;
   /** One pull cycle (pull, apply, push); skipped when one is already running. */
   lancerCycle(): Promise<void>;
+  /** After the cycle running now, one more: the server's account changes are then stored here. */
+  prendreComptesDuServeur?(): Promise<void>;
 }
+
+/** How long a PIN check waits for the server's account changes before going on without them. */
+export const ATTENTE_COMPTES_MS = 3000;
 
 let relais: RelaisPartage | null = null;
 let etat: EtatPartageWifi = etatPartageParDefaut();
@@ -31,6 +36,23 @@ export function apresCreationOuInvitation(): void {
 /** After an account is revoked or restored: push and pull, so the server closes its sessions. */
 export function apresRevocation(): void {
   sansEchec(relais ? () => relais!.lancerCycle() : undefined);
+}
+
+/**
+ * Before a PIN is checked on this device: while sharing runs, a collaborator may have just chosen
+ * a personal PIN on the server (first access) that the next pull has not yet stored here. The
+ * check waits, at most `ATTENTE_COMPTES_MS`, for a pull that brings it in. Never rejects.
+ */
+export async function prendreComptesDuServeur(): Promise<void> {
+  const action = relais?.prendreComptesDuServeur;
+  if (!action || !etat.actif) return;
+  let minuterie: ReturnType<typeof setTimeout> | undefined;
+  const delai = new Promise<void>((ok) => (minuterie = setTimeout(ok, ATTENTE_COMPTES_MS)));
+  try {
+    await Promise.race([action().catch(() => undefined), delai]);
+  } finally {
+    clearTimeout(minuterie);
+  }
 }
 
 /** After the identity or document preferences are saved. */

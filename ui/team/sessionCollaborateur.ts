@@ -1,6 +1,8 @@
 // A collaborator's session in a browser attached to the owner's device: the token, the
-// account, the owner's tables as last pulled with the offline queue laid over them, the
-// changes sent one by one, the replay of the queue, and the end of the session.
+// account, the owner's tables as last pulled with the account's offline queue laid over them,
+// the changes sent one by one, the replay of the queue, and the end of the session. Everything
+// it keeps lives in session storage and IndexedDB; `fetch` is injected, so a test drives it
+// without a browser.
 import { nouvelUuid } from '../core/aleatoire';
 import { CATALOGUE } from '../core/catalogue';
 import { ajouterConflits, viderConflits, type Conflit } from '../core/conflitsEnAttente';
@@ -11,7 +13,7 @@ import { effacerCle, ecrireCle, lireCle } from '../core/stockage';
 import { structureAvecDefauts, structureParDefaut, type Structure } from '../core/structure';
 import type { Compte } from '../security/compte';
 import { API_WIFI, corpsAccepte, erreurDe, requeteWifi, type Corps, type Reponse } from './clientWifi';
-import { ecrireFile, enfiler, lireFile, poserFileSurTables, retirerPourFiche, type MutationWifi, type TablesVue } from './fileHorsLigne';
+import { auteurDe, fileHorsLigne, poserFileSurTables, type EntreeFile, type FileHorsLigne, type MutationWifi, type TablesVue } from './fileHorsLigne';
 import { TEXTES_COLLABORATEUR as T } from './textesCollaborateur';
 
 export const CLE_TOKEN_WIFI = 'mavelo-wifi-secondary-token';
@@ -24,7 +26,10 @@ export interface EtatCollaborateur {
   /** The owner's tables with the queue laid over them; null before the first pull. */
   tables: TablesVue | null;
   enLigne: boolean;
+  /** The signed-in account's changes waiting to be sent. */
   enAttente: number;
+  /** The signed-in account's changes the owner's device refused for good, with their reasons. */
+  refusees: EntreeFile[];
   /** The message that ended the last session, shown on the join screen. */
   messageFin: string;
 }
@@ -66,18 +71,23 @@ const estFinDeSession = (r: Reponse): boolean => r.genre === 'refus' && (r.statu
 type IssueEnvoi =
   | { genre: 'accepte'; corps: Corps }
   | { genre: 'horsLigne' }
+  /** The owner's device answered but may accept later (busy, overloaded): try again. */
+  | { genre: 'passager'; erreur: string }
   | { genre: 'session'; erreur: string }
   | { genre: 'refusRole'; erreur: string }
   | { genre: 'conflit'; courant: Fiche | null; erreur: string }
   | { genre: 'refuse'; erreur: string };
 
+const estPassager = (statut: number): boolean => statut === 408 || statut === 429 || statut >= 500;
+
 function issueEnvoi(r: Reponse): IssueEnvoi {
-  if (r.genre === 'reseau') return { genre: 'horsLigne' };
+  if (r.genre === 'reseau' || r.genre === 'inchange') return { genre: 'horsLigne' };
   const erreur = erreurDe(r);
   if (r.genre === 'refus') {
     if (r.statut === 401) return { genre: 'session', erreur };
     if (r.statut === 403) return { genre: 'refusRole', erreur };
     if (r.statut === 409) return { genre: 'conflit', courant: estObjet(r.corps.current) ? (r.corps.current as Fiche) : null, erreur };
+    if (estPassager(r.statut)) return { genre: 'passager', erreur };
     return { genre: 'refuse', erreur };
   }
   const corps = corpsAccepte(r);
@@ -90,18 +100,28 @@ function conflitWifi(m: MutationWifi, courant: Fiche | null): Conflit | null {
 }
 
 export function etatInitial(): EtatCollaborateur {
-  return { token: null, compte: null, structure: structureParDefaut(), tables: null, enLigne: true, enAttente: lireFile().length, messageFin: '' };
+  return { token: null, compte: null, structure: structureParDefaut(), tables: null, enLigne: true, enAttente: 0, refusees: [], messageFin: '' };
 }
+
+/** The status a refused answer carried, for the refused list. */
+const statutDe = (r: Reponse): number => (r.genre === 'refus' ? r.statut : 200);
 
 export class SessionCollaborateur {
   private etat: EtatCollaborateur = etatInitial();
   private tablesServeur: Record<string, Fiche[]> = {};
   private marqueVue = '';
+  /** The entity tag of the copy behind `tablesServeur`; empty when none is held. */
+  private etag = '';
+  /** The signed-in account's waiting changes, as last read from the queue. */
+  private fileCourante: MutationWifi[] = [];
   private readonly abonnes = new Set<() => void>();
   private rejeuEnCours = false;
   private minuterie: ReturnType<typeof setInterval> | null = null;
 
-  constructor(private readonly requete: typeof fetch = (...a) => fetch(...a)) {}
+  constructor(
+    private readonly requete: typeof fetch = (...a) => fetch(...a),
+    private readonly file: FileHorsLigne = fileHorsLigne(),
+  ) {}
 
   lire(): EtatCollaborateur {
     return this.etat;
@@ -119,35 +139,58 @@ export class SessionCollaborateur {
     for (const f of [...this.abonnes]) f();
   }
 
-  private appel(chemin: string, corps?: unknown, token = this.etat.token ?? undefined): Promise<Reponse> {
-    return requeteWifi(chemin, { corps, token, requete: this.requete });
+  private appel(chemin: string, corps?: unknown, token = this.etat.token ?? undefined, siDifferent = ''): Promise<Reponse> {
+    return requeteWifi(chemin, { corps, token, requete: this.requete, siDifferent });
   }
 
-  private vue(file = lireFile()): Partial<EtatCollaborateur> {
-    return { tables: poserFileSurTables(this.tablesServeur, file), enAttente: file.length };
+  /** The queue's author for the signed-in account, or null. */
+  private auteur(): string | null {
+    return this.etat.token && this.etat.compte ? auteurDe(this.etat.compte.identifiant) : null;
   }
 
-  private prendreSnapshot(corps: Corps): void {
+  private vue(): Partial<EtatCollaborateur> {
+    return { tables: poserFileSurTables(this.tablesServeur, this.fileCourante), enAttente: this.fileCourante.length };
+  }
+
+  /** Reads the account's queue and refused list again and lays the queue over the last pulled tables. */
+  private async relireFile(): Promise<void> {
+    const auteur = this.auteur();
+    if (!auteur) return;
+    try {
+      const [attente, refusees] = await Promise.all([this.file.enAttente(auteur), this.file.refusees(auteur)]);
+      if (this.auteur() !== auteur) return;
+      this.fileCourante = attente.map((e) => e.mutation);
+      // Before the first pull with nothing queued, the view stays "not loaded yet".
+      const vue = this.etat.tables === null && this.fileCourante.length === 0 ? { enAttente: 0 } : this.vue();
+      this.publier({ refusees, ...vue });
+    } catch {
+      // an unreadable queue leaves the view as it was
+    }
+  }
+
+  private prendreSnapshot(corps: Corps, etag: string): void {
     const modif: Partial<EtatCollaborateur> = { enLigne: true };
     if (estObjet(corps.structure)) modif.structure = structureAvecDefauts(corps.structure);
     const compte = compteDistant(corps.compte);
     if (compte) modif.compte = compte;
     // The same revision with the same queue shows the same records: the view (and the lists
-    // built on it) is kept rather than rebuilt every few seconds.
-    const file = lireFile();
-    const marque = `${String(corps.revision)}|${file.map((m) => m.op_uuid).join(',')}`;
+    // built on it) is kept rather than rebuilt.
+    const marque = `${String(corps.revision)}|${this.fileCourante.map((m) => m.op_uuid).join(',')}`;
     if (estObjet(corps.tables) && (typeof corps.revision !== 'number' || marque !== this.marqueVue)) {
       this.tablesServeur = tablesModules(corps.tables);
       this.marqueVue = marque;
-      Object.assign(modif, this.vue(file));
+      Object.assign(modif, this.vue());
     }
+    this.etag = estObjet(corps.tables) ? etag : '';
     this.publier(modif);
   }
 
-  /** After a sign-in: keeps the token at once, then pulls the owner's data. */
+  /** After a sign-in: keeps the token at once, reads the account's queue, then pulls the owner's data. */
   async ouvrir(token: string, compte: Compte, structure: unknown): Promise<void> {
     ecrireCle('session', CLE_TOKEN_WIFI, token);
-    this.publier({ token, compte, structure: structureAvecDefauts(structure), messageFin: '', enLigne: true });
+    this.fileCourante = [];
+    this.publier({ token, compte, structure: structureAvecDefauts(structure), messageFin: '', enLigne: true, enAttente: 0, refusees: [] });
+    await this.relireFile();
     await this.rafraichirSnapshot();
   }
 
@@ -159,7 +202,8 @@ export class SessionCollaborateur {
     const corps = corpsAccepte(r);
     if (corps && compteDistant(corps.compte)) {
       this.publier({ token });
-      this.prendreSnapshot(corps);
+      this.prendreSnapshot(corps, r.genre === 'ok' ? (r.etag ?? '') : '');
+      await this.relireFile();
       return true;
     }
     effacerCle('session', CLE_TOKEN_WIFI);
@@ -167,19 +211,27 @@ export class SessionCollaborateur {
     return false;
   }
 
-  /** Pulls the owner's data; an answer arriving after the session ended is ignored. */
+  /**
+   * Pulls the owner's data. The copy held is named by its entity tag: an unchanged copy comes
+   * back as 304 without its content, while the session is still checked at every request.
+   * An answer arriving after the session ended is ignored.
+   */
   async rafraichirSnapshot(): Promise<void> {
     const token = this.etat.token;
     if (!token) return;
-    const r = await this.appel(API_WIFI.snapshot, undefined, token);
+    const r = await this.appel(API_WIFI.snapshot, undefined, token, this.etag);
     if (this.etat.token !== token) return;
     if (estFinDeSession(r)) {
       this.terminer(erreurDe(r) || T.sessionFinieChargement);
       return;
     }
+    if (r.genre === 'inchange') {
+      if (!this.etat.enLigne) this.publier({ enLigne: true });
+      return;
+    }
     const corps = corpsAccepte(r);
     if (!corps) this.publier({ enLigne: false });
-    else this.prendreSnapshot(corps);
+    else this.prendreSnapshot(corps, r.genre === 'ok' ? (r.etag ?? '') : '');
   }
 
   private envoyer(m: MutationWifi, force: boolean, token: string): Promise<Reponse> {
@@ -189,7 +241,8 @@ export class SessionCollaborateur {
   /** The module screen's way to the owner's device, for every save and single delete. */
   readonly envoyerMutation = async (mutation: Mutation, options?: OptionsEnvoi): Promise<ReponseMutation> => {
     const token = this.etat.token;
-    if (!token) return { ok: false, message: T.sessionNonActive };
+    const auteur = this.auteur();
+    if (!token || !auteur) return { ok: false, message: T.sessionNonActive };
     const cree_le = new Date().toISOString();
     const m: MutationWifi =
       mutation.type === 'upsert'
@@ -208,10 +261,15 @@ export class SessionCollaborateur {
       case 'session':
         this.terminer(issue.erreur || T.sessionFinieEnvoi);
         return { ok: false, message: issue.erreur || T.sessionFinieEnvoi };
-      case 'horsLigne': {
-        const file = enfiler(lireFile(), m);
-        ecrireFile(file);
-        this.publier({ enLigne: false, ...this.vue(file) });
+      case 'horsLigne':
+      case 'passager': {
+        try {
+          await this.file.enfiler(auteur, m);
+        } catch {
+          return { ok: false, message: T.fileIndisponible };
+        }
+        if (issue.genre === 'horsLigne') this.publier({ enLigne: false });
+        await this.relireFile();
         return { ok: true, horsLigne: true, message: T.horsLigneEnvoi, record: m.type === 'upsert' ? m.record : null };
       }
       case 'conflit': {
@@ -234,43 +292,49 @@ export class SessionCollaborateur {
   };
 
   /**
-   * Sends the queued changes in order. Offline: this change and every later one stay queued.
-   * Session over: the queue stays as it was. Any other answer takes the change out of the queue;
-   * a version conflict goes to the pending conflicts.
+   * Sends the signed-in account's waiting changes in order; other accounts' changes are never
+   * sent here. Offline or a busy owner's device: this change and every later one stay queued.
+   * Session over: the queue stays as it was. Accepted: the change leaves the queue. A version
+   * conflict goes to the pending conflicts. Any other refusal is lasting: the change moves to
+   * the refused list with the reason the owner's device gave.
    */
   async rejouerFileHorsLigne(): Promise<void> {
     const token = this.etat.token;
-    if (!token || this.rejeuEnCours) return;
-    const file = lireFile();
-    if (file.length === 0) return;
+    const auteur = this.auteur();
+    if (!token || !auteur || this.rejeuEnCours) return;
     this.rejeuEnCours = true;
     try {
-      const partis = new Set<string>();
+      const file = await this.file.enAttente(auteur);
+      if (file.length === 0) return;
       const conflits: Conflit[] = [];
-      let horsLigne = false;
-      for (const m of file) {
-        const issue = issueEnvoi(await this.envoyer(m, false, token));
+      let arret: 'horsLigne' | 'passager' | null = null;
+      for (const e of file) {
+        const r = await this.envoyer(e.mutation, false, token);
+        const issue = issueEnvoi(r);
         if (this.etat.token !== token) return;
         if (issue.genre === 'session') {
           this.terminer(issue.erreur || T.sessionFinieRejeu);
           return;
         }
-        if (issue.genre === 'horsLigne') {
-          horsLigne = true;
+        if (issue.genre === 'horsLigne' || issue.genre === 'passager') {
+          arret = issue.genre;
           break;
         }
-        if (issue.genre === 'conflit') {
-          const c = conflitWifi(m, issue.courant);
-          if (c) conflits.push(c);
+        const conflit = issue.genre === 'conflit' ? conflitWifi(e.mutation, issue.courant) : null;
+        if (issue.genre === 'accepte' || conflit) {
+          if (conflit) conflits.push(conflit);
+          await this.file.retirer([e.seq!]);
+        } else {
+          const motif = issue.erreur || (issue.genre === 'refusRole' ? T.refusRole : T.refusEnvoi);
+          await this.file.marquerRefusee(e.seq!, { statut: statutDe(r), motif, le: new Date().toISOString() });
         }
-        partis.add(JSON.stringify(m));
       }
-      // Changes queued meanwhile by the module screen stay after the ones replayed.
-      const reste = lireFile().filter((m) => !partis.has(JSON.stringify(m)));
-      ecrireFile(reste);
       ajouterConflits(conflits);
-      if (horsLigne) this.publier({ enLigne: false, ...this.vue(reste) });
-      else await this.rafraichirSnapshot();
+      await this.relireFile();
+      if (arret === 'horsLigne') this.publier({ enLigne: false });
+      else if (arret === null) await this.rafraichirSnapshot();
+    } catch {
+      // the queue could not be read or written: everything not yet settled stays for the next run
     } finally {
       this.rejeuEnCours = false;
     }
@@ -278,8 +342,25 @@ export class SessionCollaborateur {
 
   /** The periodic work and the banner's button: replay when something waits, else pull. */
   async synchroniser(): Promise<void> {
-    if (lireFile().length > 0) await this.rejouerFileHorsLigne();
+    const auteur = this.auteur();
+    let attente = this.fileCourante.length;
+    if (auteur) {
+      try {
+        // Another tab of the same account may have queued meanwhile.
+        attente = (await this.file.enAttente(auteur)).length;
+      } catch {
+        // keep the count last read
+      }
+    }
+    if (attente > 0) await this.rejouerFileHorsLigne();
     else await this.rafraichirSnapshot();
+  }
+
+  /** The user read a refused change and takes it off the list. */
+  async oublierRefusee(seq: number): Promise<void> {
+    if (!this.auteur() || !this.etat.refusees.some((e) => e.seq === seq)) return;
+    await this.file.retirer([seq]);
+    await this.relireFile();
   }
 
   /**
@@ -289,7 +370,8 @@ export class SessionCollaborateur {
    */
   async reglerConflit(conflit: Conflit, choix: ChoixConflitWifi): Promise<void> {
     const token = this.etat.token;
-    if (!token) return;
+    const auteur = this.auteur();
+    if (!token || !auteur) return;
     let renvoi: MutationWifi | null = null;
     if (choix === 'local') {
       const m: MutationWifi = {
@@ -300,12 +382,12 @@ export class SessionCollaborateur {
         base_version: Number(conflit.distant.version_enregistrement) || 0,
         cree_le: new Date().toISOString(),
       };
-      if ((await this.envoyer(m, true, token)).genre === 'reseau') renvoi = m;
+      const issue = issueEnvoi(await this.envoyer(m, true, token));
+      if (issue.genre === 'horsLigne' || issue.genre === 'passager') renvoi = m;
     }
-    let file = retirerPourFiche(lireFile(), conflit.table, conflit.id);
-    if (renvoi) file = enfiler(file, renvoi);
-    ecrireFile(file);
-    this.publier(this.vue(file));
+    await this.file.retirerPourFiche(auteur, conflit.table, conflit.id);
+    if (renvoi) await this.file.enfiler(auteur, renvoi);
+    await this.relireFile();
     await this.rafraichirSnapshot();
   }
 
@@ -319,7 +401,9 @@ export class SessionCollaborateur {
     viderConflits();
     this.tablesServeur = {};
     this.marqueVue = '';
-    this.publier({ token: null, compte: null, tables: null, messageFin: message, enAttente: lireFile().length });
+    this.etag = '';
+    this.fileCourante = [];
+    this.publier({ token: null, compte: null, tables: null, messageFin: message, enAttente: 0, refusees: [] });
   }
 
   /** The 4-second replay-or-pull while the session is open. */

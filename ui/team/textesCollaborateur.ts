@@ -14,6 +14,14 @@ export const TEXTES_COLLABORATEUR = {
   deconnecte: "Vous avez été déconnecté de l'équipe.",
   inactivite: "Session Wi-Fi expirée après 5 minutes d'inactivité.",
   arrierePlan: "Session Wi-Fi fermée après 5 minutes d'inactivité.",
+  fileIndisponible: "Hors ligne, et ce navigateur n'a pas pu garder la modification : elle n'est pas enregistrée.",
+  enAttentePour: (n: number, identifiant: string) => `${n} modification(s) en attente pour ${identifiant}`,
+  refuseesPour: (n: number, identifiant: string) => `${n} modification(s) refusée(s) pour ${identifiant}`,
+  auteurInconnu: (n: number) => `${n} modification(s) en attente d'un auteur inconnu : conservées sur ce navigateur, jamais envoyées`,
+  titreRefusees: "Modifications refusées par l'appareil maître",
+  refusees: (n: number) => `${n} refusée(s)`,
+  retirerRefusee: 'Retirer de la liste',
+  fermerRefusees: 'Fermer',
 } as const;
 
 export const TEXTES_REJOINDRE = {

@@ -12,8 +12,9 @@ import {
   type IssueConnexion,
   type SaisieConnexion,
 } from '../../team/connexionCollaborateur';
+import { AUTEUR_INCONNU, type ResumeAuteur } from '../../team/fileHorsLigne';
 import { libelleAppareil } from '../../team/sessionsWifi';
-import { TEXTES_REJOINDRE as T } from '../../team/textesCollaborateur';
+import { TEXTES_COLLABORATEUR, TEXTES_REJOINDRE as T } from '../../team/textesCollaborateur';
 import { uneALaFois } from '../../core/uneALaFois';
 import './rejoindre.css';
 
@@ -22,10 +23,26 @@ export interface ProprietesEcranRejoindre {
   invite: string;
   /** The message that ended the previous session, if any. */
   messageFin: string;
+  /** Changes stored in this browser, per account: each is sent only in its author's session. */
+  attentes?: readonly ResumeAuteur[];
   surConnecte(issue: Extract<IssueConnexion, { ok: true }>): Promise<void>;
 }
 
 type Onglet = 'invitation' | 'direct';
+
+/** The lines telling who has changes waiting (or refused) in this browser. */
+export function lignesAttente(attentes: readonly ResumeAuteur[]): string[] {
+  const lignes: string[] = [];
+  for (const a of attentes) {
+    if (a.auteur === AUTEUR_INCONNU) {
+      if (a.enAttente + a.refusees > 0) lignes.push(TEXTES_COLLABORATEUR.auteurInconnu(a.enAttente + a.refusees));
+      continue;
+    }
+    if (a.enAttente > 0) lignes.push(TEXTES_COLLABORATEUR.enAttentePour(a.enAttente, a.auteur));
+    if (a.refusees > 0) lignes.push(TEXTES_COLLABORATEUR.refuseesPour(a.refusees, a.auteur));
+  }
+  return lignes;
+}
 
 const SAISIE_VIDE: SaisieConnexion = {
   identifiant: '',
@@ -174,6 +191,13 @@ export function EcranRejoindre(p: ProprietesEcranRejoindre) {
           <p class="mavelo-info" role="status">
             {info}
           </p>
+        )}
+        {lignesAttente(p.attentes ?? []).length > 0 && (
+          <ul class="mavelo-attentes" aria-label="Modifications gardées sur ce navigateur">
+            {lignesAttente(p.attentes ?? []).map((l) => (
+              <li key={l}>{l}</li>
+            ))}
+          </ul>
         )}
 
         {!enConnexion ? (

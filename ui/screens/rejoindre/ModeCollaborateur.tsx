@@ -6,6 +6,7 @@ import { MinuterieVerrou, brancherFenetre, LIMITE_COLLABORATEUR_MS } from '../..
 import { definirResolveurWifi } from '../../team/resolutionConflits';
 import { messageConflitResolu } from '../../team/textesSync';
 import { permissionsRole } from '../../team/roles';
+import { fileHorsLigne, type ResumeAuteur } from '../../team/fileHorsLigne';
 import { SessionCollaborateur } from '../../team/sessionCollaborateur';
 import { TEXTES_COLLABORATEUR } from '../../team/textesCollaborateur';
 import { useFenetre } from '../shell/affichageFenetre';
@@ -31,6 +32,8 @@ export function ModeCollaborateur({ structureNom, invite }: ProprietesRejoindre)
   const compte = etat.token ? etat.compte : null;
   const compteId = compte?.id ?? null;
   const [theme, setTheme] = useState<Theme>(() => lireTheme(null));
+  // What waits in this browser for each account, shown on the sign-in screen.
+  const [attentes, setAttentes] = useState<readonly ResumeAuteur[]>([]);
 
   useEffect(() => {
     const desabonner = session.abonner(() => setEtat(session.lire()));
@@ -40,6 +43,18 @@ export function ModeCollaborateur({ structureNom, invite }: ProprietesRejoindre)
       session.arreterSynchro();
     };
   }, [session]);
+
+  useEffect(() => {
+    if (!pret || compteId) return;
+    let actif = true;
+    fileHorsLigne()
+      .resume()
+      .then((r) => actif && setAttentes(r))
+      .catch(() => undefined);
+    return () => {
+      actif = false;
+    };
+  }, [pret, compteId]);
 
   useEffect(() => {
     const t = lireTheme(compteId);
@@ -81,6 +96,7 @@ export function ModeCollaborateur({ structureNom, invite }: ProprietesRejoindre)
           structureNom={structureNom}
           invite={invite}
           messageFin={etat.messageFin}
+          attentes={attentes}
           surConnecte={async (r) => {
             setOuverture((n) => n + 1);
             await session.ouvrir(r.token, r.compte, r.structure);
@@ -101,6 +117,11 @@ export function ModeCollaborateur({ structureNom, invite }: ProprietesRejoindre)
     comptages: compterFichesDistantes(tables),
     tablesDistantes: tables,
     envoyerMutation: session.envoyerMutation,
+    fileCollaborateur: {
+      enAttente: etat.enAttente,
+      refusees: etat.refusees,
+      oublierRefusee: (seq) => void session.oublierRefusee(seq),
+    },
     disposition: fenetre.disposition,
     telephone: fenetre.telephone,
     theme,

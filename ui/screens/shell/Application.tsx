@@ -7,6 +7,7 @@ import { structureParDefaut, type Structure } from '../../core/structure';
 import { abonnerStructureCourante, definirStructureCourante } from '../../core/structureCourante';
 import type { Compte } from '../../security/compte';
 import { compteDeSession, MESSAGES_ACCES } from '../../security/compte';
+import { compteToujoursActif, ecouterComptesModifies } from '../../security/annonceComptes';
 import { fermerSession, lireComptes, lireSession, ouvrirSession } from '../../security/comptesLocaux';
 import {
   brancherFenetre,
@@ -19,7 +20,7 @@ import {
 } from '../../security/verrouillage';
 import { detecterModeCollaborateur, lireEntreesDetection, type ResultatDetection } from '../../team/detection';
 import { lancerPartageProprietaire } from '../../team/partageProprietaire';
-import { signalerEquipeModifiee } from '../../team/relaisPartage';
+import { prendreComptesDuServeur, signalerEquipeModifiee } from '../../team/relaisPartage';
 import { permissionsRole } from '../../team/roles';
 import { ConnexionPin } from '../acces/ConnexionPin';
 import { Initialisation } from '../acces/Initialisation';
@@ -150,6 +151,20 @@ export function Application() {
     void lireComptes().then(setComptes, () => undefined);
   }, []);
 
+  // An account revoked in another window of this browser closes this one's session at once.
+  useEffect(() => {
+    if (phase !== 'local' || !compte || verrouille) return;
+    const id = compte.id;
+    return ecouterComptesModifies(() => {
+      void compteToujoursActif(id).then(
+        (actif) => {
+          if (!actif) verrouiller(MESSAGES_ACCES.compteRevoque);
+        },
+        () => undefined,
+      );
+    });
+  }, [phase, compte, verrouille, verrouiller]);
+
   // Inactivity and background locks, only while someone is signed in and unlocked.
   const minuterie = useRef<MinuterieVerrou | null>(null);
   useEffect(() => {
@@ -223,6 +238,8 @@ export function Application() {
           raison={raison}
           compteCourant={compte}
           relireComptes={async () => {
+            // A collaborator's personal PIN chosen over Wi-Fi moments ago is stored here first.
+            await prendreComptesDuServeur();
             const liste = await lireComptes();
             setComptes(liste);
             return liste;

@@ -4,7 +4,7 @@ import type { ComponentType } from 'preact';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { CATALOGUE } from '../../core/catalogue';
 import { conflitsEnAttente, viderConflits } from '../../core/conflitsEnAttente';
-import { BandeauCollaborateur, longueurFileHorsLigne } from './BandeauCollaborateur';
+import { BandeauCollaborateur } from './BandeauCollaborateur';
 import { BandeauFormation, BarreContextuelle, BarreInferieure, BarreLaterale } from './Barres';
 import type { ContexteSession, OperationsShell, ProprietesEcran, ProprietesEcranModule, SousVueModule } from './contrat';
 import { ATTRIBUT_VISIONNEUSE } from '../../documents/retourVisionneuse';
@@ -272,7 +272,9 @@ export function Shell(p: ProprietesShell) {
           connecte={session.connecte}
           nomComplet={session.compte.nom_complet}
           role={session.compte.role}
-          enAttente={longueurFileHorsLigne()}
+          enAttente={session.fileCollaborateur?.enAttente ?? 0}
+          refusees={session.fileCollaborateur?.refusees ?? []}
+          surOublierRefusee={(seq) => session.fileCollaborateur?.oublierRefusee(seq)}
           surSynchroniser={() => p.surSynchroniser?.()}
           surDeconnecter={operations.verrouiller}
         />

@@ -5,6 +5,7 @@ import type { EnvoyerMutation } from '../../core/mutations';
 import type { Structure } from '../../core/structure';
 import type { DemandeVisionneuse } from '../../documents/visionneuseShell';
 import type { Compte } from '../../security/compte';
+import type { EntreeFile } from '../../team/fileHorsLigne';
 import type { PermissionsRole } from '../../team/roles';
 import type { Disposition } from './classeAppareil';
 import type { MemoireVues } from './memoireVues';
@@ -35,6 +36,12 @@ export interface OperationsShell {
 }
 
 
+export interface FileCollaborateur {
+  enAttente: number;
+  refusees: readonly EntreeFile[];
+  oublierRefusee(seq: number): void;
+}
+
 export interface ContexteSession {
   compte: Compte;
   permissions: PermissionsRole;
@@ -49,6 +56,8 @@ export interface ContexteSession {
   tablesDistantes?: Readonly<Record<string, readonly Fiche[]>>;
   /** Collaborator mode: sends a change to the owner's device. */
   envoyerMutation?: EnvoyerMutation;
+  /** Collaborator mode: the signed-in account's offline queue and refused changes. */
+  fileCollaborateur?: FileCollaborateur;
   disposition: Disposition;
   telephone: boolean;
   theme: Theme;
