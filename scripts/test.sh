@@ -31,7 +31,8 @@ step() {
 }
 
 cpp_sources() { git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tools/*.cpp'; }
-tidy_sources() { git ls-files 'src/*.cpp'; }
+# The Linux build's sources: the Windows files are compiled (with warnings) by the cross build.
+tidy_sources() { git ls-files 'src/*.cpp' ':!:src/*_windows.cpp'; }
 
 build() { BUILD_DIR=$BUILD_DIR scripts/build.sh; }
 clang_format() { cpp_sources | xargs clang-format --dry-run --Werror; }
