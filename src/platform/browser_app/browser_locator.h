@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace mavelo::platform::browser_app {
 
@@ -12,7 +14,10 @@ namespace mavelo::platform::browser_app {
 // Tells the user which browser to install (a message box where the platform has them).
 void report_missing_browser();
 
-// X11 window class given to the browser window where the platform has one; empty otherwise.
+// Whether the browser window gets an X11 window class (the desktop entry's, for its icon).
 [[nodiscard]] bool platform_uses_window_class();
+
+// Arguments this platform's browser needs besides the common ones.
+[[nodiscard]] std::vector<std::string> platform_arguments();
 
 }  // namespace mavelo::platform::browser_app

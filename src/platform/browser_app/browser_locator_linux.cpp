@@ -35,4 +35,12 @@ void report_missing_browser() {
 
 bool platform_uses_window_class() { return true; }
 
+std::vector<std::string> platform_arguments() {
+  // No desktop keyring prompt for a profile that stores no passwords.
+  std::vector<std::string> args{"--password-store=basic"};
+  // Chromium refuses to start as root with its sandbox (containers, test machines).
+  if (::geteuid() == 0) args.emplace_back("--no-sandbox");
+  return args;
+}
+
 }  // namespace mavelo::platform::browser_app

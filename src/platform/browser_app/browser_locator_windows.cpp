@@ -50,4 +50,6 @@ void report_missing_browser() {
 
 bool platform_uses_window_class() { return false; }
 
+std::vector<std::string> platform_arguments() { return {}; }
+
 }  // namespace mavelo::platform::browser_app

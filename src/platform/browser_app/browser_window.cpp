@@ -380,6 +380,7 @@ int run_browser_window(const AppContext& context, const CommandRegistry& command
   launch.width = context.window.width;
   launch.height = context.window.height;
   if (platform_uses_window_class()) launch.window_class = context.identifier;
+  launch.extra = platform_arguments();
   watch_termination_requests([window] { window->request_close(); });
   auto browser = BrowserProcess::start(*program, browser_arguments(launch));
   return window->run(std::move(browser), std::move(test_channel));
