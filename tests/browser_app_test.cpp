@@ -75,6 +75,18 @@ TEST(BrowserCommandLine, PrivateProfileAppWindowAndPipeOnly) {
                            [](const std::string& a) { return a.rfind("--class", 0) == 0; }));
 }
 
+TEST(BrowserCommandLine, FileUrlOfTheWaitingPage) {
+  const std::array<std::pair<const char*, const char*>, 3> cases{{
+      {"/home/ama/.local/share/x/demarrage.html", "file:///home/ama/.local/share/x/demarrage.html"},
+      {"C:/Users/Aïcha Koné/AppData/demarrage.html",
+       "file:///C:/Users/A%C3%AFcha%20Kon%C3%A9/AppData/demarrage.html"},
+      {"/tmp/a#b?c%d.html", "file:///tmp/a%23b%3Fc%25d.html"},
+  }};
+  for (const auto& [path, url] : cases) EXPECT_EQ(file_url(path), url) << path;
+  EXPECT_NE(waiting_page("MAVELO Civora Pro").find("<title>MAVELO Civora Pro</title>"),
+            std::string::npos);
+}
+
 class PausedRequest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mavelo::platform::browser_app {
@@ -20,6 +21,14 @@ struct BrowserLaunch {
   // Arguments the platform needs besides these (the pipe handles on Windows).
   std::vector<std::string> extra;
 };
+
+// A local file's URL from its path written with "/" separators ("C:/Users/…" on Windows),
+// each byte outside the unreserved set percent-encoded.
+[[nodiscard]] std::string file_url(std::string_view generic_path);
+
+// The small local page the window opens on: an application window needs a real page to
+// start with, and the host's own origin is only served once the host has taken the page.
+[[nodiscard]] std::string waiting_page(const std::string& title);
 
 // Arguments after the program's name.
 [[nodiscard]] std::vector<std::string> browser_arguments(const BrowserLaunch& launch);

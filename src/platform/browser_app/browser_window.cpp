@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -172,6 +173,7 @@ class BrowserWindow {
                                  {"resourceType", "Document"},
                                  {"requestStage", "Request"}}})}},
          session);
+    call("Page.enable", Json::object(), session);
     call("Runtime.enable", Json::object(), session);
     call("Runtime.addBinding", Json{{"name", std::string(kBindingName)}}, session);
     call("Page.addScriptToEvaluateOnNewDocument",
@@ -374,9 +376,16 @@ int run_browser_window(const AppContext& context, const CommandRegistry& command
   auto instance = SingleInstance::acquire(base, [window] { window->bring_forward(); });
   if (!instance) return 0;  // the running window comes forward instead
 
+  const auto waiting = base / "demarrage.html";
+  {
+    std::ofstream out(waiting, std::ios::binary | std::ios::trunc);
+    out << waiting_page(context.window.title);
+    if (!out.flush()) throw std::runtime_error("écriture impossible : " + waiting.string());
+  }
   BrowserLaunch launch;
   launch.profile_dir = base / "profil";
-  launch.start_url = "about:blank";
+  const std::u8string generic = waiting.generic_u8string();
+  launch.start_url = file_url(std::string(generic.begin(), generic.end()));
   launch.width = context.window.width;
   launch.height = context.window.height;
   if (platform_uses_window_class()) launch.window_class = context.identifier;
