@@ -104,7 +104,7 @@ describe('the browser window', () => {
     try {
       await expect.poll(() => banc.display.windowTitles()).toContain('MAVELO Civora Pro');
       const profil = join(app.home, '.local', 'share', 'com.mavelo.civora', 'navigateur', 'profil');
-      const navigateur = spawnSync('pgrep', ['-a', '-f', `--user-data-dir=${profil}`], { encoding: 'utf8' }).stdout;
+      const navigateur = spawnSync('pgrep', ['-a', '-f', '--', `--user-data-dir=${profil}`], { encoding: 'utf8' }).stdout;
       expect(navigateur).toContain('--remote-debugging-pipe');
       expect(navigateur).not.toContain('--remote-debugging-port');
 

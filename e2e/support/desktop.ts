@@ -130,13 +130,19 @@ function homeEnv(display: Display, home: string): Record<string, string> {
 }
 
 async function waitForPage(app: DesktopApp, condition: string, ms: number): Promise<void> {
-  await waitFor(async () => {
-    try {
-      return Boolean(await app.run(condition));
-    } catch {
-      return false;
-    }
-  }, condition, ms);
+  let last = '';
+  try {
+    await waitFor(async () => {
+      try {
+        return Boolean(await app.run(condition));
+      } catch (e) {
+        last = String(e);
+        return false;
+      }
+    }, condition, ms);
+  } catch (e) {
+    throw new Error(`${String(e)}${last ? ` (last failure: ${last})` : ''}`);
+  }
 }
 
 export const DesktopApp = {
@@ -337,7 +343,13 @@ class BrowserWindowApp implements DesktopApp {
     }, 'the browser window');
     const attached = await app.send('Target.attachToTarget', { targetId: target, flatten: true }, false);
     app.session = attached.sessionId as string;
-    await app.waitForScript('return document.readyState === "complete" && !!window.__MAVELO_HOST__');
+    try {
+      await app.waitForScript('return document.readyState === "complete" && !!window.__MAVELO_HOST__');
+    } catch (e) {
+      const etat = await app.run('return [location.href, document.readyState, typeof window.__MAVELO_HOST__];').catch(String);
+      await app.quit();
+      throw new Error(`${String(e)}; page: ${JSON.stringify(etat)}`);
+    }
     return app;
   }
 
@@ -349,6 +361,7 @@ class BrowserWindowApp implements DesktopApp {
     return new Promise((ok, ko) => {
       this.waiting.set(id, { ok: (m) => ok(m.result ?? {}), ko });
       (this.proc.stdio[3] as Writable).write(`${JSON.stringify(message)}\0`);
+      setTimeout(() => ko(new Error(`no answer to ${method} after 10 s`)), 10_000).unref();
     });
   }
 

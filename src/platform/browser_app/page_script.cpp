@@ -12,8 +12,8 @@ namespace {
 constexpr const char* kStartScript = R"JS(
 (() => {
   if (window !== window.top || window.__MAVELO_HOST__) return;
-  const send = window.__maveloHostCall;
-  if (typeof send !== 'function') return;
+  // The binding is looked up at each call: a new document may get it after this script.
+  const send = (text) => window.__maveloHostCall(text);
   const waiting = new Map();
   let last = 0;
   const settle = (id, ok, text) => {
