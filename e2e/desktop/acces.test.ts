@@ -20,9 +20,8 @@ describe.each(FENETRES)('owner device in the desktop window (%s)', (fenetre) => 
       await attendre(seconde, `texte().includes('Saisissez votre code PIN à 6 chiffres pour accéder à vos données locales.')`);
       banc.display.screenshot(`desktop-pin-redemarrage-${fenetre}.png`);
       await expect.poll(() => seconde.run<string>(`${AIDES} return champ('Compte *').value;`)).toBe('proprietaire');
-      await seconde.run(`${AIDES}
-        saisir('Code PIN (6 chiffres) *', '246813');
-        bouton("Déverrouiller l'application").click();`);
+      await seconde.run(`${AIDES} saisir('Code PIN (6 chiffres) *', '246813');`);
+      await seconde.run(`${AIDES} bouton("Déverrouiller l'application").click();`);
       await attendre(seconde, `texte().includes('Tableau de bord — Comité de quartier Poto-Poto') && total() === '15'`);
       const compteurs = () =>
         seconde.run<string[]>(`return [...document.querySelectorAll('.mavelo-compteur')].map((e) => e.textContent);`);

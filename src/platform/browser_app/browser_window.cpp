@@ -43,7 +43,8 @@ class BrowserWindow {
         commands_(commands),
         workers_(workers),
         options_(options),
-        origin_(window_origin(context)) {}
+        origin_(window_origin(context)),
+        start_script_(start_script(options.extra_update_keys, options.automation)) {}
 
   // Runs until the browser has gone. Returns the exit code.
   int run(std::unique_ptr<BrowserProcess> browser, std::unique_ptr<ByteChannel> test_channel) {
@@ -176,9 +177,7 @@ class BrowserWindow {
     call("Page.enable", Json::object(), session);
     call("Runtime.enable", Json::object(), session);
     call("Runtime.addBinding", Json{{"name", std::string(kBindingName)}}, session);
-    call("Page.addScriptToEvaluateOnNewDocument",
-         Json{{"source", start_script(options_.extra_update_keys, options_.automation)}},
-         session);
+    call("Page.addScriptToEvaluateOnNewDocument", Json{{"source", start_script_}}, session);
     if (options_.events != nullptr) {
       options_.events->set_sink([this](const std::string& name, const Json& detail) {
         const std::string target = page_session();
@@ -247,7 +246,16 @@ class BrowserWindow {
       on_binding_called(session, params);
     } else if (method == "Runtime.executionContextCreated" && on_page) {
       const Json& ctx = params.contains("context") ? params["context"] : Json::object();
-      context_origins_[ctx.value("id", std::int64_t{-1})] = ctx.value("origin", "");
+      const auto id = ctx.value("id", std::int64_t{-1});
+      context_origins_[id] = ctx.value("origin", "");
+      // The browser may lose a start script registered just before a navigation that
+      // changes renderer process (seen when another session attaches meanwhile). The
+      // script installs itself once, so running it again in the page's main context is
+      // harmless, and it arrives before the page's own scripts, which the host serves.
+      const Json& aux = ctx.contains("auxData") ? ctx["auxData"] : Json::object();
+      if (context_origins_[id] == origin_ && aux.value("isDefault", false)) {
+        call("Runtime.evaluate", Json{{"expression", start_script_}, {"contextId", id}}, session);
+      }
     } else if (method == "Runtime.executionContextDestroyed" && on_page) {
       context_origins_.erase(params.value("executionContextId", std::int64_t{-1}));
     } else if (method == "Runtime.executionContextsCleared" && on_page) {
@@ -338,6 +346,7 @@ class BrowserWindow {
   WorkerPool& workers_;
   const WindowOptions& options_;
   const std::string origin_;
+  const std::string start_script_;
 
   std::unique_ptr<BrowserProcess> browser_;
   std::unique_ptr<ByteChannel> test_channel_;
