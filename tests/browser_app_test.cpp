@@ -27,8 +27,8 @@ TEST(MessageFraming, CutsMessagesWhereverTheReadsEnd) {
     ASSERT_TRUE(framer.feed(std::string_view(stream).substr(cut)));
     std::vector<std::string> got;
     while (auto m = framer.next()) got.push_back(*m);
-    EXPECT_EQ(got, (std::vector<std::string>{R"({"id":1})", R"({"method":"é"})", "",
-                                             R"({"id":2})"}))
+    EXPECT_EQ(got,
+              (std::vector<std::string>{R"({"id":1})", R"({"method":"é"})", "", R"({"id":2})"}))
         << "cut at " << cut;
   }
 }
@@ -59,9 +59,8 @@ TEST(BrowserCommandLine, PrivateProfileAppWindowAndPipeOnly) {
   for (const char* wanted :
        {"--user-data-dir=/home/a b/.local/share/app/navigateur/profil", "--app=about:blank",
         "--window-size=1200,800", "--no-first-run", "--disable-sync", "--disable-extensions",
-        "--disable-background-networking", "--disable-component-update",
-        "--remote-debugging-pipe", "--class=com.mavelo.civora",
-        "--remote-debugging-io-pipes=12,16"}) {
+        "--disable-background-networking", "--disable-component-update", "--remote-debugging-pipe",
+        "--class=com.mavelo.civora", "--remote-debugging-io-pipes=12,16"}) {
     EXPECT_TRUE(has(wanted)) << wanted;
   }
   // The protocol never goes over a port.
@@ -135,8 +134,7 @@ TEST_F(PausedRequest, ServesTheTableWithTheWindowsHeaders) {
     EXPECT_EQ(call.params["body"], base64_encode(c.body)) << c.url;
     EXPECT_NE(header(call, "Content-Type").find(c.type), std::string::npos) << c.url;
     EXPECT_EQ(header(call, "Cache-Control"), "no-store");
-    EXPECT_EQ(header(call, "Content-Security-Policy"),
-              c.policy ? "default-src 'self'" : "(absent)")
+    EXPECT_EQ(header(call, "Content-Security-Policy"), c.policy ? "default-src 'self'" : "(absent)")
         << c.url;
   }
 }
@@ -170,9 +168,10 @@ TEST(PageCall, ReadsOnlyWellFormedCalls) {
   for (int i = 0; i < 200; ++i) deep += "[";
   for (int i = 0; i < 200; ++i) deep += "]";
   deep += "}";
-  for (const std::string& bad : std::vector<std::string>{"", "nope", "[]", R"({"command":"x"})", R"({"id":-1,"command":"x"})",
-        R"({"id":1.5,"command":"x"})", R"({"id":"1","command":"x"})", R"({"id":1,"command":2})",
-        deep}) {
+  for (const std::string& bad :
+       std::vector<std::string>{"", "nope", "[]", R"({"command":"x"})",
+                                R"({"id":-1,"command":"x"})", R"({"id":1.5,"command":"x"})",
+                                R"({"id":"1","command":"x"})", R"({"id":1,"command":2})", deep}) {
     EXPECT_FALSE(parse_page_call(bad).has_value()) << bad.substr(0, 40);
   }
 }
@@ -185,8 +184,9 @@ TEST(PageReplyExpression, SettlesThePagesCallWithTheSameTexts) {
   // A failure text carrying quotes, a line break or a closing script tag stays one string.
   EXPECT_EQ(reply_expression(7, PageReply{false, "a\"b\n</script>"}),
             R"(window.__MAVELO_HOST_REPLY__(7, false, "a\"b\n</script>"))");
-  EXPECT_EQ(event_expression("updateProgress", Json{{"pourcentage", 40}}),
-            R"(window.dispatchEvent(new CustomEvent("updateProgress", { detail: {"pourcentage":40} })))");
+  EXPECT_EQ(
+      event_expression("updateProgress", Json{{"pourcentage", 40}}),
+      R"(window.dispatchEvent(new CustomEvent("updateProgress", { detail: {"pourcentage":40} })))");
 }
 
 TEST(StartScript, AddsTheTestHostsKeysAndQuietPrintingOnlyWhenAsked) {

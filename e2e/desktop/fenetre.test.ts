@@ -115,7 +115,7 @@ describe('the browser window', () => {
       });
       expect(second.status).toBe(0);
       expect(banc.display.windowTitles().filter((t) => t === 'MAVELO Civora Pro')).toHaveLength(1);
-      expect(await app.run<boolean>('return !!window.__MAVELO_HOST__;')).toBe(true);
+      await expect.poll(() => app.run<boolean>('return !!window.__MAVELO_HOST__;')).toBe(true);
 
       await app.closeWindow();
       closed = true;

@@ -24,7 +24,8 @@ std::string file_url(std::string_view generic_path) {
 std::string waiting_page(const std::string& title) {
   return "<!doctype html><html lang=\"fr\"><head><meta charset=\"utf-8\"><title>" + title +
          "</title></head><body style=\"font-family:sans-serif;color:#555\">"
-         "<p>Chargement de " + title + "...</p></body></html>";
+         "<p>Chargement de " +
+         title + "...</p></body></html>";
 }
 
 std::vector<std::string> browser_arguments(const BrowserLaunch& launch) {

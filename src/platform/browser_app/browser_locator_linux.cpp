@@ -33,7 +33,9 @@ void report_missing_browser() {
                "puis relancez MAVELO Civora Pro.\n";
 }
 
-bool platform_uses_window_class() { return true; }
+bool platform_uses_window_class() {
+  return true;
+}
 
 std::vector<std::string> platform_arguments() {
   // No desktop keyring prompt for a profile that stores no passwords.

@@ -48,8 +48,12 @@ void report_missing_browser() {
   MessageBoxW(nullptr, text.c_str(), L"MAVELO Civora Pro", MB_OK | MB_ICONERROR);
 }
 
-bool platform_uses_window_class() { return false; }
+bool platform_uses_window_class() {
+  return false;
+}
 
-std::vector<std::string> platform_arguments() { return {}; }
+std::vector<std::string> platform_arguments() {
+  return {};
+}
 
 }  // namespace mavelo::platform::browser_app

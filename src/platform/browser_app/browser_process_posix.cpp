@@ -50,7 +50,9 @@ class Fd {
   int fd_ = -1;
 };
 
-std::string system_error_text() { return std::strerror(errno); }  // NOLINT(concurrency-mt-unsafe)
+std::string system_error_text() {
+  return std::strerror(errno);  // NOLINT(concurrency-mt-unsafe): only in start-up paths
+}
 
 bool write_fd(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -172,8 +174,7 @@ std::unique_ptr<BrowserProcess> BrowserProcess::start(const std::filesystem::pat
   argv.push_back(nullptr);
 
   pid_t pid = 0;
-  const int rc =
-      ::posix_spawn(&pid, argv_text[0].c_str(), &actions, nullptr, argv.data(), environ);
+  const int rc = ::posix_spawn(&pid, argv_text[0].c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     errno = rc;

@@ -142,9 +142,10 @@ std::unique_ptr<BrowserProcess> BrowserProcess::start(const std::filesystem::pat
 
   std::wstring command_line = quote_argument(program.wstring());
   for (const auto& a : args) command_line += L" " + quote_argument(to_wide(a));
-  command_line += L" " + quote_argument(to_wide("--remote-debugging-io-pipes=" +
-                                                handle_value(child_read.get()) + "," +
-                                                handle_value(child_write.get())));
+  command_line +=
+      L" " +
+      quote_argument(to_wide("--remote-debugging-io-pipes=" + handle_value(child_read.get()) + "," +
+                             handle_value(child_write.get())));
 
   SIZE_T list_size = 0;
   InitializeProcThreadAttributeList(nullptr, 1, 0, &list_size);
@@ -180,7 +181,9 @@ std::unique_ptr<BrowserProcess> BrowserProcess::start(const std::filesystem::pat
 }
 
 // Automated runs drive the browser window on Linux only.
-std::unique_ptr<ByteChannel> inherited_test_channel() { return nullptr; }
+std::unique_ptr<ByteChannel> inherited_test_channel() {
+  return nullptr;
+}
 
 namespace {
 std::function<void()>* g_on_request = nullptr;  // set once, before any console event

@@ -3,12 +3,12 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <memory>
 #include <cstdint>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -58,7 +58,8 @@ class BrowserWindow {
 
     call("Target.setDiscoverTargets", Json{{"discover", true}});
     call("Target.getTargets", Json::object(), "", [this](const Json& answer) {
-      for (const auto& info : answer.value(Json::json_pointer("/result/targetInfos"), Json::array())) {
+      for (const auto& info :
+           answer.value(Json::json_pointer("/result/targetInfos"), Json::array())) {
         if (info.value("type", "") == "page") {
           adopt_page(info.value("targetId", ""));
           break;
@@ -198,10 +199,10 @@ class BrowserWindow {
     if (!page_call) return;
 
     auto reply = [this, session, context_id, id = page_call->id](const CommandResult& result) {
-      call("Runtime.evaluate",
-           Json{{"expression", reply_expression(id, page_reply(result))},
-                {"contextId", context_id}},
-           session);
+      call(
+          "Runtime.evaluate",
+          Json{{"expression", reply_expression(id, page_reply(result))}, {"contextId", context_id}},
+          session);
     };
     const CommandRegistry::Command* command = commands_.find(page_call->command);
     if (command == nullptr) {
@@ -216,9 +217,8 @@ class BrowserWindow {
       reply(CommandRegistry::run(*command, page_call->args));
       return;
     }
-    workers_.submit([command, args = page_call->args, reply] {
-      reply(CommandRegistry::run(*command, args));
-    });
+    workers_.submit(
+        [command, args = page_call->args, reply] { reply(CommandRegistry::run(*command, args)); });
   }
 
   // ---- messages from the browser --------------------------------------------------

@@ -54,8 +54,8 @@ std::string start_script(const std::vector<std::string>& extra_update_keys, bool
   std::string script = kStartScript;
   std::string extra;
   if (!extra_update_keys.empty()) {
-    extra = ", clesMiseAJourSupplementaires: Object.freeze(" +
-            json_text(Json(extra_update_keys)) + ")";
+    extra =
+        ", clesMiseAJourSupplementaires: Object.freeze(" + json_text(Json(extra_update_keys)) + ")";
   }
   replace_marker(script, "/*EXTRA*/", extra);
   // The print dialog would hold the page's script until someone closes it.

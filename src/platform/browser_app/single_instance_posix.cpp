@@ -18,7 +18,9 @@ namespace mavelo::platform::browser_app {
 
 namespace {
 
-std::string system_error_text() { return std::strerror(errno); }  // NOLINT(concurrency-mt-unsafe)
+std::string system_error_text() {
+  return std::strerror(errno);  // NOLINT(concurrency-mt-unsafe): only in start-up paths
+}
 
 class PosixInstance final : public SingleInstance {
  public:

@@ -12,9 +12,9 @@
 #include "bounded_json.h"
 #include "json_text.h"
 #include "main_window.h"
-#include "webkitgtk_window.h"
 #include "page_reply.h"
 #include "paths.h"
+#include "webkitgtk_window.h"
 
 namespace mavelo::platform {
 
