@@ -367,6 +367,17 @@ class BrowserWindow {
   std::map<std::int64_t, std::string> context_origins_;
 };
 
+// A new profile starts with the browser's offer to translate turned off: the UI is French
+// by design, whatever the language of the browser's own menus.
+void seed_profile(const std::filesystem::path& profile) {
+  const auto preferences = profile / "Default" / "Preferences";
+  std::error_code ec;
+  if (std::filesystem::exists(preferences, ec)) return;
+  std::filesystem::create_directories(preferences.parent_path(), ec);
+  std::ofstream out(preferences, std::ios::binary);
+  out << R"({"translate":{"enabled":false}})";
+}
+
 }  // namespace
 
 int run_browser_window(const AppContext& context, const CommandRegistry& commands,
@@ -393,6 +404,7 @@ int run_browser_window(const AppContext& context, const CommandRegistry& command
   }
   BrowserLaunch launch;
   launch.profile_dir = base / "profil";
+  seed_profile(launch.profile_dir);
   const std::u8string generic = waiting.generic_u8string();
   launch.start_url = file_url(std::string(generic.begin(), generic.end()));
   launch.width = context.window.width;
