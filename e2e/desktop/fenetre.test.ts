@@ -98,7 +98,7 @@ describe.each(FENETRES)('the desktop window (%s)', (fenetre) => {
 });
 
 describe('the browser window', () => {
-  it('opens no debugging port, stays one window on a second start, and ends when closed', async () => {
+  it('opens no debugging port and stays one window on a second start', async () => {
     const app = await DesktopApp.launch(banc.display, undefined, { fenetre: 'navigateur' });
     let closed = false;
     try {
@@ -119,9 +119,15 @@ describe('the browser window', () => {
 
       await app.closeWindow();
       closed = true;
-      expect(app.appPid()).toBeNull();
     } finally {
       if (!closed) await app.quit();
     }
+  });
+
+  it('ends the application when its window is closed', async () => {
+    const app = await DesktopApp.launch(banc.display, undefined, { fenetre: 'navigateur' });
+    await app.closeWindow();
+    expect(app.appPid()).toBeNull();
+    await expect.poll(() => banc.display.windowTitles()).not.toContain('MAVELO Civora Pro');
   });
 });

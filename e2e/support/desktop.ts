@@ -98,20 +98,9 @@ export interface DesktopApp {
   run<T = Json>(body: string, ...args: Json[]): Promise<T>;
   waitForScript(condition: string, ms?: number): Promise<void>;
   appPid(): number | null;
-  /** Closes the window as its close button does; the application ends with it. */
+  /** Closes the window as its close button does; the application ends with it (browser window only). */
   closeWindow(): Promise<void>;
   quit(): Promise<void>;
-}
-
-function waitForExit(pid: number): Promise<void> {
-  return waitFor(() => {
-    try {
-      process.kill(pid, 0);
-      return false;
-    } catch {
-      return true;
-    }
-  }, 'the application to exit', 30_000);
 }
 
 function newHome(): string {
@@ -251,11 +240,10 @@ class WebKitApp implements DesktopApp {
     }
   }
 
-  async closeWindow(): Promise<void> {
-    const pid = this.appPid();
-    await this.run('setTimeout(() => window.close(), 0); return true;');
-    if (pid !== null) await waitForExit(pid);
-    this.driver.kill();
+  // A page may not close a window it did not open, and the driver's own close ends the
+  // session by force: the WebKitGTK window's close button is not reachable from here.
+  closeWindow(): Promise<void> {
+    return Promise.reject(new Error('closing the WebKitGTK window is not automated'));
   }
 
   // Quits cleanly, as a desktop session does (SIGTERM closes the window and ends the
