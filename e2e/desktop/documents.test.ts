@@ -2,7 +2,7 @@ import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { DesktopApp, ecranXvfb } from '../support/desktop';
+import { DesktopApp, ecranXvfb, FENETRES } from '../support/desktop';
 import { AIDES, attendre, initialiserAvecExemples } from './parcours';
 
 const banc = ecranXvfb();
@@ -18,9 +18,9 @@ function fichiers(dossier: string): string[] {
   }
 }
 
-describe('documents in the desktop window', () => {
+describe.each(FENETRES)('documents in the desktop window (%s)', (fenetre) => {
   it('"Enregistrer PDF" from a record sheet writes a valid PDF under Documents', async () => {
-    const app = await DesktopApp.launch(banc.display);
+    const app = await DesktopApp.launch(banc.display, undefined, { fenetre });
     try {
       await initialiserAvecExemples(app, '246813', 'Comité de quartier Poto-Poto');
       await attendre(app, `document.querySelector('.mavelo-compteur[data-module="module1"]')?.textContent === '3'`);
@@ -30,7 +30,7 @@ describe('documents in the desktop window', () => {
       await attendre(app, `!!bouton('Aperçu & PDF A4')`);
       await app.run(`${AIDES} bouton('Aperçu & PDF A4').click();`);
       await attendre(app, `!!visionneuse()`);
-      banc.display.screenshot('desktop-documents-visionneuse.png');
+      banc.display.screenshot(`desktop-documents-visionneuse-${fenetre}.png`);
       await app.run(`${AIDES} bouton('Enregistrer PDF', visionneuse()).click();`);
       await attendre(app, `/Fichier enregistré dans : .*\\(Portrait \\(A4 vertical\\)\\)/.test(visionneuse().innerText)`, 60_000);
 

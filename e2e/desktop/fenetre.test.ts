@@ -1,14 +1,16 @@
+import { spawnSync } from 'node:child_process';
+import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { DesktopApp, ecranXvfb } from '../support/desktop';
+import { APP_BINARY, DesktopApp, ecranXvfb, FENETRES } from '../support/desktop';
 
 const banc = ecranXvfb();
 
-describe('the desktop window', () => {
+describe.each(FENETRES)('the desktop window (%s)', (fenetre) => {
   it('shows the embedded page in a secure context and answers commands', async () => {
-    const app = await DesktopApp.launch(banc.display);
+    const app = await DesktopApp.launch(banc.display, undefined, { fenetre });
     try {
       await expect.poll(() => banc.display.windowTitles()).toContain('MAVELO Civora Pro');
-      await expect.poll(() => app.url()).toBe('mavelo://app/index.html');
+      await expect.poll(() => app.url()).toBe(`${app.origine}/index.html`);
       await expect.poll(() => app.title()).toBe('MAVELO Civora Pro');
 
       const page = () =>
@@ -24,6 +26,15 @@ describe('the desktop window', () => {
       expect(refusal).toContain('commande_inexistante');
       expect(refusal).toContain('not found');
 
+      // A command's own failure reaches the page as its French text.
+      const echec = await app.run<string>(`
+        try {
+          await window.__MAVELO_HOST__.invoke('enregistrer_fichier_local',
+            { dossierApp: 'MAVELO', nomFichier: 'a.pdf', contenuBase64: '@@@', ouvrirApres: false });
+          return 'resolved';
+        } catch (e) { return e; }`);
+      expect(echec).toBe('Caractère base64 invalide');
+
       // The host serves its own files only: a fetch of a missing path gets the page.
       const fallback = await app.run<string>(`
         const r = await fetch('/rejoindre-equipe'); return await r.text();`);
@@ -37,14 +48,14 @@ describe('the desktop window', () => {
       // In an automated run a print request returns at once instead of opening a dialog.
       const retour = await app.run('window.print(); return "revenu";');
       expect(retour).toBe('revenu');
-      banc.display.screenshot('fenetre-demarrage.png');
+      banc.display.screenshot(`fenetre-demarrage-${fenetre}.png`);
     } finally {
       await app.quit();
     }
   });
 
   it('keeps localStorage and IndexedDB across a clean restart', async () => {
-    const first = await DesktopApp.launch(banc.display);
+    const first = await DesktopApp.launch(banc.display, undefined, { fenetre });
     const home = first.home;
     try {
       await first.run(`
@@ -65,7 +76,7 @@ describe('the desktop window', () => {
       await first.quit();
     }
 
-    const second = await DesktopApp.launch(banc.display, home);
+    const second = await DesktopApp.launch(banc.display, home, { fenetre });
     try {
       const stored = await second.run<{ local: string | null; idb: string | null }>(`
         const idb = await new Promise((resolve, reject) => {
@@ -83,5 +94,40 @@ describe('the desktop window', () => {
     } finally {
       await second.quit();
     }
+  });
+});
+
+describe('the browser window', () => {
+  it('opens no debugging port and stays one window on a second start', async () => {
+    const app = await DesktopApp.launch(banc.display, undefined, { fenetre: 'navigateur' });
+    let closed = false;
+    try {
+      await expect.poll(() => banc.display.windowTitles()).toContain('MAVELO Civora Pro');
+      const profil = join(app.home, '.local', 'share', 'com.mavelo.civora', 'navigateur', 'profil');
+      const navigateur = spawnSync('pgrep', ['-a', '-f', '--', `--user-data-dir=${profil}`], { encoding: 'utf8' }).stdout;
+      expect(navigateur).toContain('--remote-debugging-pipe');
+      expect(navigateur).not.toContain('--remote-debugging-port');
+
+      // A second start on the same data brings the running window forward and ends.
+      const second = spawnSync(APP_BINARY, ['--fenetre=navigateur'], {
+        env: { ...process.env, DISPLAY: banc.display.name, HOME: app.home, XDG_DATA_HOME: join(app.home, '.local', 'share') },
+        timeout: 30_000,
+      });
+      expect(second.status).toBe(0);
+      expect(banc.display.windowTitles().filter((t) => t === 'MAVELO Civora Pro')).toHaveLength(1);
+      await expect.poll(() => app.run<boolean>('return !!window.__MAVELO_HOST__;')).toBe(true);
+
+      await app.closeWindow();
+      closed = true;
+    } finally {
+      if (!closed) await app.quit();
+    }
+  });
+
+  it('ends the application when its window is closed', async () => {
+    const app = await DesktopApp.launch(banc.display, undefined, { fenetre: 'navigateur' });
+    await app.closeWindow();
+    expect(app.appPid()).toBeNull();
+    await expect.poll(() => banc.display.windowTitles()).not.toContain('MAVELO Civora Pro');
   });
 });

@@ -28,13 +28,13 @@ export async function attendre(app: DesktopApp, condition: string, ms = 30_000):
 /** Both set-up steps on a fresh device, then the 15 sample records; ends on the dashboard. */
 export async function initialiserAvecExemples(app: DesktopApp, pin: string, structure: string): Promise<void> {
   await attendre(app, `!!champ('Identifiant du Propriétaire *') && !!bouton('Configurer ma structure')`);
-  await app.run(`${AIDES}
-    saisir('Code PIN personnel (6 chiffres) *', ${JSON.stringify(pin)});
-    bouton('Configurer ma structure').click();`);
+  // Typing and pressing are two steps: the form reads what it has rendered, and a press
+  // in the same task as the typing would come before that render.
+  await app.run(`${AIDES} saisir('Code PIN personnel (6 chiffres) *', ${JSON.stringify(pin)});`);
+  await app.run(`${AIDES} bouton('Configurer ma structure').click();`);
   await attendre(app, `!!champ('Nom de votre structure') && !!bouton('Créer le compte et démarrer')`);
-  await app.run(`${AIDES}
-    saisir('Nom de votre structure', ${JSON.stringify(structure)});
-    bouton('Créer le compte et démarrer').click();`);
+  await app.run(`${AIDES} saisir('Nom de votre structure', ${JSON.stringify(structure)});`);
+  await app.run(`${AIDES} bouton('Créer le compte et démarrer').click();`);
   await attendre(
     app,
     `texte().includes(${JSON.stringify(`Tableau de bord — ${structure}`)}) && total() === '0' && !!bouton('Charger des exemples (5 modules)')`,

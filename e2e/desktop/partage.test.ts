@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { DesktopApp, ecranXvfb } from '../support/desktop';
+import { DesktopApp, ecranXvfb, FENETRES } from '../support/desktop';
 
 const banc = ecranXvfb();
 
@@ -11,9 +11,9 @@ interface Statut {
   revision: number;
 }
 
-describe('Wi-Fi sharing commands of the desktop window', () => {
+describe.each(FENETRES)('Wi-Fi sharing commands of the desktop window (%s)', (fenetre) => {
   it('starts the LAN server from the page, serves the marked page and the API, then stops', async () => {
-    const app = await DesktopApp.launch(banc.display);
+    const app = await DesktopApp.launch(banc.display, undefined, { fenetre });
     try {
       const snapshot = JSON.stringify({ structure: { nomOrganisme: 'Comité de quartier Moungali' }, tables: {} });
       const statut = await app.run<Statut>(

@@ -1,7 +1,11 @@
-// The real desktop window under Xvfb, driven through WebKitWebDriver (W3C WebDriver).
+// The real desktop window under Xvfb, in either of its two forms: the WebKitGTK window
+// driven through WebKitWebDriver (W3C WebDriver), or the browser window (Debian's Chromium
+// started by the host), driven through the debugging session the host relays on its own
+// descriptors 3 and 4 when started with "--automation". Neither opens a debugging port.
 // Each application gets a temporary home, so its web storage and Documents folder are
 // isolated; the same home can be reused to start the application again.
 import { spawn, execFileSync, type ChildProcess } from 'node:child_process';
+import type { Readable, Writable } from 'node:stream';
 import { existsSync, mkdtempSync, mkdirSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -72,7 +76,78 @@ export class Display {
 
 type Json = null | boolean | number | string | Json[] | { [key: string]: Json };
 
-export class DesktopApp {
+/** The two forms of the main window: the platform's web view, or an installed browser. */
+export type Fenetre = 'webkitgtk' | 'navigateur';
+export const FENETRES: readonly Fenetre[] = ['webkitgtk', 'navigateur'];
+
+export interface LaunchOptions {
+  binary?: string;
+  env?: Record<string, string>;
+  fenetre?: Fenetre;
+}
+
+/** What the tests do with a running application, whichever window shows it. */
+export interface DesktopApp {
+  readonly home: string;
+  readonly fenetre: Fenetre;
+  /** Where the application's own pages are served from in this window. */
+  readonly origine: string;
+  url(): Promise<string>;
+  title(): Promise<string>;
+  /** Runs `body` as an async function in the page; `arguments` are passed as `args`. */
+  run<T = Json>(body: string, ...args: Json[]): Promise<T>;
+  waitForScript(condition: string, ms?: number): Promise<void>;
+  appPid(): number | null;
+  /** Closes the window as its close button does; the application ends with it (browser window only). */
+  closeWindow(): Promise<void>;
+  quit(): Promise<void>;
+}
+
+function newHome(): string {
+  return mkdtempSync(join(tmpdir(), 'mavelo-home-'));
+}
+
+function homeEnv(display: Display, home: string): Record<string, string> {
+  return {
+    DISPLAY: display.name,
+    HOME: home,
+    XDG_DATA_HOME: join(home, '.local', 'share'),
+    XDG_CACHE_HOME: join(home, '.cache'),
+    XDG_CONFIG_HOME: join(home, '.config'),
+    NO_AT_BRIDGE: '1',
+  };
+}
+
+async function waitForPage(app: DesktopApp, condition: string, ms: number): Promise<void> {
+  let last = '';
+  try {
+    await waitFor(async () => {
+      try {
+        return Boolean(await app.run(condition));
+      } catch (e) {
+        last = String(e);
+        return false;
+      }
+    }, condition, ms);
+  } catch (e) {
+    throw new Error(`${String(e)}${last ? ` (last failure: ${last})` : ''}`);
+  }
+}
+
+export const DesktopApp = {
+  newHome,
+  /** Starts the application (or another build of the host) with the given home and window. */
+  launch(display: Display, home = newHome(), options: LaunchOptions = {}): Promise<DesktopApp> {
+    return options.fenetre === 'navigateur'
+      ? BrowserWindowApp.launch(display, home, options)
+      : WebKitApp.launch(display, home, options);
+  },
+};
+
+class WebKitApp implements DesktopApp {
+  readonly fenetre = 'webkitgtk';
+  readonly origine = 'mavelo://app';
+
   private constructor(
     private readonly driver: ChildProcess,
     private readonly base: string,
@@ -80,29 +155,16 @@ export class DesktopApp {
     readonly home: string,
   ) {}
 
-  static newHome(): string {
-    return mkdtempSync(join(tmpdir(), 'mavelo-home-'));
-  }
-
-  // Starts a driver that launches the application (or another build of the host) with the
-  // given home folder and extra environment.
-  static async launch(
-    display: Display,
-    home = DesktopApp.newHome(),
-    options: { binary?: string; env?: Record<string, string> } = {},
-  ): Promise<DesktopApp> {
+  // Starts a driver that launches the application with the given home folder and extra
+  // environment.
+  static async launch(display: Display, home: string, options: LaunchOptions): Promise<DesktopApp> {
     const port = await freePort();
     const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
       stdio: 'ignore',
       env: {
         ...process.env,
-        DISPLAY: display.name,
-        HOME: home,
-        XDG_DATA_HOME: join(home, '.local', 'share'),
-        XDG_CACHE_HOME: join(home, '.cache'),
-        XDG_CONFIG_HOME: join(home, '.config'),
+        ...homeEnv(display, home),
         WEBKIT_DISABLE_COMPOSITING_MODE: '1',
-        NO_AT_BRIDGE: '1',
         ...options.env,
       },
     });
@@ -114,7 +176,7 @@ export class DesktopApp {
         return false;
       }
     }, 'WebKitWebDriver');
-    const created = await DesktopApp.request(base, 'POST', '/session', {
+    const created = await WebKitApp.request(base, 'POST', '/session', {
       capabilities: {
         alwaysMatch: {
           'webkitgtk:browserOptions': { binary: options.binary ?? APP_BINARY, args: ['--automation'] },
@@ -122,7 +184,7 @@ export class DesktopApp {
       },
     });
     const session = (created as { sessionId: string }).sessionId;
-    const app = new DesktopApp(driver, base, session, home);
+    const app = new WebKitApp(driver, base, session, home);
     await app.waitForScript('return document.readyState === "complete"');
     return app;
   }
@@ -139,7 +201,7 @@ export class DesktopApp {
   }
 
   private call(method: string, path: string, body?: Json) {
-    return DesktopApp.request(this.base, method, `/session/${this.session}${path}`, body);
+    return WebKitApp.request(this.base, method, `/session/${this.session}${path}`, body);
   }
 
   url(): Promise<string> {
@@ -168,14 +230,8 @@ export class DesktopApp {
     return out.v;
   }
 
-  async waitForScript(condition: string, ms = 20_000): Promise<void> {
-    await waitFor(async () => {
-      try {
-        return Boolean(await this.run(condition));
-      } catch {
-        return false;
-      }
-    }, condition, ms);
+  waitForScript(condition: string, ms = 20_000): Promise<void> {
+    return waitForPage(this, condition, ms);
   }
 
   // The application's own process (the driver's child).
@@ -187,6 +243,12 @@ export class DesktopApp {
     } catch {
       return null;
     }
+  }
+
+  // A page may not close a window it did not open, and the driver's own close ends the
+  // session by force: the WebKitGTK window's close button is not reachable from here.
+  closeWindow(): Promise<void> {
+    return Promise.reject(new Error('closing the WebKitGTK window is not automated'));
   }
 
   // Quits cleanly, as a desktop session does (SIGTERM closes the window and ends the
@@ -210,6 +272,134 @@ export class DesktopApp {
       // the session ended with the application
     }
     this.driver.kill();
+  }
+}
+
+interface ProtocolMessage {
+  id?: number;
+  method?: string;
+  sessionId?: string;
+  result?: Record<string, unknown>;
+  error?: { message: string };
+}
+
+// The browser window: the host started with "--automation" relays a debugging session on
+// its descriptors 3 (what the test sends) and 4 (what it receives), NUL-separated JSON as
+// on the browser's own pipe. The test opens its own session on the page's target.
+class BrowserWindowApp implements DesktopApp {
+  readonly fenetre = 'navigateur';
+  readonly origine = 'https://app.localhost';
+  private lastId = 0;
+  private readonly waiting = new Map<number, { ok: (m: ProtocolMessage) => void; ko: (e: Error) => void }>();
+  private session = '';
+  private ended = false;
+
+  private constructor(
+    private readonly proc: ChildProcess,
+    readonly home: string,
+  ) {
+    const from = proc.stdio[4] as Readable;
+    let pending = Buffer.alloc(0);
+    from.on('data', (chunk: Buffer) => {
+      pending = Buffer.concat([pending, chunk]);
+      for (let end = pending.indexOf(0); end >= 0; end = pending.indexOf(0)) {
+        const message = JSON.parse(pending.subarray(0, end).toString('utf8')) as ProtocolMessage;
+        pending = pending.subarray(end + 1);
+        if (message.id === undefined) continue;
+        const w = this.waiting.get(message.id);
+        this.waiting.delete(message.id);
+        if (message.error) w?.ko(new Error(`${message.error.message}`));
+        else w?.ok(message);
+      }
+    });
+    proc.on('exit', () => {
+      this.ended = true;
+      for (const w of this.waiting.values()) w.ko(new Error('the application has ended'));
+      this.waiting.clear();
+    });
+  }
+
+  static async launch(display: Display, home: string, options: LaunchOptions): Promise<DesktopApp> {
+    const proc = spawn(options.binary ?? APP_BINARY, ['--automation', '--fenetre=navigateur'], {
+      stdio: ['ignore', 'ignore', 'inherit', 'pipe', 'pipe'],
+      env: { ...process.env, ...homeEnv(display, home), ...options.env },
+    });
+    const app = new BrowserWindowApp(proc, home);
+    let target = '';
+    await waitFor(async () => {
+      const answer = await app.send('Target.getTargets', {}, false);
+      const pages = (answer.targetInfos as { type: string; url: string; targetId: string }[]).filter(
+        (t) => t.type === 'page' && t.url.startsWith(`${app.origine}/`),
+      );
+      target = pages[0]?.targetId ?? '';
+      return target !== '';
+    }, 'the browser window');
+    const attached = await app.send('Target.attachToTarget', { targetId: target, flatten: true }, false);
+    app.session = attached.sessionId as string;
+    try {
+      await app.waitForScript('return document.readyState === "complete" && !!window.__MAVELO_HOST__');
+    } catch (e) {
+      const etat = await app.run('return [location.href, document.readyState, typeof window.__MAVELO_HOST__];').catch(String);
+      await app.quit();
+      throw new Error(`${String(e)}; page: ${JSON.stringify(etat)}`);
+    }
+    return app;
+  }
+
+  private send(method: string, params: Record<string, unknown>, onPage = true): Promise<Record<string, unknown>> {
+    if (this.ended) return Promise.reject(new Error('the application has ended'));
+    const id = ++this.lastId;
+    const message: ProtocolMessage & { params: unknown } = { id, method, params };
+    if (onPage) message.sessionId = this.session;
+    return new Promise((ok, ko) => {
+      this.waiting.set(id, { ok: (m) => ok(m.result ?? {}), ko });
+      (this.proc.stdio[3] as Writable).write(`${JSON.stringify(message)}\0`);
+      setTimeout(() => ko(new Error(`no answer to ${method} after 10 s`)), 10_000).unref();
+    });
+  }
+
+  async url(): Promise<string> {
+    return this.run<string>('return location.href;');
+  }
+
+  async title(): Promise<string> {
+    return this.run<string>('return document.title;');
+  }
+
+  async run<T = Json>(body: string, ...args: Json[]): Promise<T> {
+    const expression = `(async (args) => { ${body} })(${JSON.stringify(args)})
+      .then((v) => ({ ok: true, v }), (e) => ({ ok: false, e: String(e) }))`;
+    const answer = await this.send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true });
+    const details = answer.exceptionDetails as { text?: string } | undefined;
+    if (details) throw new Error(details.text ?? 'script failed');
+    const out = (answer.result as { value?: { ok: boolean; v: T; e: string } }).value;
+    if (!out) throw new Error('no result');
+    if (!out.ok) throw new Error(out.e);
+    return out.v;
+  }
+
+  waitForScript(condition: string, ms = 20_000): Promise<void> {
+    return waitForPage(this, condition, ms);
+  }
+
+  appPid(): number | null {
+    return this.ended ? null : (this.proc.pid ?? null);
+  }
+
+  async closeWindow(): Promise<void> {
+    const targets = await this.send('Target.getTargets', {}, false);
+    const page = (targets.targetInfos as { type: string; targetId: string }[]).find((t) => t.type === 'page');
+    if (page) await this.send('Target.closeTarget', { targetId: page.targetId }, false);
+    await waitFor(() => this.ended, 'the application to exit', 30_000);
+  }
+
+  // Quits as a desktop session does: SIGTERM makes the host close the browser, which
+  // writes out the profile, and then the host ends.
+  async quit(): Promise<void> {
+    if (!this.ended) {
+      this.proc.kill('SIGTERM');
+      await waitFor(() => this.ended, 'the application to exit', 30_000);
+    }
   }
 }
 

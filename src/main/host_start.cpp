@@ -24,11 +24,18 @@ namespace {
 constexpr std::size_t kContextStack = std::size_t{8} * 1024 * 1024;
 constexpr std::string_view kStartFailure = "Erreur au démarrage de l'application MAVELO";
 
-bool started_by_webdriver(int argc, char** argv) {
+bool has_argument(int argc, char** argv, std::string_view wanted) {
   for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "--automation") return true;  // NOLINT: argv access
+    if (std::string_view(argv[i]) == wanted) return true;  // NOLINT: argv access
   }
   return false;
+}
+
+// The browser window is chosen with "--fenetre=navigateur" or MAVELO_FENETRE=navigateur.
+bool wants_browser_window(int argc, char** argv) {
+  const char* chosen = std::getenv("MAVELO_FENETRE");  // NOLINT(concurrency-mt-unsafe): at start
+  return has_argument(argc, argv, "--fenetre=navigateur") ||
+         (chosen != nullptr && std::string_view(chosen) == "navigateur");
 }
 
 }  // namespace
@@ -58,7 +65,8 @@ int run_host(int argc, char** argv, const HostSeams& seams) {
     // 4. The window and its event loop.
     WorkerPool workers(2);
     platform::WindowOptions options;
-    options.automation = started_by_webdriver(argc, argv);
+    options.automation = has_argument(argc, argv, "--automation");
+    options.browser_window = wants_browser_window(argc, argv);
     options.events = events.get();
     options.extra_update_keys = seams.extra_update_keys;
     const int code = platform::run_main_window(*context, commands, workers, options);

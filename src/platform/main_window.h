@@ -20,6 +20,9 @@ struct WindowOptions {
   PageEvents* events = nullptr;
   // Manifest keys the page accepts besides its built-in ones; only the test host sets them.
   std::vector<std::string> extra_update_keys;
+  // Show the UI in an installed Chromium-family browser driven over its private debugging
+  // pipe instead of the platform's own web view.
+  bool browser_window = false;
 };
 
 // Opens the window and runs the event loop until it is closed. Returns the exit code.

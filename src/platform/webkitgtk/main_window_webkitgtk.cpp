@@ -14,6 +14,7 @@
 #include "main_window.h"
 #include "page_reply.h"
 #include "paths.h"
+#include "webkitgtk_window.h"
 
 namespace mavelo::platform {
 
@@ -270,8 +271,8 @@ gboolean on_terminate(gpointer window) {
 
 }  // namespace
 
-int run_main_window(const AppContext& context, const CommandRegistry& commands, WorkerPool& workers,
-                    const WindowOptions& options) {
+int run_webkitgtk_window(const AppContext& context, const CommandRegistry& commands,
+                         WorkerPool& workers, const WindowOptions& options) {
   // One stable name for the desktop: the X11 WM_CLASS and the Wayland application id
   // both equal the identifier, which names the desktop entry and the themed icon.
   g_set_prgname(context.identifier.c_str());

@@ -1,0 +1,23 @@
+// Finding the installed browser that shows the main window, per platform.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mavelo::platform::browser_app {
+
+// The browser's program; nullopt when none is installed.
+[[nodiscard]] std::optional<std::filesystem::path> find_browser();
+
+// Tells the user which browser to install (a message box where the platform has them).
+void report_missing_browser();
+
+// Whether the browser window gets an X11 window class (the desktop entry's, for its icon).
+[[nodiscard]] bool platform_uses_window_class();
+
+// Arguments this platform's browser needs besides the common ones.
+[[nodiscard]] std::vector<std::string> platform_arguments();
+
+}  // namespace mavelo::platform::browser_app

@@ -1,0 +1,419 @@
+#include "browser_window.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "asset_answer.h"
+#include "bounded_json.h"
+#include "browser_command_line.h"
+#include "browser_locator.h"
+#include "browser_process.h"
+#include "json_text.h"
+#include "message_framing.h"
+#include "page_reply.h"
+#include "page_script.h"
+#include "paths.h"
+#include "single_instance.h"
+
+namespace mavelo::platform::browser_app {
+
+namespace {
+
+// Protocol messages nest a few levels around what the page sends.
+constexpr std::size_t kMaxMessageDepth = 2 * lan::kMaxDocumentDepth;
+
+class BrowserWindow {
+ public:
+  BrowserWindow(const AppContext& context, const CommandRegistry& commands, WorkerPool& workers,
+                const WindowOptions& options)
+      : context_(context),
+        commands_(commands),
+        workers_(workers),
+        options_(options),
+        origin_(window_origin(context)),
+        start_script_(start_script(options.extra_update_keys, options.automation)) {}
+
+  // Runs until the browser has gone. Returns the exit code.
+  int run(std::unique_ptr<BrowserProcess> browser, std::unique_ptr<ByteChannel> test_channel) {
+    {
+      const std::lock_guard lock(send_mutex_);
+      browser_ = std::move(browser);
+    }
+    test_channel_ = std::move(test_channel);
+    std::thread test_reader;
+    if (test_channel_) test_reader = std::thread([this] { relay_from_test(); });
+
+    call("Target.setDiscoverTargets", Json{{"discover", true}});
+    call("Target.getTargets", Json::object(), "", [this](const Json& answer) {
+      for (const auto& info :
+           answer.value(Json::json_pointer("/result/targetInfos"), Json::array())) {
+        if (info.value("type", "") == "page") {
+          adopt_page(info.value("targetId", ""));
+          break;
+        }
+      }
+    });
+
+    MessageFramer framer;
+    std::array<char, 65536> buffer{};
+    for (;;) {
+      const std::size_t n = browser_->read_some(buffer.data(), buffer.size());
+      if (n == 0 || !framer.feed(std::string_view(buffer.data(), n))) break;
+      while (auto message = framer.next()) handle(*message);
+    }
+
+    if (options_.events != nullptr) options_.events->set_sink({});
+    {
+      const std::lock_guard lock(send_mutex_);
+      browser_->close_writing();
+      closed_ = true;
+    }
+    if (!browser_->wait_for_exit(std::chrono::seconds(10))) browser_->kill();
+    if (test_channel_) test_channel_->close_writing();
+    if (test_reader.joinable()) test_reader.detach();  // blocked on the runner's pipe
+    return 0;
+  }
+
+  // A later start asked for the window: restore it if minimised and bring it forward.
+  void bring_forward() {
+    std::string target;
+    {
+      const std::lock_guard lock(state_mutex_);
+      target = page_target_;
+    }
+    if (target.empty()) return;
+    call("Browser.getWindowForTarget", Json{{"targetId", target}}, "", [this](const Json& answer) {
+      const Json window_id = answer.value(Json::json_pointer("/result/windowId"), Json());
+      if (window_id.is_number() &&
+          answer.value(Json::json_pointer("/result/bounds/windowState"), "") == "minimized") {
+        call("Browser.setWindowBounds",
+             Json{{"windowId", window_id}, {"bounds", {{"windowState", "normal"}}}});
+      }
+      call("Page.bringToFront", Json::object(), page_session());
+    });
+  }
+
+  // The session asked the process to end: close the browser like its close button does,
+  // so the profile's storage is written out; the pipe's end then ends run().
+  void request_close() { call("Browser.close", Json::object()); }
+
+ private:
+  using Callback = std::function<void(const Json&)>;
+  struct Pending {
+    Callback callback;
+    Json relay_id;  // the test runner's own id when the call is the runner's
+    bool relay_attach = false;
+  };
+
+  std::string page_session() {
+    const std::lock_guard lock(state_mutex_);
+    return page_session_;
+  }
+
+  void send_raw(const Json& message) {
+    const std::string bytes = frame_message(json_text(message));
+    const std::lock_guard lock(send_mutex_);
+    if (browser_ && !closed_) browser_->write_all(bytes);
+  }
+
+  void call(const std::string& method, Json params, const std::string& session = "",
+            Callback callback = {}) {
+    const std::uint64_t id = next_id_++;
+    Json message{{"id", id}, {"method", method}, {"params", std::move(params)}};
+    if (!session.empty()) message["sessionId"] = session;
+    if (callback) {
+      const std::lock_guard lock(state_mutex_);
+      pending_[id] = Pending{std::move(callback), Json(), false};
+    }
+    send_raw(message);
+  }
+
+  // ---- the page ----------------------------------------------------------------
+
+  void adopt_page(const std::string& target_id) {
+    {
+      const std::lock_guard lock(state_mutex_);
+      if (!page_target_.empty() || target_id.empty()) return;
+      page_target_ = target_id;
+    }
+    call("Target.attachToTarget", Json{{"targetId", target_id}, {"flatten", true}}, "",
+         [this](const Json& answer) {
+           const std::string session = answer.value(Json::json_pointer("/result/sessionId"), "");
+           if (session.empty()) {
+             request_close();
+             return;
+           }
+           {
+             const std::lock_guard lock(state_mutex_);
+             page_session_ = session;
+           }
+           prepare_page(session);
+         });
+  }
+
+  // Everything the page needs before its first document: served assets, the command
+  // binding and the start script. Calls on one session run in order, so the navigation
+  // sent last finds them all in place.
+  void prepare_page(const std::string& session) {
+    call("Fetch.enable",
+         Json{{"patterns",
+               Json::array({Json{{"urlPattern", origin_ + "/*"}, {"requestStage", "Request"}},
+                            Json{{"urlPattern", "*"},
+                                 {"resourceType", "Document"},
+                                 {"requestStage", "Request"}}})}},
+         session);
+    call("Page.enable", Json::object(), session);
+    call("Runtime.enable", Json::object(), session);
+    call("Runtime.addBinding", Json{{"name", std::string(kBindingName)}}, session);
+    call("Page.addScriptToEvaluateOnNewDocument", Json{{"source", start_script_}}, session);
+    if (options_.events != nullptr) {
+      options_.events->set_sink([this](const std::string& name, const Json& detail) {
+        const std::string target = page_session();
+        if (!target.empty()) {
+          call("Runtime.evaluate", Json{{"expression", event_expression(name, detail)}}, target);
+        }
+      });
+    }
+    call("Page.navigate", Json{{"url", origin_ + "/" + context_.window.start_page}}, session);
+  }
+
+  void on_binding_called(const std::string& session, const Json& params) {
+    if (params.value("name", "") != kBindingName) return;
+    const auto context_id = params.value("executionContextId", std::int64_t{-1});
+    const auto origin = context_origins_.find(context_id);
+    if (origin == context_origins_.end() || origin->second != origin_) return;
+    const auto page_call = parse_page_call(params.value("payload", ""));
+    if (!page_call) return;
+
+    auto reply = [this, session, context_id, id = page_call->id](const CommandResult& result) {
+      call(
+          "Runtime.evaluate",
+          Json{{"expression", reply_expression(id, page_reply(result))}, {"contextId", context_id}},
+          session);
+    };
+    const CommandRegistry::Command* command = commands_.find(page_call->command);
+    if (command == nullptr) {
+      reply(commands_.invoke(page_call->command, page_call->args));  // the shell's own refusal
+      return;
+    }
+    if (auto error = CommandRegistry::check_args(*command, page_call->args)) {
+      reply(CommandResult{false, nullptr, *error, true});
+      return;
+    }
+    if (command->execution == Execution::Immediate) {
+      reply(CommandRegistry::run(*command, page_call->args));
+      return;
+    }
+    workers_.submit(
+        [command, args = page_call->args, reply] { reply(CommandRegistry::run(*command, args)); });
+  }
+
+  // ---- messages from the browser --------------------------------------------------
+
+  void handle(const std::string& text) {
+    Json message = lan::parse_bounded(text, kMaxMessageDepth);
+    if (!message.is_object()) return;
+    if (message.contains("id")) {
+      on_answer(message);
+      return;
+    }
+    const std::string session = message.value("sessionId", "");
+    if (!session.empty() && is_test_session(session)) {
+      relay_to_test(message);
+      return;
+    }
+    const std::string method = message.value("method", "");
+    const Json& params = message.contains("params") ? message["params"] : Json::object();
+    const bool on_page = !session.empty() && session == page_session();
+
+    if (method == "Fetch.requestPaused" && on_page) {
+      auto answer = answer_paused_request(context_, params);
+      call(answer.method, std::move(answer.params), session);
+    } else if (method == "Runtime.bindingCalled" && on_page) {
+      on_binding_called(session, params);
+    } else if (method == "Runtime.executionContextCreated" && on_page) {
+      const Json& ctx = params.contains("context") ? params["context"] : Json::object();
+      const auto id = ctx.value("id", std::int64_t{-1});
+      context_origins_[id] = ctx.value("origin", "");
+      // The browser may lose a start script registered just before a navigation that
+      // changes renderer process (seen when another session attaches meanwhile). The
+      // script installs itself once, so running it again in the page's main context is
+      // harmless, and it arrives before the page's own scripts, which the host serves.
+      const Json& aux = ctx.contains("auxData") ? ctx["auxData"] : Json::object();
+      if (context_origins_[id] == origin_ && aux.value("isDefault", false)) {
+        call("Runtime.evaluate", Json{{"expression", start_script_}, {"contextId", id}}, session);
+      }
+    } else if (method == "Runtime.executionContextDestroyed" && on_page) {
+      context_origins_.erase(params.value("executionContextId", std::int64_t{-1}));
+    } else if (method == "Runtime.executionContextsCleared" && on_page) {
+      context_origins_.clear();
+    } else if (method == "Target.targetCreated") {
+      const Json& info = params.contains("targetInfo") ? params["targetInfo"] : Json::object();
+      if (info.value("type", "") == "page") adopt_page(info.value("targetId", ""));
+    } else if (method == "Target.targetDestroyed") {
+      std::string target;
+      {
+        const std::lock_guard lock(state_mutex_);
+        target = page_target_;
+      }
+      // The window was closed: the application ends with it.
+      if (!target.empty() && params.value("targetId", "") == target) request_close();
+    } else if (method == "Target.detachedFromTarget" && params.value("sessionId", "") != "" &&
+               params.value("sessionId", "") == page_session()) {
+      request_close();
+    }
+  }
+
+  void on_answer(const Json& message) {
+    const auto id = message.value("id", std::uint64_t{0});
+    Pending pending;
+    {
+      const std::lock_guard lock(state_mutex_);
+      const auto found = pending_.find(id);
+      if (found == pending_.end()) return;
+      pending = std::move(found->second);
+      pending_.erase(found);
+    }
+    if (!pending.relay_id.is_null()) {
+      Json back = message;
+      back["id"] = pending.relay_id;
+      if (pending.relay_attach) {
+        const std::string session = back.value(Json::json_pointer("/result/sessionId"), "");
+        if (!session.empty()) {
+          const std::lock_guard lock(state_mutex_);
+          test_sessions_.insert(session);
+        }
+      }
+      relay_to_test(back);
+      return;
+    }
+    if (pending.callback) pending.callback(message);
+  }
+
+  // ---- the test runner's session (automated runs only) ------------------------------
+
+  bool is_test_session(const std::string& session) {
+    const std::lock_guard lock(state_mutex_);
+    return test_sessions_.contains(session);
+  }
+
+  void relay_to_test(const Json& message) {
+    if (!test_channel_) return;
+    const std::string bytes = frame_message(json_text(message));
+    const std::lock_guard lock(test_mutex_);
+    test_channel_->write_all(bytes);
+  }
+
+  // The runner speaks the same protocol on its own ids; the host renumbers its calls and
+  // hands back the answers and the events of the sessions it opened.
+  void relay_from_test() {
+    MessageFramer framer;
+    std::array<char, 65536> buffer{};
+    for (;;) {
+      const std::size_t n = test_channel_->read_some(buffer.data(), buffer.size());
+      if (n == 0 || !framer.feed(std::string_view(buffer.data(), n))) return;
+      while (auto text = framer.next()) {
+        Json message = lan::parse_bounded(*text, kMaxMessageDepth);
+        if (!message.is_object() || !message.contains("id") || !message.contains("method")) {
+          continue;
+        }
+        const std::uint64_t id = next_id_++;
+        {
+          const std::lock_guard lock(state_mutex_);
+          pending_[id] = Pending{{}, message["id"], message["method"] == "Target.attachToTarget"};
+        }
+        message["id"] = id;
+        send_raw(message);
+      }
+    }
+  }
+
+  const AppContext& context_;
+  const CommandRegistry& commands_;
+  WorkerPool& workers_;
+  const WindowOptions& options_;
+  const std::string origin_;
+  const std::string start_script_;
+
+  std::unique_ptr<BrowserProcess> browser_;
+  std::unique_ptr<ByteChannel> test_channel_;
+  std::atomic<std::uint64_t> next_id_{1};
+
+  std::mutex send_mutex_;
+  bool closed_ = false;
+
+  std::mutex state_mutex_;
+  std::map<std::uint64_t, Pending> pending_;
+  std::string page_target_;
+  std::string page_session_;
+  std::set<std::string> test_sessions_;
+
+  std::mutex test_mutex_;
+
+  // Read and written on the thread reading the browser's pipe only.
+  std::map<std::int64_t, std::string> context_origins_;
+};
+
+// A new profile starts with the browser's offer to translate turned off: the UI is French
+// by design, whatever the language of the browser's own menus.
+void seed_profile(const std::filesystem::path& profile) {
+  const auto preferences = profile / "Default" / "Preferences";
+  std::error_code ec;
+  if (std::filesystem::exists(preferences, ec)) return;
+  std::filesystem::create_directories(preferences.parent_path(), ec);
+  std::ofstream out(preferences, std::ios::binary);
+  out << R"({"translate":{"enabled":false}})";
+}
+
+}  // namespace
+
+int run_browser_window(const AppContext& context, const CommandRegistry& commands,
+                       WorkerPool& workers, const WindowOptions& options) {
+  const auto program = find_browser();
+  if (!program) {
+    report_missing_browser();
+    return 1;
+  }
+  // Only a test runner's own pipes are taken, and only when it asked for automation.
+  auto test_channel = options.automation ? inherited_test_channel() : nullptr;
+
+  const auto base = app_data_dir() / "navigateur";
+  // Shared with the threads that wake or close it, which may outlive this call.
+  auto window = std::make_shared<BrowserWindow>(context, commands, workers, options);
+  auto instance = SingleInstance::acquire(base, [window] { window->bring_forward(); });
+  if (!instance) return 0;  // the running window comes forward instead
+
+  const auto waiting = base / "demarrage.html";
+  {
+    std::ofstream out(waiting, std::ios::binary | std::ios::trunc);
+    out << waiting_page(context.window.title);
+    if (!out.flush()) throw std::runtime_error("écriture impossible : " + waiting.string());
+  }
+  BrowserLaunch launch;
+  launch.profile_dir = base / "profil";
+  seed_profile(launch.profile_dir);
+  const std::u8string generic = waiting.generic_u8string();
+  launch.start_url = file_url(std::string(generic.begin(), generic.end()));
+  launch.width = context.window.width;
+  launch.height = context.window.height;
+  if (platform_uses_window_class()) launch.window_class = context.identifier;
+  launch.extra = platform_arguments();
+  watch_termination_requests([window] { window->request_close(); });
+  auto browser = BrowserProcess::start(*program, browser_arguments(launch));
+  return window->run(std::move(browser), std::move(test_channel));
+}
+
+}  // namespace mavelo::platform::browser_app
