@@ -98,6 +98,8 @@ export interface DesktopApp {
   run<T = Json>(body: string, ...args: Json[]): Promise<T>;
   waitForScript(condition: string, ms?: number): Promise<void>;
   appPid(): number | null;
+  /** Gives the window this outer size. */
+  resize(width: number, height: number): Promise<void>;
   /** Closes the window as its close button does; the application ends with it (browser window only). */
   closeWindow(): Promise<void>;
   quit(): Promise<void>;
@@ -384,6 +386,13 @@ class BrowserWindowApp implements DesktopApp {
 
   appPid(): number | null {
     return this.ended ? null : (this.proc.pid ?? null);
+  }
+
+  async resize(width: number, height: number): Promise<void> {
+    const targets = await this.send('Target.getTargets', {}, false);
+    const page = (targets.targetInfos as { type: string; targetId: string }[]).find((t) => t.type === 'page');
+    const fenetre = await this.send('Browser.getWindowForTarget', { targetId: page?.targetId }, false);
+    await this.send('Browser.setWindowBounds', { windowId: fenetre.windowId, bounds: { width, height } }, false);
   }
 
   async closeWindow(): Promise<void> {
