@@ -964,7 +964,9 @@ export class Simulation {
     for (const e of entrees) {
       if (!collaborateurs.has(e.utilisateur)) continue;
       let cle: string | null = null;
-      if (e.action === 'CREATION' || e.action === 'MODIFICATION') cle = `upsert ${e.utilisateur} ${e.cible}`;
+      // A change laid over a copy older than the owner's own save is held as a conflict for the
+      // owner to settle: it is accounted for, not lost.
+      if (e.action === 'CREATION' || e.action === 'MODIFICATION' || e.action === 'CONFLIT_WIFI') cle = `upsert ${e.utilisateur} ${e.cible}`;
       else if (e.action === 'SUPPRESSION_GROUPEE') cle = `delete ${e.utilisateur} ${e.cible}`;
       if (cle) reel.set(cle, (reel.get(cle) ?? 0) + 1);
     }
