@@ -531,7 +531,14 @@ TEST_F(SharingRules, UpsertStampsVersionsAndConflicts) {
   r = upsert("o3", "r4", {{"base_version", 3}, {"force", true}});
   EXPECT_EQ(r.body["record"]["version_enregistrement"], 5);
   EXPECT_EQ(r.body["record"]["cree_le"], "2025-01-01T00:00:00.000Z");
-  // base_version 7 onto 5 stores 8.
+  // The same version written by another operation than the one the client started from.
+  r = upsert("o3b", "r4", {{"base_version", 5}, {"base_op_uuid", "not-o3"}});
+  EXPECT_EQ(r.status, 409);
+  EXPECT_EQ(r.body["current"]["op_uuid"], "o3");
+  r = upsert("o3c", "r4", {{"base_version", 5}, {"base_op_uuid", "o3"}});
+  ASSERT_EQ(r.status, 200);
+  EXPECT_EQ(r.body["record"]["version_enregistrement"], 6);
+  // base_version 7 onto 6 stores 8.
   r = upsert("o4", "r4", {{"base_version", 7}});
   EXPECT_EQ(r.body["record"]["version_enregistrement"], 8);
   // base_version onto a record that does not exist creates it at 1.
@@ -547,9 +554,15 @@ TEST_F(SharingRules, UpsertStampsVersionsAndConflicts) {
       200);
 
   const Json mutations = pull()["mutations"];
-  ASSERT_EQ(mutations.size(), 5U);
+  ASSERT_EQ(mutations.size(), 6U);
   EXPECT_EQ(mutations[0]["utilisateur"], "awa");
   EXPECT_EQ(mutations[1]["record"]["version_enregistrement"], 5);
+  // Each change says which copy it was laid over, for the owner's own check.
+  EXPECT_EQ(mutations[1]["version_precedente"], 4);
+  EXPECT_EQ(mutations[1]["op_precedente"], "");
+  EXPECT_EQ(mutations[2]["version_precedente"], 5);
+  EXPECT_EQ(mutations[2]["op_precedente"], "o3");
+  EXPECT_EQ(mutations[0]["version_precedente"], 0);
 }
 
 TEST_F(SharingRules, DeleteTombstonesAndQueuedChangesOutliveSnapshots) {

@@ -786,6 +786,7 @@ export class Simulation {
       table,
       fiche,
       versionBase: f ? Number(f.version_enregistrement) || 0 : 0,
+      opBase: typeof f?.op_uuid === 'string' ? f.op_uuid : undefined,
       acteur,
       envoyerMutation: t.session.envoyerMutation,
     });

@@ -284,12 +284,13 @@ describe('order and versions of a collaborator’s changes', () => {
     const srv = serveur([ok, ok]);
     await file.enfiler('kofi', upsert('j5', 'o-cree'));
     const s = await ouverte(srv.requete);
-    const r = await s.envoyerMutation({ type: 'upsert', table: T, record: upsert('j5', 'o-modif', { x: 'suite' }).record, base_version: 1 });
+    const r = await s.envoyerMutation({ type: 'upsert', table: T, record: upsert('j5', 'o-modif', { x: 'suite' }).record, base_version: 1, base_op_uuid: 'o-cree' });
     expect(r).toMatchObject({ ok: true });
     expect(r.horsLigne).toBeUndefined();
-    expect(srv.envois.map((e) => [e.corps.op_uuid, e.corps.base_version])).toEqual([
-      ['o-cree', undefined],
-      ['o-modif', 1],
+    // The later change names the version and the operation it was made from.
+    expect(srv.envois.map((e) => [e.corps.op_uuid, e.corps.base_version, e.corps.base_op_uuid])).toEqual([
+      ['o-cree', undefined, undefined],
+      ['o-modif', 1, 'o-cree'],
     ]);
     expect(await ops('kofi')).toEqual([]);
 

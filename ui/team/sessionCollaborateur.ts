@@ -252,6 +252,7 @@ export class SessionCollaborateur {
             table: mutation.table,
             record: mutation.record,
             ...(mutation.base_version > 0 ? { base_version: mutation.base_version } : {}),
+            ...(mutation.base_version > 0 && mutation.base_op_uuid ? { base_op_uuid: mutation.base_op_uuid } : {}),
             cree_le,
           }
         : { op_uuid: nouvelUuid(), type: 'delete', table: mutation.table, id: mutation.id, cree_le };
