@@ -535,6 +535,10 @@ TEST_F(SharingRules, UpsertStampsVersionsAndConflicts) {
   r = upsert("o3b", "r4", {{"base_version", 5}, {"base_op_uuid", "not-o3"}});
   EXPECT_EQ(r.status, 409);
   EXPECT_EQ(r.body["current"]["op_uuid"], "o3");
+  // A copy named by its operation whose number is above the stored one (the record was
+  // deleted and written again since) is another copy too.
+  r = upsert("o3d", "r4", {{"base_version", 9}, {"base_op_uuid", "o3"}});
+  EXPECT_EQ(r.status, 409);
   r = upsert("o3c", "r4", {{"base_version", 5}, {"base_op_uuid", "o3"}});
   ASSERT_EQ(r.status, 200);
   EXPECT_EQ(r.body["record"]["version_enregistrement"], 6);

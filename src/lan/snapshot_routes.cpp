@@ -104,12 +104,13 @@ RouteOutcome upsert(SharingState& state, Json& body, const std::string& table_na
     const std::uint64_t current = whole_field(*found, "version_enregistrement").value_or(1);
     previous_version = current;
     previous_op = text_field(*found, "op_uuid");
-    // Two devices can each write a version with the same number: a client that names the
-    // operation its copy came from is checked on it too (clients that do not are checked on
-    // the number alone).
+    // Two devices can each write a version with the same number, and a record deleted and
+    // written again starts its numbers anew: a client that names the operation its copy came
+    // from must name exactly the stored version and operation (clients that do not are
+    // checked on the number alone).
     const std::string base_op = text_field(body, "base_op_uuid");
     const bool other_write =
-        base_version && current == *base_version && !base_op.empty() && base_op != previous_op;
+        base_version && !base_op.empty() && (current != *base_version || base_op != previous_op);
     if (base_version && !force && (current > *base_version || other_write)) {
       return {json_response(409, Json{{"ok", false},
                                       {"conflit", true},
