@@ -972,13 +972,15 @@ export class Simulation {
       if (cle) reel.set(cle, (reel.get(cle) ?? 0) + 1);
     }
     const attendu = new Map<string, number>();
+    // One change is expected once however many times it was answered: a host killed after
+    // storing a change but before answering leaves the phone only the "idempotent" answer of
+    // its replay, and a change stored twice by the server must still be applied once.
     for (const op of this.ops.values()) {
-      for (const r of op.reponses) {
-        if (r.statut !== 200 || r.idempotent) continue;
-        const cible = op.type === 'delete' ? op.cle.slice(0, op.cle.indexOf(':')) : op.cle;
-        const cle = `${op.type} ${r.compte} ${cible}`;
-        attendu.set(cle, (attendu.get(cle) ?? 0) + 1);
-      }
+      const r = op.reponses.find((x) => x.statut === 200);
+      if (!r) continue;
+      const cible = op.type === 'delete' ? op.cle.slice(0, op.cle.indexOf(':')) : op.cle;
+      const cle = `${op.type} ${r.compte} ${cible}`;
+      attendu.set(cle, (attendu.get(cle) ?? 0) + 1);
     }
     for (const cle of new Set([...attendu.keys(), ...reel.keys()])) {
       const a = attendu.get(cle) ?? 0;
@@ -991,7 +993,7 @@ export class Simulation {
     const finales = new Map<string, string>();
     for (const t of TABLES) for (const f of await m.base.lireToutesFiches(t)) finales.set(`${t}:${f.id}`, jetonDe(f));
     for (const op of this.ops.values()) {
-      const acceptee = op.reponses.find((r) => r.statut === 200 && !r.idempotent);
+      const acceptee = op.reponses.find((r) => r.statut === 200);
       if (op.type !== 'upsert' || !acceptee || !op.jeton) continue;
       const finale = finales.get(op.cle);
       if (finale !== undefined && this.descendDe(finale, op.jeton)) continue;

@@ -122,6 +122,15 @@ async function noterAppliquee(db: BaseMavelo, op: string): Promise<void> {
   await db.meta.put({ cle: CLE_MUTATIONS_APPLIQUEES, valeur: liste.slice(-OPS_APPLIQUEES_GARDEES) });
 }
 
+/** The list without the given change (by op_uuid, or the first identical entry when it has none). */
+function sansMutation(liste: readonly MutationTiree[], m: MutationTiree): MutationTiree[] {
+  const op = opDe(m);
+  if (op !== '') return liste.filter((x) => opDe(x) !== op);
+  const texteM = JSON.stringify(m);
+  const i = liste.findIndex((x) => JSON.stringify(x) === texteM);
+  return i < 0 ? [...liste] : [...liste.slice(0, i), ...liste.slice(i + 1)];
+}
+
 /** The Wi-Fi conflicts waiting in `meta` for a person's choice, oldest first. */
 export async function lireConflitsTires(): Promise<Conflit[]> {
   return lireConflits((await base().meta.get(CLE_CONFLITS_TIRES))?.valeur);
@@ -220,7 +229,6 @@ export async function appliquerMutationsRetenues(): Promise<BilanApplication> {
   const conflits: Conflit[] = [];
   for (; i < file.length; i++) {
     const m = file[i];
-    const reste = file.slice(i + 1);
     const motif = motifEcart(m);
     let conflit: Conflit | null = null;
     try {
@@ -235,7 +243,8 @@ export async function appliquerMutationsRetenues(): Promise<BilanApplication> {
           conflit = await appliquerUne(db, m);
           await noterAppliquee(db, op);
         } else await ajouterEntreeJournal(estObjet(m) ? utilisateurDe(m) : UTILISATEUR_WIFI_PAR_DEFAUT, ACTION_MUTATION_ECARTEE, cibleDe(m), motif);
-        await ecrireRetenues(db, reste);
+        // Read again here: a pull may have added changes since this run read the list.
+        await ecrireRetenues(db, sansMutation(lireListe((await db.meta.get(CLE_MUTATIONS_RETENUES))?.valeur), m));
       });
     } catch {
       break;
