@@ -36,6 +36,12 @@ export interface BilanSimulation {
   stats: Record<string, number>;
 }
 
+/**
+ * What stands for a record's unmarked sample version when a person chose it in a conflict:
+ * one name per record, so that the choice covers that record only.
+ */
+const exempleDe = (cle: string): string => `exemple ${cle}`;
+
 /** mulberry32: small, fast and enough for a schedule. */
 function generateur(graine: number): () => number {
   let a = graine >>> 0;
@@ -371,7 +377,7 @@ export class Simulation {
         continue;
       }
       // Sample records carry no mark: they are the same everywhere until someone edits them.
-      if (avant.jeton === '' || apres.jeton === avant.jeton || this.descendDe(apres.jeton, avant.jeton)) continue;
+      if (avant.jeton === '' || apres.jeton === avant.jeton || this.descendDe(apres.jeton || exempleDe(cle), avant.jeton)) continue;
       if (this.permisImport.get(cle) === apres.jeton) {
         this.ajouterRemplacement(apres.jeton, avant.jeton);
         this.compter('remplacementsParVersionDePaquet');
@@ -418,7 +424,7 @@ export class Simulation {
         continue;
       }
       const [gagnant, perdant] = choix === 'local' ? [c.local, c.distant] : [c.distant, c.local];
-      this.ajouterRemplacement(jetonDe(gagnant), jetonDe(perdant));
+      this.ajouterRemplacement(jetonDe(gagnant) || exempleDe(`${c.table}:${c.id}`), jetonDe(perdant));
       this.compter('conflitsRegles');
       if (m.conflits.conflitsEnAttente()[0] === c) m.conflits.retirerPremierConflit();
     }
@@ -996,7 +1002,7 @@ export class Simulation {
       const acceptee = op.reponses.find((r) => r.statut === 200);
       if (op.type !== 'upsert' || !acceptee || !op.jeton) continue;
       const finale = finales.get(op.cle);
-      if (finale !== undefined && this.descendDe(finale, op.jeton)) continue;
+      if (finale !== undefined && this.descendDe(finale || exempleDe(op.cle), op.jeton)) continue;
       if (this.supprimeDepuis(op.cle, acceptee.etape)) continue;
       this.violation(
         'changement accepté absent',
