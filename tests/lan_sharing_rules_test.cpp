@@ -820,6 +820,11 @@ TEST_F(SharingFiles, StateFileKeepsItsKeysAndReloads) {
   EXPECT_EQ(fresh.sessions[0]["token"], bob);
   EXPECT_EQ(fresh.revision, shared_.state.revision);
   EXPECT_EQ(fresh.applied_op_uuids.size(), 1U);
+  // The time the process was down does not count as the phone's inactivity.
+  SharingState after_pause;
+  services_.files.load_state(after_pause, now_ + kSessionIdleMs + 1);
+  ASSERT_EQ(after_pause.sessions.size(), 1U);
+  EXPECT_TRUE(session_is_active(after_pause.sessions[0], now_ + kSessionIdleMs + 1));
   // Expired sessions are dropped too.
   SharingState later;
   services_.files.load_state(later, now_ + kSessionLifetimeMs);
