@@ -114,6 +114,21 @@ describe('pulled changes', () => {
     expect(await verifierChaineJournal()).toMatchObject({ intact: true });
   });
 
+  it('drops a conflict that the record has caught up with instead of asking about two equal sides', async () => {
+    const proprio = { identifiant: 'awa', role: 'proprietaire' };
+    await appliquerMutationsTirees([{ ...upsert('r1', 'op-1', { code_piece: 'A' }), version_precedente: 0, op_precedente: '' }]);
+    await enregistrerFicheSurVersion(T, { id: 'r1', code_piece: 'proprio' }, 1, proprio);
+    await appliquerMutationsTirees([{ ...upsert('r1', 'op-tel', { code_piece: 'téléphone' }), version_precedente: 1, op_precedente: 'op-1' }]);
+    const [conflit] = conflitsEnAttente();
+    // Another window wrote the phone's value meanwhile.
+    await enregistrerFicheSurVersion(T, { id: 'r1', code_piece: 'téléphone' }, 2, proprio);
+    const avant = await base().tableModule(T).get('r1');
+    expect(await resoudreConflit(conflit, 'local', proprio)).toMatchObject({ ok: true });
+    expect(conflitsEnAttente()).toEqual([]);
+    expect(await lireConflitsTires()).toEqual([]);
+    expect(await base().tableModule(T).get('r1')).toEqual(avant);
+  });
+
   it.each<[string, unknown, string | null]>([
     ['upsert', upsert('a', 'o'), null],
     ['delete', { type: 'delete', table: T, id: 'a' }, null],
