@@ -231,6 +231,10 @@ export async function appliquerMutationsRetenues(): Promise<BilanApplication> {
     const m = file[i];
     const motif = motifEcart(m);
     let conflit: Conflit | null = null;
+    // The record's save and deletion open the database themselves: the check, the write and
+    // the list's update must all go through that same one, or a database reopened meanwhile
+    // would take the write without the rest.
+    const db = base();
     try {
       const table = motif === null ? texte(m.table) : null;
       const stores = table ? [db.tableModule(table), db.journal, db.meta] : [db.journal, db.meta];
