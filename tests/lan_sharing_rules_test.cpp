@@ -531,7 +531,18 @@ TEST_F(SharingRules, UpsertStampsVersionsAndConflicts) {
   r = upsert("o3", "r4", {{"base_version", 3}, {"force", true}});
   EXPECT_EQ(r.body["record"]["version_enregistrement"], 5);
   EXPECT_EQ(r.body["record"]["cree_le"], "2025-01-01T00:00:00.000Z");
-  // base_version 7 onto 5 stores 8.
+  // The same version written by another operation than the one the client started from.
+  r = upsert("o3b", "r4", {{"base_version", 5}, {"base_op_uuid", "not-o3"}});
+  EXPECT_EQ(r.status, 409);
+  EXPECT_EQ(r.body["current"]["op_uuid"], "o3");
+  // A copy named by its operation whose number is above the stored one (the record was
+  // deleted and written again since) is another copy too.
+  r = upsert("o3d", "r4", {{"base_version", 9}, {"base_op_uuid", "o3"}});
+  EXPECT_EQ(r.status, 409);
+  r = upsert("o3c", "r4", {{"base_version", 5}, {"base_op_uuid", "o3"}});
+  ASSERT_EQ(r.status, 200);
+  EXPECT_EQ(r.body["record"]["version_enregistrement"], 6);
+  // base_version 7 onto 6 stores 8.
   r = upsert("o4", "r4", {{"base_version", 7}});
   EXPECT_EQ(r.body["record"]["version_enregistrement"], 8);
   // base_version onto a record that does not exist creates it at 1.
@@ -547,9 +558,15 @@ TEST_F(SharingRules, UpsertStampsVersionsAndConflicts) {
       200);
 
   const Json mutations = pull()["mutations"];
-  ASSERT_EQ(mutations.size(), 5U);
+  ASSERT_EQ(mutations.size(), 6U);
   EXPECT_EQ(mutations[0]["utilisateur"], "awa");
   EXPECT_EQ(mutations[1]["record"]["version_enregistrement"], 5);
+  // Each change says which copy it was laid over, for the owner's own check.
+  EXPECT_EQ(mutations[1]["version_precedente"], 4);
+  EXPECT_EQ(mutations[1]["op_precedente"], "");
+  EXPECT_EQ(mutations[2]["version_precedente"], 5);
+  EXPECT_EQ(mutations[2]["op_precedente"], "o3");
+  EXPECT_EQ(mutations[0]["version_precedente"], 0);
 }
 
 TEST_F(SharingRules, DeleteTombstonesAndQueuedChangesOutliveSnapshots) {
@@ -803,6 +820,11 @@ TEST_F(SharingFiles, StateFileKeepsItsKeysAndReloads) {
   EXPECT_EQ(fresh.sessions[0]["token"], bob);
   EXPECT_EQ(fresh.revision, shared_.state.revision);
   EXPECT_EQ(fresh.applied_op_uuids.size(), 1U);
+  // The time the process was down does not count as the phone's inactivity.
+  SharingState after_pause;
+  services_.files.load_state(after_pause, now_ + kSessionIdleMs + 1);
+  ASSERT_EQ(after_pause.sessions.size(), 1U);
+  EXPECT_TRUE(session_is_active(after_pause.sessions[0], now_ + kSessionIdleMs + 1));
   // Expired sessions are dropped too.
   SharingState later;
   services_.files.load_state(later, now_ + kSessionLifetimeMs);

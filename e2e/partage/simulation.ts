@@ -36,6 +36,12 @@ export interface BilanSimulation {
   stats: Record<string, number>;
 }
 
+/**
+ * What stands for a record's unmarked sample version when a person chose it in a conflict:
+ * one name per record, so that the choice covers that record only.
+ */
+const exempleDe = (cle: string): string => `exemple ${cle}`;
+
 /** mulberry32: small, fast and enough for a schedule. */
 function generateur(graine: number): () => number {
   let a = graine >>> 0;
@@ -371,7 +377,7 @@ export class Simulation {
         continue;
       }
       // Sample records carry no mark: they are the same everywhere until someone edits them.
-      if (avant.jeton === '' || apres.jeton === avant.jeton || this.descendDe(apres.jeton, avant.jeton)) continue;
+      if (avant.jeton === '' || apres.jeton === avant.jeton || this.descendDe(apres.jeton || exempleDe(cle), avant.jeton)) continue;
       if (this.permisImport.get(cle) === apres.jeton) {
         this.ajouterRemplacement(apres.jeton, avant.jeton);
         this.compter('remplacementsParVersionDePaquet');
@@ -418,7 +424,7 @@ export class Simulation {
         continue;
       }
       const [gagnant, perdant] = choix === 'local' ? [c.local, c.distant] : [c.distant, c.local];
-      this.ajouterRemplacement(jetonDe(gagnant), jetonDe(perdant));
+      this.ajouterRemplacement(jetonDe(gagnant) || exempleDe(`${c.table}:${c.id}`), jetonDe(perdant));
       this.compter('conflitsRegles');
       if (m.conflits.conflitsEnAttente()[0] === c) m.conflits.retirerPremierConflit();
     }
@@ -786,6 +792,7 @@ export class Simulation {
       table,
       fiche,
       versionBase: f ? Number(f.version_enregistrement) || 0 : 0,
+      opBase: typeof f?.op_uuid === 'string' ? f.op_uuid : undefined,
       acteur,
       envoyerMutation: t.session.envoyerMutation,
     });
@@ -964,18 +971,22 @@ export class Simulation {
     for (const e of entrees) {
       if (!collaborateurs.has(e.utilisateur)) continue;
       let cle: string | null = null;
-      if (e.action === 'CREATION' || e.action === 'MODIFICATION') cle = `upsert ${e.utilisateur} ${e.cible}`;
+      // A change laid over a copy older than the owner's own save is held as a conflict for the
+      // owner to settle: it is accounted for, not lost.
+      if (e.action === 'CREATION' || e.action === 'MODIFICATION' || e.action === 'CONFLIT_WIFI') cle = `upsert ${e.utilisateur} ${e.cible}`;
       else if (e.action === 'SUPPRESSION_GROUPEE') cle = `delete ${e.utilisateur} ${e.cible}`;
       if (cle) reel.set(cle, (reel.get(cle) ?? 0) + 1);
     }
     const attendu = new Map<string, number>();
+    // One change is expected once however many times it was answered: a host killed after
+    // storing a change but before answering leaves the phone only the "idempotent" answer of
+    // its replay, and a change stored twice by the server must still be applied once.
     for (const op of this.ops.values()) {
-      for (const r of op.reponses) {
-        if (r.statut !== 200 || r.idempotent) continue;
-        const cible = op.type === 'delete' ? op.cle.slice(0, op.cle.indexOf(':')) : op.cle;
-        const cle = `${op.type} ${r.compte} ${cible}`;
-        attendu.set(cle, (attendu.get(cle) ?? 0) + 1);
-      }
+      const r = op.reponses.find((x) => x.statut === 200);
+      if (!r) continue;
+      const cible = op.type === 'delete' ? op.cle.slice(0, op.cle.indexOf(':')) : op.cle;
+      const cle = `${op.type} ${r.compte} ${cible}`;
+      attendu.set(cle, (attendu.get(cle) ?? 0) + 1);
     }
     for (const cle of new Set([...attendu.keys(), ...reel.keys()])) {
       const a = attendu.get(cle) ?? 0;
@@ -988,10 +999,10 @@ export class Simulation {
     const finales = new Map<string, string>();
     for (const t of TABLES) for (const f of await m.base.lireToutesFiches(t)) finales.set(`${t}:${f.id}`, jetonDe(f));
     for (const op of this.ops.values()) {
-      const acceptee = op.reponses.find((r) => r.statut === 200 && !r.idempotent);
+      const acceptee = op.reponses.find((r) => r.statut === 200);
       if (op.type !== 'upsert' || !acceptee || !op.jeton) continue;
       const finale = finales.get(op.cle);
-      if (finale !== undefined && this.descendDe(finale, op.jeton)) continue;
+      if (finale !== undefined && this.descendDe(finale || exempleDe(op.cle), op.jeton)) continue;
       if (this.supprimeDepuis(op.cle, acceptee.etape)) continue;
       this.violation(
         'changement accepté absent',

@@ -96,9 +96,22 @@ RouteOutcome upsert(SharingState& state, Json& body, const std::string& table_na
 
   std::uint64_t version = 1;
   std::string cree_le = now_text;
+  // The copy this change was laid over, handed to the owner with it: the owner's page applies
+  // it only over that same version, and raises a conflict when its own record moved since.
+  std::uint64_t previous_version = 0;
+  std::string previous_op;
   if (found != table.end()) {
     const std::uint64_t current = whole_field(*found, "version_enregistrement").value_or(1);
-    if (base_version && !force && current > *base_version) {
+    previous_version = current;
+    previous_op = text_field(*found, "op_uuid");
+    // Two devices can each write a version with the same number, and a record deleted and
+    // written again starts its numbers anew: a client that names the operation its copy came
+    // from must name exactly the stored version and operation (clients that do not are
+    // checked on the number alone).
+    const std::string base_op = text_field(body, "base_op_uuid");
+    const bool other_write =
+        base_version && !base_op.empty() && (current != *base_version || base_op != previous_op);
+    if (base_version && !force && (current > *base_version || other_write)) {
       return {json_response(409, Json{{"ok", false},
                                       {"conflit", true},
                                       {"erreur",
@@ -132,7 +145,9 @@ RouteOutcome upsert(SharingState& state, Json& body, const std::string& table_na
                            {"type", "upsert"},
                            {"table", table_name},
                            {"record", record},
-                           {"utilisateur", utilisateur}});
+                           {"utilisateur", utilisateur},
+                           {"version_precedente", previous_version},
+                           {"op_precedente", previous_op}});
   return accepted(state, Json{{"record", std::move(record)}});
 }
 

@@ -67,7 +67,15 @@ void StateFiles::load_state(SharingState& state, std::int64_t now) const {
     };
     for (const Json& session : *it) {
       const Json* known = in_memory(text_field(session, "token"));
-      keep(known != nullptr ? *known : session);
+      if (known != nullptr) {
+        keep(*known);
+        continue;
+      }
+      // The file's activity times are stored only now and then, and the time the process
+      // was down is nobody's inactivity: a session brought back starts its idle time afresh.
+      Json reloaded = session;
+      if (reloaded.is_object()) reloaded["derniere_activite_ms"] = now;
+      keep(reloaded);
     }
     for (const Json& session : state.sessions) {
       const std::string token = text_field(session, "token");

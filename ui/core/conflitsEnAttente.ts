@@ -48,8 +48,20 @@ export function conflitsEnAttente(): readonly Conflit[] {
   return enAttente;
 }
 
+/**
+ * Adds conflicts at the end of the list. One record has at most one pending conflict: a new
+ * conflict about a record already listed (the same packet imported twice, a newer change of
+ * the same record) takes the place of the listed one, which it describes more recently.
+ */
 export function ajouterConflits(conflits: readonly Conflit[]): void {
-  if (conflits.length > 0) publier([...enAttente, ...conflits]);
+  if (conflits.length === 0) return;
+  const suite = [...enAttente];
+  for (const c of conflits) {
+    const i = suite.findIndex((x) => x.table === c.table && x.id === c.id);
+    if (i >= 0) suite[i] = c;
+    else suite.push(c);
+  }
+  publier(suite);
 }
 
 /** The head of the list was settled: the dialog moves on to the next one. */
@@ -61,6 +73,11 @@ export function retirerPremierConflit(): void {
 export function remplacerConflit(ancien: Conflit, nouveau: Conflit): void {
   const i = enAttente.indexOf(ancien);
   if (i >= 0) publier([...enAttente.slice(0, i), nouveau, ...enAttente.slice(i + 1)]);
+}
+
+/** A conflict that no longer needs a choice (both sides now read the same) leaves the list. */
+export function retirerConflit(conflit: Conflit): void {
+  if (enAttente.includes(conflit)) publier(enAttente.filter((c) => c !== conflit));
 }
 
 export function viderConflits(): void {

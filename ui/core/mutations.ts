@@ -11,7 +11,7 @@ import { verifierFormulaire } from './formulaire';
 import { marqueFiche, versionFiche } from './versionFiche';
 
 export type Mutation =
-  | { type: 'upsert'; table: string; record: Fiche; base_version: number }
+  | { type: 'upsert'; table: string; record: Fiche; base_version: number; base_op_uuid?: string }
   | { type: 'delete'; table: string; id: string };
 
 /** The answer of a remote mutation: accepted (`ok`), conflicting, or queued while offline. */
@@ -68,6 +68,11 @@ export interface OptionsEnregistrement {
    * record is at another version, nothing is written and a conflict goes to the dialog.
    */
   versionBase?: number;
+  /**
+   * The op_uuid of that version, when known: two devices may each write a version with the
+   * same number, and the owner's device tells them apart by it.
+   */
+  opBase?: string;
   acteur: Acteur;
   formation?: boolean;
   /** Given on a collaborator's browser: sends the change to the owner's device. */
@@ -128,7 +133,8 @@ export async function enregistrerDepuisEcran(options: OptionsEnregistrement): Pr
   };
   let reponse: ReponseMutation;
   try {
-    reponse = await envoyerMutation({ type: 'upsert', table, record: locale, base_version: versionBase });
+    const opBase = versionBase > 0 ? texteDonne(options.opBase) : undefined;
+    reponse = await envoyerMutation({ type: 'upsert', table, record: locale, base_version: versionBase, ...(opBase ? { base_op_uuid: opBase } : {}) });
   } catch (erreur) {
     return { ok: false, message: MESSAGE_REFUS_MAITRE, erreur };
   }
@@ -224,6 +230,7 @@ export async function enregistrerFormulaire(options: OptionsFormulaire): Promise
     table: module.table,
     fiche,
     versionBase: ficheEditee ? versionFiche(ficheEditee) : 0,
+    opBase: typeof ficheEditee?.op_uuid === 'string' ? ficheEditee.op_uuid : undefined,
     acteur,
     formation: options.formation,
     envoyerMutation: options.envoyerMutation,

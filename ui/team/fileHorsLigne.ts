@@ -15,7 +15,7 @@ export const AUTEUR_INCONNU = '';
 
 /** A change as sent to the owner's device (without `force`). */
 export type MutationWifi =
-  | { op_uuid: string; type: 'upsert'; table: string; record: Fiche; base_version?: number; cree_le: string }
+  | { op_uuid: string; type: 'upsert'; table: string; record: Fiche; base_version?: number; base_op_uuid?: string; cree_le: string }
   | { op_uuid: string; type: 'delete'; table: string; id: string; cree_le: string };
 
 export interface RefusDefinitif {

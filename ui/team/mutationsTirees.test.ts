@@ -1,8 +1,11 @@
 import Dexie from 'dexie';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { base, fermerBase, NOM_BASE } from '../core/base';
+import { conflitsEnAttente, viderConflits } from '../core/conflitsEnAttente';
+import { enregistrerFicheSurVersion } from '../core/enregistrements';
 import { verifierChaineJournal } from '../core/journal';
-import { ACTION_MUTATION_ECARTEE, appliquerMutationsTirees, lireMutationsRetenues, motifEcart } from './mutationsTirees';
+import { ACTION_CONFLIT_TIRE, ACTION_MUTATION_ECARTEE, appliquerMutationsTirees, lireConflitsTires, lireMutationsRetenues, motifEcart } from './mutationsTirees';
+import { resoudreConflit } from './resolutionConflits';
 
 const T = 'budget_participatif_civora';
 const journal = () => base().journal.orderBy('horodatage').toArray();
@@ -15,6 +18,7 @@ const upsert = (id: string, op: string, extra: Record<string, unknown> = {}) => 
 });
 
 beforeEach(async () => {
+  viderConflits();
   fermerBase();
   await Dexie.delete(NOM_BASE);
 });
@@ -69,6 +73,60 @@ describe('pulled changes', () => {
     const entrees = await journal();
     expect(entrees[0]).toMatchObject({ utilisateur: 'kofi', action: ACTION_MUTATION_ECARTEE, cible: 'comptes:owner' });
     expect(await verifierChaineJournal()).toMatchObject({ intact: true });
+  });
+
+  it('applies a change handed over again after a crash at most once, deletions included', async () => {
+    const suppression = { op_uuid: 'op-d', type: 'delete', table: T, id: 'r1', utilisateur: 'kofi' };
+    await appliquerMutationsTirees([upsert('r1', 'op-1'), upsert('r2', 'op-2'), upsert('r2', 'op-3', { code_piece: 'B' }), suppression]);
+    // The page died before confirming: the same batch comes again.
+    fermerBase();
+    const bilan = await appliquerMutationsTirees([upsert('r1', 'op-1'), upsert('r2', 'op-2'), upsert('r2', 'op-3', { code_piece: 'B' }), suppression]);
+    expect(bilan).toMatchObject({ retenues: 0 });
+    expect(await base().tableModule(T).get('r1')).toBeUndefined();
+    expect(await base().tableModule(T).get('r2')).toMatchObject({ code_piece: 'B', op_uuid: 'op-3', version_enregistrement: 2 });
+    expect((await journal()).map((e) => e.action)).toEqual(['CREATION', 'CREATION', 'MODIFICATION', 'SUPPRESSION_GROUPEE']);
+    expect(conflitsEnAttente()).toEqual([]);
+  });
+
+  it("raises a conflict, kept until settled, for a phone's change laid over an older copy than the owner's save", async () => {
+    const proprio = { identifiant: 'awa', role: 'proprietaire' };
+    await appliquerMutationsTirees([{ ...upsert('r1', 'op-1', { code_piece: 'A' }), version_precedente: 0, op_precedente: '' }]);
+    // The owner saves v2; before it is published the phone changes the server's v1.
+    const sauvee = await enregistrerFicheSurVersion(T, { id: 'r1', code_piece: 'proprio' }, 1, proprio);
+    expect(sauvee.ok).toBe(true);
+    const tiree = { ...upsert('r1', 'op-tel', { code_piece: 'téléphone' }), version_precedente: 1, op_precedente: 'op-1' };
+    await appliquerMutationsTirees([tiree]);
+    expect(await base().tableModule(T).get('r1')).toMatchObject({ code_piece: 'proprio', version_enregistrement: 2 });
+    const attendu = { table: T, id: 'r1', source: 'wifi', local: expect.objectContaining({ code_piece: 'proprio' }), distant: expect.objectContaining({ code_piece: 'téléphone' }) };
+    expect(conflitsEnAttente()).toEqual([expect.objectContaining(attendu)]);
+    expect((await journal()).at(-1)).toMatchObject({ utilisateur: 'kofi', action: ACTION_CONFLIT_TIRE, cible: `${T}:r1` });
+    expect(await lireMutationsRetenues()).toEqual([]);
+
+    // A restart loses the list in memory, not the conflict; the same change again adds nothing.
+    viderConflits();
+    fermerBase();
+    await appliquerMutationsTirees([tiree]);
+    expect(conflitsEnAttente()).toEqual([expect.objectContaining(attendu)]);
+
+    expect(await resoudreConflit(conflitsEnAttente()[0], 'distant', proprio)).toMatchObject({ ok: true });
+    expect(await base().tableModule(T).get('r1')).toMatchObject({ code_piece: 'téléphone', version_enregistrement: 8 });
+    expect(await lireConflitsTires()).toEqual([]);
+    expect(await verifierChaineJournal()).toMatchObject({ intact: true });
+  });
+
+  it('drops a conflict that the record has caught up with instead of asking about two equal sides', async () => {
+    const proprio = { identifiant: 'awa', role: 'proprietaire' };
+    await appliquerMutationsTirees([{ ...upsert('r1', 'op-1', { code_piece: 'A' }), version_precedente: 0, op_precedente: '' }]);
+    await enregistrerFicheSurVersion(T, { id: 'r1', code_piece: 'proprio' }, 1, proprio);
+    await appliquerMutationsTirees([{ ...upsert('r1', 'op-tel', { code_piece: 'téléphone' }), version_precedente: 1, op_precedente: 'op-1' }]);
+    const [conflit] = conflitsEnAttente();
+    // Another window wrote the phone's value meanwhile.
+    await enregistrerFicheSurVersion(T, { id: 'r1', code_piece: 'téléphone' }, 2, proprio);
+    const avant = await base().tableModule(T).get('r1');
+    expect(await resoudreConflit(conflit, 'local', proprio)).toMatchObject({ ok: true });
+    expect(conflitsEnAttente()).toEqual([]);
+    expect(await lireConflitsTires()).toEqual([]);
+    expect(await base().tableModule(T).get('r1')).toEqual(avant);
   });
 
   it.each<[string, unknown, string | null]>([

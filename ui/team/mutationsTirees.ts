@@ -5,12 +5,27 @@
 // that applies it. A change that fails for a storage reason stops the run and waits, with
 // every later one, for the next cycle; a change that can never apply (unknown kind or table,
 // no record or id) leaves the list with an audit entry.
+//
+// Every change is applied at most once: the op_uuids applied lately are kept in `meta`, so a
+// batch handed over again after a crash writes nothing twice (deletions included). A save made
+// on the server's copy of a record that this device changed since (its own save not yet
+// published) is not written over that newer save: it becomes a Wi-Fi conflict, kept in `meta`
+// until a person settles it, and raised again after a restart.
 import { base, type BaseMavelo } from '../core/base';
 import { CATALOGUE } from '../core/catalogue';
+import { ajouterConflits, conflitsEnAttente, type Conflit } from '../core/conflitsEnAttente';
 import { appliquerFicheTiree, supprimerFicheTiree } from '../core/enregistrements';
+import type { Fiche } from '../core/fiche';
 import { ajouterEntreeJournal } from '../core/journal';
+import { marqueFiche, memeMarque } from '../core/versionFiche';
+import { differentVisiblement } from './comparaisonConflit';
 
 export const CLE_MUTATIONS_RETENUES = 'mutations_wifi_en_attente';
+export const CLE_MUTATIONS_APPLIQUEES = 'mutations_wifi_appliquees';
+export const CLE_CONFLITS_TIRES = 'conflits_wifi_tires';
+export const ACTION_CONFLIT_TIRE = 'CONFLIT_WIFI';
+/** How many applied op_uuids are remembered: far more than a server ever hands over again. */
+export const OPS_APPLIQUEES_GARDEES = 5000;
 export const UTILISATEUR_WIFI_PAR_DEFAUT = 'collab_wifi';
 export const ACTION_MUTATION_ECARTEE = 'MUTATION_WIFI_ECARTEE';
 
@@ -21,6 +36,10 @@ export interface MutationTiree {
   record?: unknown;
   id?: unknown;
   utilisateur?: unknown;
+  /** The server's version of the record this save was laid over (0: none). */
+  version_precedente?: unknown;
+  /** The op_uuid of that version. */
+  op_precedente?: unknown;
 }
 
 export interface BilanApplication {
@@ -51,10 +70,89 @@ function cibleDe(m: unknown): string {
   return `${texte(m.table) || '?'}:${id || '?'}`;
 }
 
-async function appliquerUne(m: MutationTiree): Promise<void> {
+/**
+ * The conflict a pulled save raises here, or null when it applies: the record stored here is
+ * not the one the server laid the save over (this device saved it since and has not published
+ * that save yet), and the two differ in what a person sees. A change from a server that does not
+ * say what it was laid over applies as before.
+ */
+function conflitTire(m: MutationTiree, stocke: Fiche | undefined): Conflit | null {
+  const precedente = m.version_precedente;
+  if (typeof precedente !== 'number' || !Number.isSafeInteger(precedente) || precedente < 0) return null;
+  const fiche = m.record as Fiche;
+  // Nothing stored: a new record, or one deleted here since, which the change brings back.
+  if (!stocke || stocke.op_uuid === fiche.op_uuid) return null;
+  const attendue = precedente === 0 ? null : { version: precedente, op_uuid: texte(m.op_precedente) };
+  const vue = marqueFiche(stocke);
+  if (memeMarque(vue, attendue) || !differentVisiblement(stocke, fiche)) return null;
+  return { table: texte(m.table), id: fiche.id, local: stocke, distant: fiche, source: 'wifi', vu: vue };
+}
+
+const memeFiche = (a: Pick<Conflit, 'table' | 'id'>, b: Pick<Conflit, 'table' | 'id'>): boolean => a.table === b.table && a.id === b.id;
+
+function lireConflits(valeur: unknown): Conflit[] {
+  return Array.isArray(valeur) ? (valeur as Conflit[]) : [];
+}
+
+/** Applies one change, or keeps it as a conflict; the conflict raised, if any. */
+async function appliquerUne(db: BaseMavelo, m: MutationTiree): Promise<Conflit | null> {
   const table = texte(m.table);
-  if (m.type === 'upsert') await appliquerFicheTiree(table, m.record as Record<string, unknown>, utilisateurDe(m));
-  else await supprimerFicheTiree(table, texte(m.id), utilisateurDe(m));
+  if (m.type === 'upsert') {
+    const fiche = m.record as Fiche;
+    const conflit = conflitTire(m, await db.tableModule(table).get(fiche.id));
+    if (conflit) {
+      const gardes = lireConflits((await db.meta.get(CLE_CONFLITS_TIRES))?.valeur).filter((c) => !memeFiche(c, conflit));
+      await db.meta.put({ cle: CLE_CONFLITS_TIRES, valeur: [...gardes, conflit] });
+      await ajouterEntreeJournal(utilisateurDe(m), ACTION_CONFLIT_TIRE, `${table}:${fiche.id}`, `version=${String(fiche.version_enregistrement)}`);
+      return conflit;
+    }
+    await appliquerFicheTiree(table, fiche, utilisateurDe(m));
+  } else await supprimerFicheTiree(table, texte(m.id), utilisateurDe(m));
+  return null;
+}
+
+async function lireAppliquees(db: BaseMavelo): Promise<string[]> {
+  const v = (await db.meta.get(CLE_MUTATIONS_APPLIQUEES))?.valeur;
+  return Array.isArray(v) ? v.filter((x): x is string => typeof x === 'string') : [];
+}
+
+async function noterAppliquee(db: BaseMavelo, op: string): Promise<void> {
+  if (op === '') return;
+  const liste = [...(await lireAppliquees(db)), op];
+  await db.meta.put({ cle: CLE_MUTATIONS_APPLIQUEES, valeur: liste.slice(-OPS_APPLIQUEES_GARDEES) });
+}
+
+/** The list without the given change (by op_uuid, or the first identical entry when it has none). */
+function sansMutation(liste: readonly MutationTiree[], m: MutationTiree): MutationTiree[] {
+  const op = opDe(m);
+  if (op !== '') return liste.filter((x) => opDe(x) !== op);
+  const texteM = JSON.stringify(m);
+  const i = liste.findIndex((x) => JSON.stringify(x) === texteM);
+  return i < 0 ? [...liste] : [...liste.slice(0, i), ...liste.slice(i + 1)];
+}
+
+/** The Wi-Fi conflicts waiting in `meta` for a person's choice, oldest first. */
+export async function lireConflitsTires(): Promise<Conflit[]> {
+  return lireConflits((await base().meta.get(CLE_CONFLITS_TIRES))?.valeur);
+}
+
+/** The conflict about this record was settled: it leaves `meta`. */
+export async function oublierConflitTire(conflit: Pick<Conflit, 'table' | 'id'>): Promise<void> {
+  const db = base();
+  await db.transaction('rw', [db.meta], async () => {
+    const liste = lireConflits((await db.meta.get(CLE_CONFLITS_TIRES))?.valeur);
+    const reste = liste.filter((c) => !memeFiche(c, conflit));
+    if (reste.length === liste.length) return;
+    if (reste.length === 0) await db.meta.delete(CLE_CONFLITS_TIRES);
+    else await db.meta.put({ cle: CLE_CONFLITS_TIRES, valeur: reste });
+  });
+}
+
+/** Raises again the stored conflicts that the pending list does not hold (after a restart). */
+async function releverConflitsTires(): Promise<void> {
+  const attente = conflitsEnAttente();
+  const manquants = (await lireConflitsTires()).filter((c) => !attente.some((a) => memeFiche(a, c)));
+  ajouterConflits(manquants);
 }
 
 function lireListe(valeur: unknown): MutationTiree[] {
@@ -120,27 +218,46 @@ export async function appliquerMutationsRetenues(): Promise<BilanApplication> {
   } catch {
     return { appliquees: 0, ecartees: 0, retenues: nonStockees.length };
   }
+  try {
+    await releverConflitsTires();
+  } catch {
+    // raised at the next cycle
+  }
   let appliquees = 0;
   let ecartees = 0;
   let i = 0;
+  const conflits: Conflit[] = [];
   for (; i < file.length; i++) {
     const m = file[i];
-    const reste = file.slice(i + 1);
     const motif = motifEcart(m);
+    let conflit: Conflit | null = null;
+    // The record's save and deletion open the database themselves: the check, the write and
+    // the list's update must all go through that same one, or a database reopened meanwhile
+    // would take the write without the rest.
+    const db = base();
     try {
       const table = motif === null ? texte(m.table) : null;
       const stores = table ? [db.tableModule(table), db.journal, db.meta] : [db.journal, db.meta];
       await db.transaction('rw', stores, async () => {
-        if (motif === null) await appliquerUne(m);
-        else await ajouterEntreeJournal(estObjet(m) ? utilisateurDe(m) : UTILISATEUR_WIFI_PAR_DEFAUT, ACTION_MUTATION_ECARTEE, cibleDe(m), motif);
-        await ecrireRetenues(db, reste);
+        const op = opDe(m);
+        const deja = op !== '' && (await lireAppliquees(db)).includes(op);
+        if (deja) {
+          // handed over again after a crash: already written here
+        } else if (motif === null) {
+          conflit = await appliquerUne(db, m);
+          await noterAppliquee(db, op);
+        } else await ajouterEntreeJournal(estObjet(m) ? utilisateurDe(m) : UTILISATEUR_WIFI_PAR_DEFAUT, ACTION_MUTATION_ECARTEE, cibleDe(m), motif);
+        // Read again here: a pull may have added changes since this run read the list.
+        await ecrireRetenues(db, sansMutation(lireListe((await db.meta.get(CLE_MUTATIONS_RETENUES))?.valeur), m));
       });
     } catch {
       break;
     }
+    if (conflit) conflits.push(conflit);
     if (motif === null) appliquees++;
     else ecartees++;
   }
+  ajouterConflits(conflits);
   return { appliquees, ecartees, retenues: file.length - i + nonStockees.length };
 }
 

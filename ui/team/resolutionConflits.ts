@@ -1,10 +1,12 @@
 // Settling one pending conflict with the version a person chose. A conflict from the Wi-Fi is
 // settled by the collaborator code when it has plugged its resolver in (it sends the choice to
 // the owner's device); every other conflict is settled here on the local database.
-import { coteStocke, remplacerConflit, type Conflit } from '../core/conflitsEnAttente';
+import { coteStocke, remplacerConflit, retirerConflit, type Conflit } from '../core/conflitsEnAttente';
 import { enregistrerVersionArbitree } from '../core/ecrituresRecues';
 import type { Acteur, Fiche } from '../core/fiche';
 import { marqueFiche, versionFiche } from '../core/versionFiche';
+import { differentVisiblement } from './comparaisonConflit';
+import { oublierConflitTire } from './mutationsTirees';
 import { MESSAGE_CONFLIT_A_REVOIR, messageConflitResolu } from './textesSync';
 
 export type ChoixConflit = 'local' | 'distant';
@@ -47,6 +49,11 @@ export function conflitActualise(conflit: Conflit, stocke: Fiche | null): Confli
   };
 }
 
+/** Both sides are records and read the same: the conflict asks nothing any more. */
+function sansChoix(conflit: Conflit): boolean {
+  return !conflit.suppression && conflit.vu !== null && !differentVisiblement(conflit.local, conflit.distant);
+}
+
 /** What the choice writes: a record, or null for a deletion (or for leaving a record that is gone as it is). */
 function versionChoisie(conflit: Conflit, choix: ChoixConflit): Fiche | null {
   if (choix === 'local' && conflit.suppression) return null;
@@ -72,9 +79,17 @@ export async function resoudreConflitLocalement(conflit: Conflit, choix: ChoixCo
     conflit.vu,
   );
   if (!issue.ok) {
-    remplacerConflit(conflit, conflitActualise(conflit, issue.stocke));
+    const actualise = conflitActualise(conflit, issue.stocke);
+    if (sansChoix(actualise)) {
+      // The record now reads as the other side: there is nothing left to choose.
+      retirerConflit(conflit);
+      if (conflit.source === 'wifi') await oublierConflitTire(conflit);
+      return { ok: true, message: messageConflitResolu(conflit.id, choix) };
+    }
+    remplacerConflit(conflit, actualise);
     return { ok: false, message: MESSAGE_CONFLIT_A_REVOIR };
   }
+  if (conflit.source === 'wifi') await oublierConflitTire(conflit);
   return { ok: true, message: messageConflitResolu(conflit.id, choix) };
 }
 

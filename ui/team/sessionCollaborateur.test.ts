@@ -253,12 +253,13 @@ describe('collaborator changes and replay', () => {
   it("a 409 opens a Wi-Fi conflict; taking the master version sends nothing and drops the record's queued changes", async () => {
     const courant = fiche('a', { version_enregistrement: 4, x: 'maître' });
     const srv = serveur([() => json(409, { current: courant })]);
-    await file.enfiler('kofi', upsert('a', 'o0'));
-    await file.enfiler('kofi', upsert('b', 'o9'));
     const s = await ouverte(srv.requete);
     const r = await s.envoyerMutation({ type: 'upsert', table: T, record: upsert('a', 'o1', { x: 'moi' }).record, base_version: 2 });
     expect(r).toMatchObject({ ok: false, conflit: true });
     expect(srv.envois[0].corps).toMatchObject({ op_uuid: 'o1', base_version: 2, force: false });
+    // Another tab of the same account queued changes meanwhile.
+    await file.enfiler('kofi', upsert('a', 'o0'));
+    await file.enfiler('kofi', upsert('b', 'o9'));
     const [conflit] = conflitsEnAttente();
     expect(conflit).toMatchObject({ table: T, id: 'a', source: 'wifi', distant: { x: 'maître' }, local: { x: 'moi' } });
 
@@ -267,13 +268,53 @@ describe('collaborator changes and replay', () => {
     expect(await ops('kofi')).toEqual(['o9']);
 
     await s.reglerConflit(conflit, 'local');
-    expect(srv.envois[1].corps).toMatchObject({ type: 'upsert', table: T, force: true, base_version: 4, record: { x: 'moi' } });
+    // Sent on the version the dialog showed, never forced over whatever the master holds now.
+    expect(srv.envois[1].corps).toMatchObject({ type: 'upsert', table: T, force: false, base_version: 4, base_op_uuid: 'op-a', record: { x: 'moi' } });
     expect(srv.envois[1].corps.op_uuid).not.toBe('o1');
-    // The forced send found the device out of reach: it waits in the queue rather than being lost.
+    // The send found the device out of reach: it waits in the queue rather than being lost.
     expect((await file.enAttente('kofi')).map((e) => (e.mutation.type === 'upsert' ? e.mutation.record : null))).toEqual([
       expect.objectContaining({ id: 'b' }),
       expect.objectContaining({ id: 'a', x: 'moi' }),
     ]);
+  });
+});
+
+describe('order and versions of a collaborator’s changes', () => {
+  it('a change made while earlier ones wait goes after them, in order, never before', async () => {
+    const srv = serveur([ok, ok]);
+    await file.enfiler('kofi', upsert('j5', 'o-cree'));
+    const s = await ouverte(srv.requete);
+    const r = await s.envoyerMutation({ type: 'upsert', table: T, record: upsert('j5', 'o-modif', { x: 'suite' }).record, base_version: 1, base_op_uuid: 'o-cree' });
+    expect(r).toMatchObject({ ok: true });
+    expect(r.horsLigne).toBeUndefined();
+    // The later change names the version and the operation it was made from.
+    expect(srv.envois.map((e) => [e.corps.op_uuid, e.corps.base_version, e.corps.base_op_uuid])).toEqual([
+      ['o-cree', undefined, undefined],
+      ['o-modif', 1, 'o-cree'],
+    ]);
+    expect(await ops('kofi')).toEqual([]);
+
+    // Out of reach: the new change waits behind the older one and says so.
+    const hors = serveur([]);
+    await file.enfiler('kofi', upsert('j6', 'o-a'));
+    const s2 = await ouverte(hors.requete);
+    const r2 = await s2.envoyerMutation({ type: 'upsert', table: T, record: upsert('j6', 'o-b').record, base_version: 1 });
+    expect(r2).toMatchObject({ ok: true, horsLigne: true });
+    expect(hors.envois.map((e) => e.corps.op_uuid)).toEqual(['o-a']);
+    expect(await ops('kofi')).toEqual(['o-a', 'o-b']);
+  });
+
+  it("keeping the local version after the master moved again asks again with the master's newer version", async () => {
+    const v4 = fiche('a', { version_enregistrement: 4, op_uuid: 'op-v4', x: 'maître 4' });
+    const v5 = fiche('a', { version_enregistrement: 5, op_uuid: 'op-v5', x: 'maître 5' });
+    const srv = serveur([() => json(409, { current: v4 }), () => json(409, { current: v5 })]);
+    const s = await ouverte(srv.requete);
+    await s.envoyerMutation({ type: 'upsert', table: T, record: upsert('a', 'o1', { x: 'moi' }).record, base_version: 3 });
+    const [conflit] = conflitsEnAttente();
+    await s.reglerConflit(conflit, 'local');
+    expect(srv.envois[1].corps).toMatchObject({ force: false, base_version: 4, base_op_uuid: 'op-v4' });
+    // One conflict for the record, now against v5.
+    expect(conflitsEnAttente()).toEqual([expect.objectContaining({ id: 'a', local: expect.objectContaining({ x: 'moi' }), distant: expect.objectContaining({ x: 'maître 5' }) })]);
   });
 });
 

@@ -252,9 +252,11 @@ export class SessionCollaborateur {
             table: mutation.table,
             record: mutation.record,
             ...(mutation.base_version > 0 ? { base_version: mutation.base_version } : {}),
+            ...(mutation.base_version > 0 && mutation.base_op_uuid ? { base_op_uuid: mutation.base_op_uuid } : {}),
             cree_le,
           }
         : { op_uuid: nouvelUuid(), type: 'delete', table: mutation.table, id: mutation.id, cree_le };
+    if (await this.fileOccupee(auteur)) return this.envoyerApresFile(auteur, m);
     const issue = issueEnvoi(await this.envoyer(m, false, token));
     if (this.etat.token !== token) return { ok: false, message: T.sessionNonActive };
     switch (issue.genre) {
@@ -290,6 +292,34 @@ export class SessionCollaborateur {
         return { ok: false, message: issue.erreur || T.refusEnvoi };
     }
   };
+
+  /** The account's queue holds changes (or cannot be read): a new change must not overtake them. */
+  private async fileOccupee(auteur: string): Promise<boolean> {
+    if (this.rejeuEnCours) return true;
+    try {
+      return (await this.file.enAttente(auteur)).length > 0;
+    } catch {
+      return this.fileCourante.length > 0;
+    }
+  }
+
+  /**
+   * A change made while earlier ones of the account still wait: it joins the end of the queue
+   * and goes with them, in order, so that it never reaches the owner's device before a change
+   * it was built on.
+   */
+  private async envoyerApresFile(auteur: string, m: MutationWifi): Promise<ReponseMutation> {
+    try {
+      await this.file.enfiler(auteur, m);
+    } catch {
+      return { ok: false, message: T.fileIndisponible };
+    }
+    await this.rejouerFileHorsLigne();
+    await this.relireFile();
+    const record = m.type === 'upsert' ? m.record : null;
+    if (this.fileCourante.some((x) => x.op_uuid === m.op_uuid)) return { ok: true, horsLigne: true, message: T.horsLigneEnvoi, record };
+    return { ok: true, record };
+  }
 
   /**
    * Sends the signed-in account's waiting changes in order; other accounts' changes are never
@@ -364,9 +394,12 @@ export class SessionCollaborateur {
   }
 
   /**
-   * The collaborator settled a Wi-Fi conflict. Keeping the local version sends it with `force`;
-   * either way the record's queued changes leave the queue and the owner's data is pulled again.
-   * A forced send that finds the owner's device out of reach is queued rather than lost.
+   * The collaborator settled a Wi-Fi conflict. Keeping the local version sends it on the version
+   * the dialog showed: when the owner's record moved again since, the owner's device answers
+   * with another conflict, which takes this one's place, rather than the local version being
+   * written over a version nobody compared. Either way the record's queued changes leave the
+   * queue and the owner's data is pulled again. A send that finds the owner's device out of
+   * reach is queued rather than lost.
    */
   async reglerConflit(conflit: Conflit, choix: ChoixConflitWifi): Promise<void> {
     const token = this.etat.token;
@@ -380,10 +413,18 @@ export class SessionCollaborateur {
         table: conflit.table,
         record: conflit.local,
         base_version: Number(conflit.distant.version_enregistrement) || 0,
+        ...(typeof conflit.distant.op_uuid === 'string' && conflit.distant.op_uuid !== '' ? { base_op_uuid: conflit.distant.op_uuid } : {}),
         cree_le: new Date().toISOString(),
       };
-      const issue = issueEnvoi(await this.envoyer(m, true, token));
+      const issue = issueEnvoi(await this.envoyer(m, false, token));
+      if (this.etat.token !== token) return;
       if (issue.genre === 'horsLigne' || issue.genre === 'passager') renvoi = m;
+      if (issue.genre === 'session') {
+        this.terminer(issue.erreur || T.sessionFinieEnvoi);
+        return;
+      }
+      const autre = issue.genre === 'conflit' ? conflitWifi(m, issue.courant) : null;
+      if (autre) ajouterConflits([autre]);
     }
     await this.file.retirerPourFiche(auteur, conflit.table, conflit.id);
     if (renvoi) await this.file.enfiler(auteur, renvoi);
