@@ -96,10 +96,12 @@ if [ $run_tests = 1 ]; then
   # Wine's helper processes hold ctest's output pipes for seconds after each test unless
   # the wine server and the prefix are up before the first one.
   if [ ! -f "$WINEPREFIX/system.reg" ]; then WINEARCH=win64 wineboot -i >/dev/null 2>&1 || true; fi
-  wineserver -p
+  wineserver -p 2>/dev/null || true  # already running after wineboot: that is fine
   wine cmd /c exit >/dev/null 2>&1 || true
   status=0
-  ctest --test-dir "$BUILD_DIR" --output-on-failure -j 2 || status=$?
+  # One test at a time: several server tests at once under one wine server have been seen
+  # to lose an answer, which no run on Linux or alone under wine does.
+  ctest --test-dir "$BUILD_DIR" --output-on-failure -j 1 || status=$?
   wineserver -k || true
   exit $status
 fi
