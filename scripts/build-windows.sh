@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Cross-builds the host for 64-bit Windows on Debian with mingw-w64: the host libraries,
-# the LAN benchmark server and every C++ test as .exe files.
+# Cross-builds the host for 64-bit Windows on Debian with mingw-w64: the program
+# (mavelo-civora.exe), the LAN benchmark server and every C++ test as .exe files.
 #   scripts/build-windows.sh          set up, build the libraries it needs, then the host
 #   scripts/build-windows.sh --test   the same, then every C++ test under wine
 # The build goes to $WINDOWS_BUILD_DIR (default build-windows); the libraries Debian does

@@ -15,7 +15,7 @@ packages=(
   libcurl4-openssl-dev libicu-dev xdg-utils
 )
 windows_packages=(
-  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 googletest dpkg-dev xz-utils
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 googletest dpkg-dev xz-utils nsis
 )
 if [ "$purpose" = "windows" ]; then
   packages+=("${windows_packages[@]}")

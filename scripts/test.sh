@@ -38,11 +38,11 @@ build() { BUILD_DIR=$BUILD_DIR scripts/build.sh; }
 clang_format() { cpp_sources | xargs clang-format --dry-run --Werror; }
 clang_tidy() { tidy_sources | xargs -P 2 -n 4 clang-tidy -p "$BUILD_DIR" --quiet; }
 ctest_run() { ctest --test-dir "$BUILD_DIR" --output-on-failure -j 2; }
-# The host built for Windows: every C++ test under wine, and the sharing server under wine
-# answering a Linux client.
+# The host built for Windows: every C++ test under wine, the sharing server under wine
+# answering a Linux client, and the installer's silent install and uninstall.
 windows() {
   MAVELO_SKIP_SETUP=1 MAVELO_UI_BUILT=1 scripts/build-windows.sh --test &&
-    scripts/test-windows-server.sh
+    scripts/test-windows-server.sh && scripts/test-windows-installer.sh
 }
 fuzz() {
   if [ -x scripts/fuzz-lan.sh ]; then scripts/fuzz-lan.sh "$FUZZ_SECONDS"; else echo "no fuzz target"; fi

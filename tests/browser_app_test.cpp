@@ -13,6 +13,7 @@
 #include "message_framing.h"
 #include "page_script.h"
 #include "support/asset_fixture.h"
+#include "utf8_text.h"
 
 namespace mavelo::platform::browser_app {
 namespace {
@@ -68,6 +69,12 @@ TEST(BrowserCommandLine, PrivateProfileAppWindowAndPipeOnly) {
     EXPECT_EQ(a.find("remote-debugging-port"), std::string::npos) << a;
     EXPECT_EQ(a.find("remote-allow-origins"), std::string::npos) << a;
   }
+  // A profile under a user name outside the system's code page reaches the browser whole.
+  launch.profile_dir = path_from_utf8("C:/Users/Zoë-李/AppData/Local/MAVELO/navigateur/profil");
+  const auto wide_profile = browser_arguments(launch);
+  EXPECT_EQ(wide_profile.front(),
+            "--user-data-dir=C:/Users/Zoë-李/AppData/Local/MAVELO/navigateur/profil");
+
   launch.window_class.clear();
   const auto without_class = browser_arguments(launch);
   EXPECT_TRUE(std::none_of(without_class.begin(), without_class.end(),

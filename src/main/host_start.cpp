@@ -41,6 +41,11 @@ bool wants_browser_window(int argc, char** argv) {
 }  // namespace
 
 int run_host(int argc, char** argv, const HostSeams& seams) {
+  // A command-line check that opens nothing: the installer's test and support use it.
+  if (has_argument(argc, argv, "--version")) {
+    std::cout << identity::kProductName << ' ' << identity::kVersion << '\n' << std::flush;
+    return std::cout ? EXIT_SUCCESS : EXIT_FAILURE;
+  }
   try {
     // 1. Sharing state and its running flag, alive for the whole process.
     auto sharing = std::make_shared<lan::SharedHostState>();

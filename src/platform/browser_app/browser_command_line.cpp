@@ -1,5 +1,7 @@
 #include "browser_command_line.h"
 
+#include "utf8_text.h"
+
 namespace mavelo::platform::browser_app {
 
 std::string file_url(std::string_view generic_path) {
@@ -30,7 +32,7 @@ std::string waiting_page(const std::string& title) {
 
 std::vector<std::string> browser_arguments(const BrowserLaunch& launch) {
   std::vector<std::string> args{
-      "--user-data-dir=" + launch.profile_dir.string(),
+      "--user-data-dir=" + utf8_from_path(launch.profile_dir),
       "--app=" + launch.start_url,
       "--window-size=" + std::to_string(launch.width) + "," + std::to_string(launch.height),
       "--no-first-run",

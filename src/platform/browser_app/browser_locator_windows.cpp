@@ -3,9 +3,10 @@
 #include <windows.h>
 
 #include <array>
+#include <iostream>
 
 #include "browser_locator.h"
-#include "windows_text.h"
+#include "wide_text.h"
 
 namespace mavelo::platform::browser_app {
 
@@ -41,11 +42,13 @@ std::optional<std::filesystem::path> find_browser() {
 }
 
 void report_missing_browser() {
-  const std::wstring text = to_wide(
+  const std::string text =
       "MAVELO Civora Pro s'affiche dans Microsoft Edge, qui est introuvable sur cet ordinateur.\n\n"
       "Installez Microsoft Edge (ou Google Chrome), puis relancez MAVELO Civora Pro. "
-      "Vos données sont intactes.");
-  MessageBoxW(nullptr, text.c_str(), L"MAVELO Civora Pro", MB_OK | MB_ICONERROR);
+      "Vos données sont intactes.";
+  // Also on the error stream, for a start from a console or a script.
+  std::cerr << text << '\n' << std::flush;
+  MessageBoxW(nullptr, wide_from_utf8(text).c_str(), L"MAVELO Civora Pro", MB_OK | MB_ICONERROR);
 }
 
 bool platform_uses_window_class() {

@@ -8,10 +8,12 @@
 #include <array>
 #include <cstdint>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
 #include "browser_process.h"
-#include "windows_text.h"
+#include "error_text.h"
+#include "wide_text.h"
 
 namespace mavelo::platform::browser_app {
 
@@ -45,7 +47,9 @@ class Handle {
 };
 
 [[noreturn]] void fail(const char* what) {
-  throw std::runtime_error(std::string(what) + " : " + system_error_text(GetLastError()));
+  throw std::runtime_error(
+      std::string(what) + " : " +
+      error_text(std::error_code(static_cast<int>(GetLastError()), std::system_category())));
 }
 
 // One argument quoted the way the C runtime and CommandLineToArgvW read it back.
@@ -141,10 +145,9 @@ std::unique_ptr<BrowserProcess> BrowserProcess::start(const std::filesystem::pat
   SetHandleInformation(host_read.get(), HANDLE_FLAG_INHERIT, 0);
 
   std::wstring command_line = quote_argument(program.wstring());
-  for (const auto& a : args) command_line += L" " + quote_argument(to_wide(a));
-  command_line +=
-      L" " +
-      quote_argument(to_wide("--remote-debugging-io-pipes=" + handle_value(child_read.get()) + "," +
+  for (const auto& a : args) command_line += L" " + quote_argument(wide_from_utf8(a));
+  command_line += L" " + quote_argument(wide_from_utf8(
+                             "--remote-debugging-io-pipes=" + handle_value(child_read.get()) + "," +
                              handle_value(child_write.get())));
 
   SIZE_T list_size = 0;

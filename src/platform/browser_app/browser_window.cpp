@@ -27,6 +27,7 @@
 #include "page_script.h"
 #include "paths.h"
 #include "single_instance.h"
+#include "utf8_text.h"
 
 namespace mavelo::platform::browser_app {
 
@@ -35,7 +36,7 @@ namespace {
 // Protocol messages nest a few levels around what the page sends.
 constexpr std::size_t kMaxMessageDepth = 2 * lan::kMaxDocumentDepth;
 
-class BrowserWindow {
+class BrowserWindow : public std::enable_shared_from_this<BrowserWindow> {
  public:
   BrowserWindow(const AppContext& context, const CommandRegistry& commands, WorkerPool& workers,
                 const WindowOptions& options)
@@ -198,8 +199,11 @@ class BrowserWindow {
     const auto page_call = parse_page_call(params.value("payload", ""));
     if (!page_call) return;
 
-    auto reply = [this, session, context_id, id = page_call->id](const CommandResult& result) {
-      call(
+    // A background command may finish after the window has gone: it holds the window, whose
+    // pipe is closed by then, so its answer is dropped.
+    auto reply = [self = shared_from_this(), session, context_id,
+                  id = page_call->id](const CommandResult& result) {
+      self->call(
           "Runtime.evaluate",
           Json{{"expression", reply_expression(id, page_reply(result))}, {"contextId", context_id}},
           session);
@@ -400,7 +404,7 @@ int run_browser_window(const AppContext& context, const CommandRegistry& command
   {
     std::ofstream out(waiting, std::ios::binary | std::ios::trunc);
     out << waiting_page(context.window.title);
-    if (!out.flush()) throw std::runtime_error("écriture impossible : " + waiting.string());
+    if (!out.flush()) throw std::runtime_error("écriture impossible : " + utf8_from_path(waiting));
   }
   BrowserLaunch launch;
   launch.profile_dir = base / "profil";

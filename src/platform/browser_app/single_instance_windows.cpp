@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <cwctype>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
+#include "error_text.h"
 #include "single_instance.h"
-#include "windows_text.h"
+#include "wide_text.h"
 
 namespace mavelo::platform::browser_app {
 
@@ -61,8 +63,9 @@ std::unique_ptr<SingleInstance> SingleInstance::acquire(const std::filesystem::p
   const std::wstring wake_name = object_name(dir, L"reveil");
   HANDLE mutex = CreateMutexW(nullptr, FALSE, object_name(dir, L"fenetre").c_str());
   if (mutex == nullptr) {
-    throw std::runtime_error("verrou de l'application impossible : " +
-                             system_error_text(GetLastError()));
+    throw std::runtime_error(
+        "verrou de l'application impossible : " +
+        error_text(std::error_code(static_cast<int>(GetLastError()), std::system_category())));
   }
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     CloseHandle(mutex);
@@ -79,7 +82,9 @@ std::unique_ptr<SingleInstance> SingleInstance::acquire(const std::filesystem::p
   if (wake == nullptr) {
     const DWORD error = GetLastError();
     CloseHandle(mutex);
-    throw std::runtime_error("verrou de l'application impossible : " + system_error_text(error));
+    throw std::runtime_error(
+        "verrou de l'application impossible : " +
+        error_text(std::error_code(static_cast<int>(error), std::system_category())));
   }
   return std::make_unique<WindowsInstance>(mutex, wake, std::move(on_wake));
 }
