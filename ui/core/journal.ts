@@ -2,6 +2,7 @@
 import { nouvelUuid } from './aleatoire';
 import { base, type EntreeJournal } from './base';
 import { sha256Hex, sha256HexSync } from './empreinte';
+import { finPhase } from './phases';
 
 export type { EntreeJournal };
 
@@ -106,13 +107,17 @@ export async function ajouterEntreesJournal(nouvelles: readonly NouvelleEntree[]
   const db = base();
   return db.transaction('rw', db.journal, async () => {
     if (nouvelles.length === 0) return [];
+    let t = performance.now();
     let precedent = (await dernierMaillon())?.hash_courant ?? HASH_INITIAL;
+    t = finPhase('lot:journal-maillon', t);
     const entrees = nouvelles.map((n) => {
       const entree = entreeChainee(precedent, n);
       precedent = entree.hash_courant;
       return entree;
     });
+    t = finPhase('lot:journal-empreintes', t);
     await db.journal.bulkAdd(entrees);
+    finPhase('lot:journal-ecriture', t);
     return entrees;
   });
 }
