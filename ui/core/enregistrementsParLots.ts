@@ -7,6 +7,7 @@ import type { Acteur, Fiche, ValeursFiche } from './fiche';
 import { ajouterEntreesJournal, type NouvelleEntree } from './journal';
 import { finPhase } from './phases';
 import { lireListeTombstones, retirerTombstones } from './tombstones';
+import { ecrireParPaquets, PAQUET_ECRITURE } from './tranches';
 import { texteDonne, versionSuivante } from './versionFiche';
 
 /**
@@ -75,7 +76,7 @@ export async function enregistrerFichesParLot(
         }),
       );
     }
-    ecritures.push(store.bulkPut(ecrites));
+    ecritures.push(ecrireParPaquets(ecrites, PAQUET_ECRITURE, (paquet) => store.bulkPut(paquet)));
     await Promise.all(ecritures);
     t = finPhase('lot:ecritures', t);
     return resultat;

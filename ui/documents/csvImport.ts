@@ -36,14 +36,14 @@ const TRANCHE_MS = 40;
 /** Rows in one batch (one transaction): the first batch, and the bounds the size moves within. */
 const LOT_INITIAL = 250;
 const LOT_MIN = 25;
-const LOT_MAX = 500;
+const LOT_MAX = 1000;
 /**
- * The time a batch's save should take. Most of it is spent waiting for the database; its
- * synchronous parts (records built, digests, copies into the store) are a fraction of it and grow
- * with its size: a slower batch halves the next one, a quick one lets it grow, so that the page
- * keeps answering on a slow or busy PC while each transaction's fixed cost is paid seldom.
+ * The time a batch's save should take: a transaction's fixed cost is paid seldom while "Annuler"
+ * still acts soon. Its copies into the store go by packets, one task each, so that the page keeps
+ * answering whatever the batch's size; a slower batch halves the next one, a quick one lets it
+ * grow.
  */
-const LOT_CIBLE_MS = 200;
+const LOT_CIBLE_MS = 250;
 
 export function tailleLotSuivante(taille: number, dureeMs: number): number {
   if (dureeMs > 2 * LOT_CIBLE_MS) return Math.max(LOT_MIN, Math.floor(taille / 2));
