@@ -32,7 +32,7 @@ export interface BilanImport {
 }
 
 /** Longest stretch of reading rows before a batch is saved. */
-const TRANCHE_MS = 40;
+const TRANCHE_MS = 20;
 /** Rows in one batch (one transaction): the first batch, and the bounds the size moves within. */
 const LOT_INITIAL = 250;
 const LOT_MIN = 25;
