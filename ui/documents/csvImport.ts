@@ -36,14 +36,14 @@ const TRANCHE_MS = 20;
 /** Rows in one batch (one transaction): the first batch, and the bounds the size moves within. */
 const LOT_INITIAL = 250;
 const LOT_MIN = 25;
-const LOT_MAX = 1000;
+const LOT_MAX = 500;
 /**
  * The time a batch's save should take: a transaction's fixed cost is paid seldom while "Annuler"
  * still acts soon. Its copies into the store go by packets, one task each, so that the page keeps
  * answering whatever the batch's size; a slower batch halves the next one, a quick one lets it
  * grow.
  */
-const LOT_CIBLE_MS = 250;
+const LOT_CIBLE_MS = 200;
 
 export function tailleLotSuivante(taille: number, dureeMs: number): number {
   if (dureeMs > 2 * LOT_CIBLE_MS) return Math.max(LOT_MIN, Math.floor(taille / 2));
