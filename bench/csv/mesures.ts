@@ -47,6 +47,21 @@ async function ouvrirModule(page: Page): Promise<void> {
   await page.locator('.mavelo-etat-liste', { hasText: 'Chargement' }).waitFor({ state: 'detached' });
 }
 
+// Sums the import's named phases as the page marks them (count and total milliseconds each).
+const SUIVRE_PHASES = () => {
+  const w = window as unknown as { phases: Record<string, { n: number; ms: number; max: number }> };
+  w.phases = {};
+  new PerformanceObserver((liste) => {
+    for (const e of liste.getEntries()) {
+      if (!e.name.startsWith('import:') && !e.name.startsWith('lot:')) continue;
+      const p = (w.phases[e.name] ??= { n: 0, ms: 0, max: 0 });
+      p.n++;
+      p.ms += e.duration;
+      p.max = Math.max(p.max, e.duration);
+    }
+  }).observe({ type: 'measure' });
+};
+
 // Counts the full reads of each store (a list reload reads its store whole).
 const COMPTER_LECTURES = () => {
   const w = window as unknown as { lecturesCompletes: Record<string, number> };
@@ -89,6 +104,7 @@ it(`CSV: export and import of ${N} records`, async () => {
 
     const cible = await ouvrirConnecte(browser, server.url, DESKTOP);
     await cible.page.addInitScript(COMPTER_LECTURES);
+    await cible.page.addInitScript(SUIVRE_PHASES);
     await cible.page.reload();
     await cible.page.waitForSelector('.mavelo-shell');
     await ouvrirModule(cible.page);
@@ -125,11 +141,35 @@ it(`CSV: export and import of ${N} records`, async () => {
       cible.page.waitForEvent('filechooser'),
       cible.page.getByRole('button', { name: 'Importer CSV' }).click(),
     ]);
+    // MAVELO_BENCH_CSV_PROFIL=1: the page's JavaScript profile during the import, top functions by own time.
+    const profil = process.env.MAVELO_BENCH_CSV_PROFIL ? await cible.context.newCDPSession(cible.page) : null;
+    if (profil) {
+      await profil.send('Profiler.enable');
+      await profil.send('Profiler.setSamplingInterval', { interval: 500 });
+      await profil.send('Profiler.start');
+    }
     const t1 = Date.now();
     await choix.setFiles(chemin);
     await cible.page.locator('.mavelo-progression-csv').waitFor();
     await cible.page.getByRole('status').filter({ hasText: `${N} ligne(s) importée(s) depuis le fichier CSV.` }).waitFor({ timeout: 15 * 60 * 1000 });
     const dureeImport = Date.now() - t1;
+    if (profil) {
+      const { profile } = await profil.send('Profiler.stop');
+      const propre = new Map<string, number>();
+      const pas = new Map<number, number>();
+      profile.timeDeltas?.forEach((d, i) => pas.set(profile.samples![i], (pas.get(profile.samples![i]) ?? 0) + d));
+      for (const n of profile.nodes) {
+        const f = n.callFrame;
+        const cle = `${f.functionName || '(anonymous)'} ${f.url.split('/').pop()}:${f.lineNumber}`;
+        propre.set(cle, (propre.get(cle) ?? 0) + (pas.get(n.id) ?? 0) / 1000);
+      }
+      const total = [...propre.values()].reduce((a, b) => a + b, 0);
+      lignes.push(`profile: ${(total / 1000).toFixed(1)} s sampled; own time by function:`);
+      for (const [cle, ms] of [...propre].sort((a, b) => b[1] - a[1]).slice(0, 30)) lignes.push(`  ${ms.toFixed(0).padStart(7)} ms  ${cle}`);
+    }
+    const phases = await cible.page.evaluate(
+      () => (window as unknown as { phases: Record<string, { n: number; ms: number; max: number }> }).phases,
+    );
     const suivi = await cible.page.evaluate(() => {
       const w = window as unknown as { suivi: { images: number; pire: number; progres: Set<string>; taches: number[] }; lecturesCompletes: Record<string, number> };
       return { images: w.suivi.images, pire: w.suivi.pire, progres: [...w.suivi.progres], lectures: w.lecturesCompletes, taches: w.suivi.taches };
@@ -140,6 +180,13 @@ it(`CSV: export and import of ${N} records`, async () => {
         ` | main-thread tasks over 50 ms: ${suivi.taches.length}, the longest ${[...suivi.taches].sort((x, y) => y - x).slice(0, 5).map((d) => d.toFixed(0)).join(', ')} ms` +
         ` | ${suivi.progres.length} progress texts seen (last "${suivi.progres.at(-1) ?? ''}") | full reads of the module's store during the import: ${lecturesModule}`,
     );
+    // Where the time went: the import's loop (rows read, batch saved, pause for the page, the
+    // list's reload at the end), then the parts of each batch's save.
+    for (const [nom, p] of Object.entries(phases).sort(([a], [b]) => (a < b ? -1 : 1))) {
+      lignes.push(
+        `  ${nom.padEnd(24)} ${(p.ms / 1000).toFixed(2).padStart(7)} s  ×${String(p.n).padStart(5)}  mean ${(p.ms / p.n).toFixed(1).padStart(6)} ms  max ${p.max.toFixed(0).padStart(5)} ms`,
+      );
+    }
     await cible.context.close();
   } finally {
     await browser.close();

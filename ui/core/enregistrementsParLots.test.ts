@@ -51,6 +51,9 @@ describe('batch save', () => {
     await expect(enregistrerFichesParLot(T, [{ code_piece: 'A' }], lecteur)).rejects.toThrow();
     const avecErreur = [{ code_piece: 'A' }, { code_piece: 'B', impossible: () => 1 }, { code_piece: 'C' }];
     await expect(enregistrerFichesParLot(T, avecErreur, awa)).rejects.toThrow();
+    // A failure in a later packet of a long batch undoes the packets written before it.
+    const long = Array.from({ length: 350 }, (_, i) => (i === 260 ? { code_piece: 'Z', impossible: () => 1 } : { code_piece: `L${i}` }));
+    await expect(enregistrerFichesParLot(T, long, awa)).rejects.toThrow();
     expect(await base().tableModule(T).count()).toBe(0);
     expect(await journal()).toEqual([]);
     expect(await enregistrerLotDepuisEcran({ table: T, fiches: avecErreur, acteur: awa })).toBe(2);

@@ -5,7 +5,9 @@ import { base, CLE_TOMBSTONES, verifierTableModule } from './base';
 import { exigerEcriture } from './droits';
 import type { Acteur, Fiche, ValeursFiche } from './fiche';
 import { ajouterEntreesJournal, type NouvelleEntree } from './journal';
+import { finPhase } from './phases';
 import { lireListeTombstones, retirerTombstones } from './tombstones';
+import { ecrireParPaquets, PAQUET_ECRITURE } from './tranches';
 import { texteDonne, versionSuivante } from './versionFiche';
 
 /**
@@ -30,13 +32,16 @@ export async function enregistrerFichesParLot(
     const donne = texteDonne(partiel.id);
     return { partiel, id: donne ?? nouvelUuid(), donne: donne !== undefined, opUuid: texteDonne(partiel.op_uuid) ?? nouvelUuid() };
   });
-  return db.transaction('rw', [store, db.journal, db.meta], async () => {
+  let t = performance.now();
+  const resultatLot = await db.transaction('rw', [store, db.journal, db.meta], async () => {
+    t = finPhase('lot:ouverture', t);
     // The latest state of each id: what is stored, then what this batch wrote before. Only the
     // ids the caller gave are looked up; a new random one names no stored record.
     const courantes = new Map<string, Fiche | undefined>();
     const ids = [...new Set(demandes.filter((d) => d.donne).map((d) => d.id))];
     const stockees = ids.length > 0 ? await store.bulkGet(ids) : [];
     ids.forEach((id, i) => courantes.set(id, stockees[i]));
+    t = finPhase('lot:relecture', t);
     const resultat: Fiche[] = [];
     const ecrites: Fiche[] = [];
     const entrees: NouvelleEntree[] = [];
@@ -57,13 +62,25 @@ export async function enregistrerFichesParLot(
         details: `version=${fiche.version_enregistrement}`,
       });
     }
-    await store.bulkPut(ecrites);
+    t = finPhase('lot:versions', t);
+    // The requests are all queued before waiting on any: the journal's chain end is read (and
+    // the entries hashed) while the database is still writing the records.
+    const ecritures: Promise<unknown>[] = [];
     if (!formation && ecrites.length > 0) {
-      const liste = lireListeTombstones((await db.meta.get(CLE_TOMBSTONES))?.valeur);
-      const reste = retirerTombstones(liste, table, new Set(ecrites.map((f) => f.id)));
-      if (reste !== liste) await db.meta.put({ cle: CLE_TOMBSTONES, valeur: reste });
-      await ajouterEntreesJournal(entrees);
+      ecritures.push(ajouterEntreesJournal(entrees));
+      ecritures.push(
+        db.meta.get(CLE_TOMBSTONES).then(async (entree) => {
+          const liste = lireListeTombstones(entree?.valeur);
+          const reste = retirerTombstones(liste, table, new Set(ecrites.map((f) => f.id)));
+          if (reste !== liste) await db.meta.put({ cle: CLE_TOMBSTONES, valeur: reste });
+        }),
+      );
     }
+    ecritures.push(ecrireParPaquets(ecrites, PAQUET_ECRITURE, (paquet) => store.bulkPut(paquet)));
+    await Promise.all(ecritures);
+    t = finPhase('lot:ecritures', t);
     return resultat;
   });
+  finPhase('lot:validation', t);
+  return resultatLot;
 }

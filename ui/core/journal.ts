@@ -2,6 +2,8 @@
 import { nouvelUuid } from './aleatoire';
 import { base, type EntreeJournal } from './base';
 import { sha256Hex, sha256HexSync } from './empreinte';
+import { finPhase } from './phases';
+import { ecrireParPaquets, PAQUET_ECRITURE } from './tranches';
 
 export type { EntreeJournal };
 
@@ -106,13 +108,23 @@ export async function ajouterEntreesJournal(nouvelles: readonly NouvelleEntree[]
   const db = base();
   return db.transaction('rw', db.journal, async () => {
     if (nouvelles.length === 0) return [];
+    let t = performance.now();
     let precedent = (await dernierMaillon())?.hash_courant ?? HASH_INITIAL;
-    const entrees = nouvelles.map((n) => {
-      const entree = entreeChainee(precedent, n);
-      precedent = entree.hash_courant;
-      return entree;
+    t = finPhase('lot:journal-maillon', t);
+    // Each packet is chained and hashed when its turn to be written comes.
+    const entrees: EntreeJournal[] = [];
+    await ecrireParPaquets(nouvelles, PAQUET_ECRITURE, (paquet) => {
+      const debut = performance.now();
+      const chainees = paquet.map((n) => {
+        const entree = entreeChainee(precedent, n);
+        precedent = entree.hash_courant;
+        return entree;
+      });
+      entrees.push(...chainees);
+      finPhase('lot:journal-empreintes', debut);
+      return db.journal.bulkAdd(chainees);
     });
-    await db.journal.bulkAdd(entrees);
+    finPhase('lot:journal-ecriture', t);
     return entrees;
   });
 }

@@ -5,6 +5,7 @@ import type { ActionsDocumentsModule } from './actionsDocuments';
 import { messageExportCsv, nomFichierCsv, texteCsv, TYPE_MIME_CSV } from './csvExport';
 import { enregistrerLignes, messageBilanImport } from './csvImport';
 import { lireFichierCsv } from './csvLecture';
+import { finPhase, suivrePhases } from '../core/phases';
 
 export const actionsCsv: Required<Pick<ActionsDocumentsModule, 'exporterCsv' | 'importerCsv'>> = {
   async exporterCsv(ctx, fiches) {
@@ -26,9 +27,16 @@ export const actionsCsv: Required<Pick<ActionsDocumentsModule, 'exporterCsv' | '
     }
     // The previous message goes while the progress shows.
     ctx.message('');
-    const bilan = await enregistrerLignes(ctx.module, lecture.lignes, destination);
-    await destination.terminer?.();
-    ctx.message(messageBilanImport(bilan, lecture.lignes));
-    return bilan.enregistrees;
+    const phases = suivrePhases('import:', 'lot:');
+    try {
+      const bilan = await enregistrerLignes(ctx.module, lecture.lignes, destination);
+      const debutFin = performance.now();
+      await destination.terminer?.();
+      finPhase('import:fin', debutFin);
+      ctx.message(messageBilanImport(bilan, lecture.lignes));
+      return bilan.enregistrees;
+    } finally {
+      phases.fin();
+    }
   },
 };

@@ -4,6 +4,7 @@ import { CodesAutomatiques } from '../core/codesAutomatiques';
 import type { DescripteurModule } from '../core/catalogue';
 import type { ValeursFiche } from '../core/fiche';
 import { formaterNombreFrancais } from '../core/nombres';
+import { finPhase } from '../core/phases';
 import { messageColonnesIgnorees, type LignesCsv } from './csvLecture';
 
 export interface DestinationImport {
@@ -31,17 +32,18 @@ export interface BilanImport {
 }
 
 /** Longest stretch of reading rows before a batch is saved. */
-const TRANCHE_MS = 15;
+const TRANCHE_MS = 20;
 /** Rows in one batch (one transaction): the first batch, and the bounds the size moves within. */
-const LOT_INITIAL = 200;
+const LOT_INITIAL = 250;
 const LOT_MIN = 25;
-const LOT_MAX = 1000;
+const LOT_MAX = 500;
 /**
- * The time a batch's save should take. Its synchronous parts (records built, digests, copies
- * into the store) grow with its size: a slower batch halves the next one, a quick one lets it
- * grow, so that the page keeps answering on a slow or busy PC.
+ * The time a batch's save should take: a transaction's fixed cost is paid seldom while "Annuler"
+ * still acts soon. Its copies into the store go by packets, one task each, so that the page keeps
+ * answering whatever the batch's size; a slower batch halves the next one, a quick one lets it
+ * grow.
  */
-const LOT_CIBLE_MS = 60;
+const LOT_CIBLE_MS = 200;
 
 export function tailleLotSuivante(taille: number, dureeMs: number): number {
   if (dureeMs > 2 * LOT_CIBLE_MS) return Math.max(LOT_MIN, Math.floor(taille / 2));
@@ -100,15 +102,17 @@ export async function enregistrerLignes(
       lot.push(fiche);
       bilan.lues++;
     }
-    const debutSauvegarde = performance.now();
+    const debutSauvegarde = finPhase('import:lecture', debut);
     try {
       bilan.enregistrees += await destination.enregistrerLot(lot);
     } catch {
       // A batch whose save fails is not counted; the next ones go on.
     }
-    if (lot.length >= taille) taille = tailleLotSuivante(taille, performance.now() - debutSauvegarde);
+    const finSauvegarde = finPhase('import:sauvegarde', debutSauvegarde);
+    if (lot.length >= taille) taille = tailleLotSuivante(taille, finSauvegarde - debutSauvegarde);
     destination.progression?.(bilan.lues, total);
     await laisserLaMain();
+    finPhase('import:pause', finSauvegarde);
   }
   return bilan;
 }

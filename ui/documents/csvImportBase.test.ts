@@ -2,9 +2,11 @@ import Dexie from 'dexie';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { base, fermerBase, NOM_BASE } from '../core/base';
 import { moduleParTable } from '../core/catalogue';
+import { CodesAutomatiques } from '../core/codesAutomatiques';
 import { enregistrerLotDepuisEcran } from '../core/enregistrementLotEcran';
-import type { Acteur } from '../core/fiche';
-import { verifierChaineJournal } from '../core/journal';
+import type { Acteur, Fiche } from '../core/fiche';
+import { ordonnerChaine, verifierChaineJournal } from '../core/journal';
+import { enregistrerDepuisEcran } from '../core/mutations';
 import { enregistrerLignes } from './csvImport';
 import { lignesDepuisTexte } from './csvLecture';
 
@@ -38,6 +40,50 @@ describe('CSV import into the database', () => {
     expect(entrees.filter((e) => e.action === 'CREATION')).toHaveLength(1200);
     expect(new Set(entrees.map((e) => e.cible))).toEqual(new Set(fiches.map((f) => `${T}:${f.id}`)));
     expect(await verifierChaineJournal()).toEqual({ intact: true, total: 1200 });
+  });
+
+  it('stores the same records and journal entries as saving each row on its own', { timeout: 60_000 }, async () => {
+    // One clock for both runs: the automatic codes then follow the same sequence.
+    const maintenant = new Date(Date.UTC(2026, 4, 2, 9));
+    const texte = `Mairie, Zone ou Tiers;Montant prévu;Colonne inconnue\n${Array.from({ length: 700 }, (_, i) => `« tiers » ${i};${i % 3 === 0 ? 'x' : `1 ${i},5`};z`).join('\n')}`;
+    const lire = () => {
+      const lecture = lignesDepuisTexte(m5, texte, maintenant);
+      if (!lecture.ok) throw new Error(lecture.message);
+      return lecture.lignes;
+    };
+    // Everything but what is new on each save (ids, operations, times and the hashes over them).
+    const contenu = async () => {
+      const fiches = await base().tableModule(T).toArray();
+      const parId = new Map(fiches.map((f) => [f.id, f]));
+      const entrees = ordonnerChaine(await base().journal.orderBy('horodatage').toArray());
+      return entrees.map((e) => {
+        const fiche: Partial<Fiche> = { ...parId.get(e.cible.slice(T.length + 1)) };
+        expect(fiche.cree_le).toBe(fiche.modifie_le);
+        expect(Object.keys(e).sort()).toEqual(['action', 'cible', 'details', 'hash_courant', 'hash_precedent', 'horodatage', 'id', 'utilisateur']);
+        delete fiche.id;
+        delete fiche.op_uuid;
+        delete fiche.cree_le;
+        delete fiche.modifie_le;
+        return { fiche, action: e.action, utilisateur: e.utilisateur, details: e.details };
+      });
+    };
+
+    const bilan = await enregistrerLignes(m5, lire(), { enregistrerLot: (fiches) => enregistrerLotDepuisEcran({ table: T, fiches, acteur: awa }) });
+    expect(bilan).toMatchObject({ enregistrees: 700, illisibles: 234 });
+    expect(await verifierChaineJournal()).toEqual({ intact: true, total: 700 });
+    const parLots = await contenu();
+
+    fermerBase();
+    await Dexie.delete(NOM_BASE);
+    const lignes = lire();
+    const codes = new CodesAutomatiques(m5);
+    for (let i = 0; i < lignes.nombre; i++) {
+      expect((await enregistrerDepuisEcran({ table: T, fiche: lignes.ligne(i, codes).fiche, acteur: awa })).ok).toBe(true);
+    }
+    expect(await verifierChaineJournal()).toEqual({ intact: true, total: 700 });
+    const uneParUne = await contenu();
+    expect(parLots).toHaveLength(700);
+    expect(parLots).toEqual(uneParUne);
   });
 
   it('stopped after the first batch, keeps exactly what was saved, journalled and chained', { timeout: 60_000 }, async () => {
