@@ -58,6 +58,9 @@ interface DemandeSuppression {
   libelle: string;
 }
 
+/** Rows read ahead of the whole list: more than a tall window shows. */
+const PREMIERES_LIGNES = 60;
+
 const largeurFenetre = (): number => (typeof window === 'undefined' ? 1024 : window.innerWidth || 1024);
 
 export function EcranModule(props: ProprietesEcranModuleComplet) {
@@ -85,6 +88,9 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
   const [sousVue, setSousVue] = useState<SousVueModule>('liste');
   const [fiches, setFiches] = useState<Fiche[]>([]);
   const [chargement, setChargement] = useState(true);
+  /** The first rows of the list in its default order, shown while the whole list is read. */
+  const [premieres, setPremieres] = useState<Fiche[] | null>(null);
+  const lectureEnCours = useRef(0);
   const [recherche, setRecherche] = useState('');
   const [filtre, setFiltre] = useState(FILTRE_TOUS);
   const [tri, setTri] = useState<TriEntete['tri']>(null);
@@ -134,6 +140,8 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
   const charger = async (): Promise<Fiche[]> => {
     try {
       const liste = await operations.charger(module);
+      lectureEnCours.current++;
+      setPremieres(null);
       setFiches(liste);
       return liste;
     } catch (e) {
@@ -169,7 +177,24 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
     setOrientations(lireOrientations());
     setChargement(true);
     setFiches([]);
+    setPremieres(null);
     scrollAttendu.current = vue.scrollY;
+    // The list as left in its default order: its first screen is read apart, and shown before
+    // the whole list when it comes first.
+    const ordreParDefaut =
+      vue.recherche === '' &&
+      vue.filtreStatut === FILTRE_TOUS &&
+      vue.triColonne === module.triDefaut.colonne &&
+      vue.triSens === module.triDefaut.sens;
+    const lecture = ++lectureEnCours.current;
+    if (ordreParDefaut && operations.premieres) {
+      operations.premieres(module, PREMIERES_LIGNES).then(
+        (p) => {
+          if (p && lectureEnCours.current === lecture) setPremieres(p);
+        },
+        () => undefined,
+      );
+    }
     void charger();
   }, [module.id, formation, operations]);
 
@@ -451,6 +476,8 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
   // search or filter has hidden since.
   const selectionnees = useMemo(() => selectionVisible(selection, listees), [selection, listees]);
   const titreSelection = `${module.nom} — Sélection (${selectionnees.length})`;
+  // While the whole list is read, its first rows in the default order when they came first.
+  const lignes = chargement ? premieres ?? [] : listees;
   const videTotal = !chargement && fiches.length === 0;
   const aucunResultat = !chargement && fiches.length > 0 && listees.length === 0;
 
@@ -734,7 +761,7 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
           surReinitialiser={() => setReglages(reinitialiserReglagesTableau(module.id))}
         />
       )}
-      {chargement ? (
+      {chargement && lignes.length === 0 ? (
         <p class="mavelo-etat-liste">Chargement des données locales...</p>
       ) : videTotal ? (
         <div class="mavelo-etat-liste">
@@ -755,20 +782,20 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
       ) : etroit && !modeAlignement ? (
         <ListeTelephone
           module={module}
-          fiches={listees}
+          fiches={lignes}
           devise={devise}
           selection={selection}
           tri={tri}
           surTri={trierPar}
           surSelection={(id) => setSelection((s) => basculerSelection(s, id))}
-          surToutSelectionner={() => setSelection((s) => basculerToutSelectionner(s, listees))}
+          surToutSelectionner={() => setSelection((s) => basculerToutSelectionner(s, lignes))}
           surOuvrir={ouvrirFiche}
           surActions={setActionsLigne}
         />
       ) : (
         <ListeLarge
           module={module}
-          fiches={listees}
+          fiches={lignes}
           devise={devise}
           selection={selection}
           tri={tri}
@@ -778,7 +805,7 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
           peutEcrire={droits.peutEcrire}
           surTri={trierPar}
           surSelection={(id) => setSelection((s) => basculerSelection(s, id))}
-          surToutSelectionner={() => setSelection((s) => basculerToutSelectionner(s, listees))}
+          surToutSelectionner={() => setSelection((s) => basculerToutSelectionner(s, lignes))}
           surCible={viserCellule}
           surOuvrir={ouvrirFiche}
           surModifier={ouvrirEdition}
