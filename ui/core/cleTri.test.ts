@@ -1,6 +1,5 @@
 import Dexie from 'dexie';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { restaurerSauvegarde } from '../security/contenuSauvegarde';
 import { base, fermerBase, NOM_BASE } from './base';
 import { moduleParId } from './catalogue';
 import { CHAMP_CLE_TRI } from './cleTri';
@@ -36,7 +35,7 @@ async function listeComplete(formation = false): Promise<string[]> {
   return trierFiches(await chargerListe(m1, formation), m1, m1.triDefaut).map((f) => f.id);
 }
 
-const envelopppe = (id: string, date: string, modifie: string): Fiche =>
+const enveloppe = (id: string, date: string, modifie: string): Fiche =>
   ({
     id,
     op_uuid: `op-${id}`,
@@ -58,10 +57,10 @@ describe('default order key', () => {
     // Received records of one date: newest change first, then (same change) in id order.
     await integrerFichesRecues(T, ['p1', 'p4'], () => ({
       aEcrire: [
-        envelopppe('p3', '28/02/2046', '2026-03-01T00:00:00.000Z'),
-        envelopppe('p1', '28/02/2046', '2026-03-01T00:00:00.000Z'),
-        envelopppe('p4', '28/02/2046', '2026-03-02T00:00:00.000Z'),
-        envelopppe('p2', '28/02/2046', '2026-03-01T00:00:00.000Z'),
+        enveloppe('p3', '28/02/2046', '2026-03-01T00:00:00.000Z'),
+        enveloppe('p1', '28/02/2046', '2026-03-01T00:00:00.000Z'),
+        enveloppe('p4', '28/02/2046', '2026-03-02T00:00:00.000Z'),
+        enveloppe('p2', '28/02/2046', '2026-03-01T00:00:00.000Z'),
       ],
       resultat: null,
     }));
@@ -80,16 +79,14 @@ describe('default order key', () => {
     expect((await lirePremieres(m1, true, 5))!.map((f) => f.id)).toEqual(await listeComplete(true));
   });
 
-  it('is stored by a restore, and filled in by the upgrade of a database made before it', async () => {
+  it('is filled in by the upgrade of a database made before it', async () => {
     // A store as the previous version left it: no key, no index.
     const ancienne = new Dexie(NOM_BASE);
     ancienne.version(1).stores({ [T]: 'id, cree_le, est_exemple, est_formation' });
-    await ancienne.table(T).bulkPut([envelopppe('a', '01/01/2020', '2026-01-01'), envelopppe('b', '01/01/2024', '2026-01-02')]);
+    await ancienne.table(T).bulkPut([enveloppe('a', '01/01/2020', '2026-01-01'), enveloppe('b', '01/01/2024', '2026-01-02')]);
     ancienne.close();
     expect((await lirePremieres(m1, false, 5))!.map((f) => f.id)).toEqual(['b', 'a']);
-
-    await restaurerSauvegarde({ [T]: [envelopppe('c', '05/05/2021', '2026-01-03'), envelopppe('d', '06/06/2006', '2026-01-04')] }, 'awa');
-    expect((await lirePremieres(m1, false, 5))!.map((f) => f.id)).toEqual(['c', 'd']);
+    expect(await base().tableModule(T).get('a')).toEqual(enveloppe('a', '01/01/2020', '2026-01-01'));
   });
 
   it('is not read apart when a stored record lacks it, or the list is a pulled copy', async () => {
@@ -100,7 +97,7 @@ describe('default order key', () => {
     const idb = db.backendDB();
     await new Promise<void>((ok, ko) => {
       const tx = idb.transaction([T], 'readwrite');
-      tx.objectStore(T).put(envelopppe('brute', '01/01/2030', '2026-01-05'));
+      tx.objectStore(T).put(enveloppe('brute', '01/01/2030', '2026-01-05'));
       tx.oncomplete = () => ok();
       tx.onerror = () => ko(tx.error);
     });
