@@ -58,6 +58,7 @@ interface DemandeSuppression {
   libelle: string;
 }
 
+const TEXTE_CHARGEMENT = 'Chargement des données locales...';
 /** Rows read ahead of the whole list: more than a tall window shows. */
 const PREMIERES_LIGNES = 60;
 
@@ -615,7 +616,8 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
       <header class="mavelo-module-entete">
         <div class="mavelo-module-titres">
           <h1>{module.nom}</h1>
-          <p class="mavelo-module-compteur">{ligneCompteur(listees, droits.peutEcrire)}</p>
+          {/* Over the first rows the count is not known yet. */}
+          <p class="mavelo-module-compteur">{chargement && lignes.length > 0 ? TEXTE_CHARGEMENT : ligneCompteur(listees, droits.peutEcrire)}</p>
         </div>
         <div class="mavelo-module-outils">
           {etroit && docs && (
@@ -762,7 +764,7 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
         />
       )}
       {chargement && lignes.length === 0 ? (
-        <p class="mavelo-etat-liste">Chargement des données locales...</p>
+        <p class="mavelo-etat-liste">{TEXTE_CHARGEMENT}</p>
       ) : videTotal ? (
         <div class="mavelo-etat-liste">
           <p>Aucun élément enregistré dans {module.nom}.</p>
