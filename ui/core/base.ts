@@ -2,7 +2,7 @@
 // keyed entries of `parametres` and `meta`.
 import Dexie, { type Table } from 'dexie';
 import { CATALOGUE, type DescripteurModule } from './catalogue';
-import { CHAMP_CLE_TRI, INDEX_CLE_TRI, avecCleTri, cleTri, sansCleTri, triDefautSurDate } from './cleTri';
+import { CHAMP_CLE_TRI, avecCleTri, cleTri, sansCleTri, triDefautSurDate } from './cleTri';
 import type { Fiche, Tombstone } from './fiche';
 import { IDENTIFIANT_APPLICATION } from './identity';
 import { structureAvecDefauts, type Structure } from './structure';
@@ -50,7 +50,7 @@ export function declarationTableModule(
     if (cle && !cles.includes(cle)) cles.push(cle);
   }
   const { triDefaut, champs } = module;
-  if (version >= 2 && triDefaut && champs && triDefautSurDate({ triDefaut, champs })) cles.push(INDEX_CLE_TRI);
+  if (version >= 2 && triDefaut && champs && triDefautSurDate({ triDefaut, champs })) cles.push(CHAMP_CLE_TRI);
   return cles.join(', ');
 }
 

@@ -2,13 +2,13 @@ import Dexie from 'dexie';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { base, fermerBase, NOM_BASE } from './base';
 import { moduleParId } from './catalogue';
-import { CHAMP_CLE_TRI } from './cleTri';
+import { CHAMP_CLE_TRI, cleTri } from './cleTri';
 import { integrerFichesRecues } from './ecrituresRecues';
 import { appliquerFicheTiree, enregistrerFiche } from './enregistrements';
 import { enregistrerFichesParLot } from './enregistrementsParLots';
 import { chargerExemples } from './exemples';
 import type { Acteur, Fiche } from './fiche';
-import { chargerListe, filtrerRecherche, lirePremieres, trierFiches } from './liste';
+import { chargerListe, lirePremieres, trierFiches } from './liste';
 
 const m1 = moduleParId('module1')!;
 const T = m1.table;
@@ -55,12 +55,17 @@ describe('default order key', () => {
     await enregistrerFichesParLot(T, [{ id: 'lot1', date_acte: '04/02/2026' }, { id: 'lot2', date_acte: '15/11/2019' }, { id: 'lot3', date_acte: '' }], awa);
     await appliquerFicheTiree(T, { id: 'tiree', date_acte: '01/01/2047' }, 'moussa');
     // Received records of one date: newest change first, then (same change) in id order.
-    await integrerFichesRecues(T, ['p1', 'p4'], () => ({
+    await integrerFichesRecues(T, ['p1', 'q4'], () => ({
       aEcrire: [
         enveloppe('p3', '28/02/2046', '2026-03-01T00:00:00.000Z'),
         enveloppe('p1', '28/02/2046', '2026-03-01T00:00:00.000Z'),
         enveloppe('p4', '28/02/2046', '2026-03-02T00:00:00.000Z'),
         enveloppe('p2', '28/02/2046', '2026-03-01T00:00:00.000Z'),
+        // No date, a text that is not a date, a change time that begins another one.
+        enveloppe('q1', '', '2026-03-01'),
+        enveloppe('q2', '', '2026-03-01T00:00:00.000Z'),
+        enveloppe('q3', 'vers 1990', '2026-03-01'),
+        enveloppe('q4', '31/12/1999', '2026-03-01'),
       ],
       resultat: null,
     }));
@@ -68,12 +73,13 @@ describe('default order key', () => {
     await enregistrerFiche(T, { id: 'lot2', date_acte: '10/10/2048' }, awa);
 
     const stockees = await lireBrut<Fiche[]>((store) => store.getAll());
-    expect(stockees.every((f) => typeof f[CHAMP_CLE_TRI] === 'string')).toBe(true);
-    expect(stockees.find((f) => f.id === 'lot2')![CHAMP_CLE_TRI]).toBe('2048-10-10');
+    expect(stockees.every((f) => f[CHAMP_CLE_TRI] === cleTri(m1, f))).toBe(true);
 
     const complete = await listeComplete();
-    expect(complete.slice(0, 6)).toEqual(['lot2', 'tiree', 'p4', 'p1', 'p2', 'p3']);
-    for (const n of [1, 3, 4, 5, complete.length, complete.length + 5]) {
+    // A text that is not a date sorts as text, after every date here ('v' > '2').
+    expect(complete.slice(0, 7)).toEqual(['q3', 'lot2', 'tiree', 'p4', 'p1', 'p2', 'p3']);
+    expect(complete.filter((id) => id.startsWith('q'))).toEqual(['q3', 'q4', 'q2', 'q1']);
+    for (const n of [1, 4, 5, 6, complete.length, complete.length + 5]) {
       expect((await lirePremieres(m1, false, n))!.map((f) => f.id)).toEqual(complete.slice(0, n));
     }
     expect((await lirePremieres(m1, true, 5))!.map((f) => f.id)).toEqual(await listeComplete(true));
@@ -104,9 +110,9 @@ describe('default order key', () => {
     expect(await lirePremieres(m1, false, 5)).toBeNull();
   });
 
-  it('stays in the store: a record read back by any means is the record written, and a search does not find it', async () => {
+  it('stays in the store: a record read back by any means is the record written', async () => {
     const ecrite = await enregistrerFiche(T, { id: 'x', date_acte: '05/03/2024' }, awa);
-    expect((await lireBrut<Fiche>((store) => store.get('x')))[CHAMP_CLE_TRI]).toBe('2024-03-05');
+    expect((await lireBrut<Fiche>((store) => store.get('x')))[CHAMP_CLE_TRI]).toBe(cleTri(m1, ecrite));
     const table = base().tableModule(T);
     const lectures: Fiche[] = [
       (await table.get('x'))!,
@@ -121,6 +127,5 @@ describe('default order key', () => {
     await table.each((f) => void parCurseur.push(f));
     for (const lue of [...lectures, ...parCurseur]) expect(lue).toEqual(ecrite);
     expect(ecrite).not.toHaveProperty(CHAMP_CLE_TRI);
-    expect(filtrerRecherche(lectures, '2024-03-05')).toEqual([]);
   });
 });

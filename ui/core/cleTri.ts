@@ -1,24 +1,45 @@
-// The sortable key each stored module record carries for its list's default order: the date of
-// the default sort column as AAAA-MM-JJ (JJ/MM/AAAA text does not sort by date). It is indexed
-// with `modifie_le`, so the first rows of a list can be read before the whole store.
+// The key each stored module record carries for its list's default order (the newest date of
+// the default sort column first, then the newest change): its index hands the first rows of a
+// list, in that order, in one read, before the whole store has been read.
 import { moduleParTable, type DescripteurModule } from './catalogue';
 import { francaisVersIso } from './dates';
 import type { ValeursFiche } from './fiche';
 
-/** The stored field holding the key: the database adds it on writes and takes it off on reads. */
+/** The stored and indexed field holding the key: the database adds it on writes and takes it off on reads. */
 export const CHAMP_CLE_TRI = 'cle_tri';
-/** The index over the key, then the last change (the list's order among records of the same date). */
-export const INDEX_CLE_TRI = `[${CHAMP_CLE_TRI}+modifie_le]`;
 
-/** Whether the module's default sort is on a date column, the only kind this key serves. */
+/** Whether the module's default order is by a date column, newest first: the order this key serves. */
 export function triDefautSurDate(module: Pick<DescripteurModule, 'triDefaut' | 'champs'>): boolean {
-  return module.champs.find((c) => c.cle === module.triDefaut.colonne)?.type === 'date';
+  return module.triDefaut.sens === 'desc' && module.champs.find((c) => c.cle === module.triDefaut.colonne)?.type === 'date';
 }
 
-/** The key of a record: the default sort column's date as the list compares it. */
+/**
+ * The text with every code unit turned over, then closed by the highest one: these texts sort
+ * in the reverse order of the originals (a text before the longer texts it begins).
+ */
+function renverse(texte: string): string {
+  let r = '';
+  for (let i = 0; i < texte.length; i++) r += String.fromCharCode(0xffff - texte.charCodeAt(i));
+  return `${r}\uffff`;
+}
+
+/** Where the records of the training mode start (those of the real registers come first). */
+export const PREFIXE_FORMATION = '1';
+export const PREFIXE_REEL = '0';
+
+/**
+ * The key of a record: its mode, then its default sort date as AAAA-MM-JJ (the list compares
+ * JJ/MM/AAAA dates that way) and its last change, both turned over so that ascending keys go
+ * from the newest. Records with equal keys come in id order, as in the whole list.
+ */
 export function cleTri(module: DescripteurModule, fiche: ValeursFiche): string {
-  const v = fiche[module.triDefaut.colonne];
-  return francaisVersIso(v === undefined || v === null ? '' : String(v));
+  const date = fiche[module.triDefaut.colonne];
+  const modifie = fiche.modifie_le;
+  return (
+    (fiche.est_formation ? PREFIXE_FORMATION : PREFIXE_REEL) +
+    renverse(francaisVersIso(date === undefined || date === null ? '' : String(date))) +
+    renverse(String(modifie ?? ''))
+  );
 }
 
 /**

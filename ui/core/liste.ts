@@ -9,7 +9,7 @@ import {
   type Tri,
   type ValeurIndicateur,
 } from './catalogue';
-import { INDEX_CLE_TRI, cleTri, triDefautSurDate } from './cleTri';
+import { CHAMP_CLE_TRI, PREFIXE_FORMATION, PREFIXE_REEL, triDefautSurDate } from './cleTri';
 import { francaisVersIso } from './dates';
 import type { Fiche, ValeursFiche } from './fiche';
 import { estMontant, lireNombre } from './nombres';
@@ -68,11 +68,11 @@ export async function chargerListe(
 }
 
 /**
- * The first `nombre` records of a module's list in its default order, read from the sort key's
- * index without reading the whole store: the same records, in the same order, as the first ones
- * of `chargerListe` sorted by the default sort. Null when that cannot be answered this way (a
- * collaborator's pulled copy, a default sort that is not on a date, or a stored record without
- * its key): the whole list is then the first thing shown.
+ * The first `nombre` records of a module's list in its default order, read in one request from
+ * the sort key's index without reading the whole store: the same records, in the same order, as
+ * the first ones of `chargerListe` sorted by the default sort. Null when that cannot be answered
+ * this way (a collaborator's pulled copy, a default order the key does not serve, or a stored
+ * record without its key): the whole list is then the first thing shown.
  */
 export async function lirePremieres(
   module: DescripteurModule,
@@ -80,27 +80,19 @@ export async function lirePremieres(
   nombre: number,
   tablesTirees?: TablesTirees,
 ): Promise<Fiche[] | null> {
-  // Records of the same date are listed newest change first, which the index gives in
-  // descending order only.
-  if ((tablesTirees && !formation) || !triDefautSurDate(module) || module.triDefaut.sens !== 'desc') return null;
+  if ((tablesTirees && !formation) || !triDefautSurDate(module)) return null;
   const db = base();
   const table = db.tableModule(module.table);
-  const cle = (f: Fiche): string => `${cleTri(module, f)}\u0000${String(f.modifie_le)}`;
   return db.transaction('r', table, async () => {
-    const [tous, indexes] = await Promise.all([table.count(), table.orderBy(INDEX_CLE_TRI).count()]);
+    const [tous, indexes] = await Promise.all([table.count(), table.orderBy(CHAMP_CLE_TRI).count()]);
     if (tous !== indexes) return null;
-    // Read on past the last record wanted while the next ones share its date and last change:
-    // the whole list gives those in id order, the descending index in the reverse one.
-    const lues: Fiche[] = [];
-    await table
-      .orderBy(INDEX_CLE_TRI)
-      .reverse()
-      .until((f) => lues.length >= nombre && cle(f) !== cle(lues[nombre - 1]))
-      .each((f) => {
-        if (Boolean(f.est_formation) === formation) lues.push(f);
-      });
-    const ordre = (x: string, y: string): number => (x < y ? -1 : x > y ? 1 : 0);
-    return lues.sort((a, b) => ordre(cle(b), cle(a)) || ordre(a.id, b.id)).slice(0, nombre);
+    // Every key of a mode lies between its one-letter prefix and the next letter.
+    const prefixe = formation ? PREFIXE_FORMATION : PREFIXE_REEL;
+    return table
+      .where(CHAMP_CLE_TRI)
+      .between(prefixe, String.fromCharCode(prefixe.charCodeAt(0) + 1), true, false)
+      .limit(nombre)
+      .toArray();
   });
 }
 
