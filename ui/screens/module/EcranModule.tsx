@@ -4,7 +4,7 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/ho
 import { champStatut, valeursParDefaut, appliquerCalculs } from '../../core/catalogue';
 import { CodesAutomatiques } from '../../core/codesAutomatiques';
 import type { Fiche, ValeursFiche } from '../../core/fiche';
-import { FILTRE_TOUS, ListePreparee } from '../../core/liste';
+import { FILTRE_TOUS, ListePreparee, PREMIERES_LIGNES } from '../../core/liste';
 import { formaterMontant, formaterNombreFrancais } from '../../core/nombres';
 import { MESSAGE_SUPPRESSION_REFUS_MAITRE } from '../../core/mutations';
 import { basculerSelection, basculerToutSelectionner, retirerDeSelection, selectionVisible } from '../../core/selection';
@@ -59,8 +59,6 @@ interface DemandeSuppression {
 }
 
 const TEXTE_CHARGEMENT = 'Chargement des données locales...';
-/** Rows read ahead of the whole list: more than a tall window shows. */
-const PREMIERES_LIGNES = 60;
 
 const largeurFenetre = (): number => (typeof window === 'undefined' ? 1024 : window.innerWidth || 1024);
 
