@@ -1,7 +1,6 @@
 // Opens the built application already signed in with an account of a given role: the
 // accounts are put straight into the local database, then the page is reloaded.
 import type { Browser, Page } from 'playwright-core';
-import { avecCleTri } from '../../ui/core/cleTri';
 import { newPage } from '../support/chromium';
 
 export const NOM_BASE = 'mavelo_com_mavelo_civora';
@@ -60,10 +59,7 @@ export async function ouvrirConnecte(
   return { context, page, erreurs };
 }
 
-/**
- * Puts records straight into a module's store (measurements and large lists), each with the
- * sort key the application stores with it.
- */
+/** Puts records straight into a module's store (measurements and large lists). */
 export async function semerFiches(page: Page, table: string, fiches: Record<string, unknown>[]): Promise<void> {
   await page.evaluate(
     async ({ nom, table, fiches }) => {
@@ -81,6 +77,6 @@ export async function semerFiches(page: Page, table: string, fiches: Record<stri
       });
       db.close();
     },
-    { nom: NOM_BASE, table, fiches: avecCleTri(table, fiches) },
+    { nom: NOM_BASE, table, fiches },
   );
 }

@@ -2,7 +2,6 @@
 // keyed entries of `parametres` and `meta`.
 import Dexie, { type Table } from 'dexie';
 import { CATALOGUE, type DescripteurModule } from './catalogue';
-import { CHAMP_CLE_TRI, avecCleTri, cleTri, sansCleTri, triDefautSurDate } from './cleTri';
 import type { Fiche, Tombstone } from './fiche';
 import { IDENTIFIANT_APPLICATION } from './identity';
 import { structureAvecDefauts, type Structure } from './structure';
@@ -10,7 +9,7 @@ import { fusionnerListesTombstones, lireListeTombstones } from './tombstones';
 
 /** `mavelo_` and the package identifier with every character other than an ASCII letter or digit made `_`. */
 export const NOM_BASE = `mavelo_${IDENTIFIANT_APPLICATION.replace(/[^A-Za-z0-9]/g, '_')}`;
-export const VERSION_SCHEMA = 2;
+export const VERSION_SCHEMA = 1;
 
 export const CLE_STRUCTURE = 'structure';
 export const CLE_TOMBSTONES = 'tombstones_sync';
@@ -37,38 +36,23 @@ export interface EntreeJournal {
 /** Accounts and training results are owned by their own screens; the store only needs their key. */
 export type EnregistrementLibre = { id: string } & Record<string, unknown>;
 
-/**
- * Index list of a module store: the envelope's indexed fields, then the first four list columns,
- * then (from the second version on) the key of the default sort.
- */
-export function declarationTableModule(
-  module: Pick<DescripteurModule, 'colonnes'> & Partial<Pick<DescripteurModule, 'triDefaut' | 'champs'>>,
-  version = VERSION_SCHEMA,
-): string {
+/** Index list of a module store: the envelope's indexed fields, then the first four list columns. */
+export function declarationTableModule(module: Pick<DescripteurModule, 'colonnes'>): string {
   const cles: string[] = [];
   for (const cle of ['id', 'cree_le', 'est_exemple', 'est_formation', ...module.colonnes.slice(0, 4)]) {
     if (cle && !cles.includes(cle)) cles.push(cle);
   }
-  const { triDefaut, champs } = module;
-  if (version >= 2 && triDefaut && champs && triDefautSurDate({ triDefaut, champs })) cles.push(CHAMP_CLE_TRI);
   return cles.join(', ');
 }
 
-function schema(version: number): Record<string, string> {
-  return {
-    comptes: 'id, identifiant, role, actif',
-    parametres: 'cle',
-    journal: 'id, horodatage, action, cible',
-    meta: 'cle',
-    formation: 'id, apprenant_id, module_id, etat',
-    ...Object.fromEntries(CATALOGUE.map((m) => [m.table, declarationTableModule(m, version)])),
-  };
-}
-
-export const SCHEMA: Readonly<Record<string, string>> = schema(VERSION_SCHEMA);
-
-/** The module stores whose records carry the sort key. */
-const TABLES_CLE_TRI = new Set(CATALOGUE.filter(triDefautSurDate).map((m) => m.table));
+export const SCHEMA: Readonly<Record<string, string>> = {
+  comptes: 'id, identifiant, role, actif',
+  parametres: 'cle',
+  journal: 'id, horodatage, action, cible',
+  meta: 'cle',
+  formation: 'id, apprenant_id, module_id, etat',
+  ...Object.fromEntries(CATALOGUE.map((m) => [m.table, declarationTableModule(m)])),
+};
 
 export class BaseMavelo extends Dexie {
   comptes!: Table<EnregistrementLibre, string>;
@@ -79,52 +63,7 @@ export class BaseMavelo extends Dexie {
 
   constructor(nom: string = NOM_BASE) {
     super(nom);
-    this.version(1).stores(schema(1));
-    this.version(2)
-      .stores(schema(2))
-      .upgrade(async (tx) => {
-        for (const module of CATALOGUE.filter(triDefautSurDate)) {
-          await tx
-            .table(module.table)
-            .toCollection()
-            .modify((f: Fiche) => {
-              f[CHAMP_CLE_TRI] = cleTri(module, f);
-            });
-        }
-      });
-    // Every write into a module store, whatever its path (a save, a batch, a received change, a
-    // restore), stores the record with its sort key as it is at that moment; every read hands
-    // the records back without it, so that the key never reaches a comparison, a copy or a
-    // search.
-    this.use({
-      stack: 'dbcore',
-      name: 'cle-tri',
-      create: (bas) => ({
-        ...bas,
-        table: (nomTable) => {
-          const table = bas.table(nomTable);
-          if (!TABLES_CLE_TRI.has(nomTable)) return table;
-          return {
-            ...table,
-            mutate: (req) =>
-              req.type === 'add' || req.type === 'put' ? table.mutate({ ...req, values: avecCleTri(nomTable, req.values) }) : table.mutate(req),
-            get: (req) => table.get(req).then(sansCleTri),
-            getMany: (req) => table.getMany(req).then((fiches) => (fiches.forEach(sansCleTri), fiches)),
-            query: (req) =>
-              table.query(req).then((reponse) => {
-                if (req.values) reponse.result.forEach(sansCleTri);
-                return reponse;
-              }),
-            openCursor: (req) =>
-              table.openCursor(req).then((curseur) =>
-                curseur && req.values !== false
-                  ? (Object.create(curseur, { value: { get: () => sansCleTri(curseur.value) } }) as typeof curseur)
-                  : curseur,
-              ),
-          };
-        },
-      }),
-    });
+    this.version(VERSION_SCHEMA).stores(SCHEMA);
   }
 
   /** The store of a module, by its table name. */

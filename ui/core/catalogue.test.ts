@@ -26,8 +26,8 @@ describe('catalogue', () => {
   });
 
   it('derives the store declarations from the list columns', () => {
-    expect(SCHEMA.gouvernance_actes_quartier).toBe('id, cree_le, est_exemple, est_formation, num_registre, date_acte, nom_administre, nature_acte, cle_tri');
-    expect(SCHEMA.budget_participatif_civora).toBe('id, cree_le, est_exemple, est_formation, code_piece, date_operation, source_beneficiaire, montant_attendu, cle_tri');
+    expect(SCHEMA.gouvernance_actes_quartier).toBe('id, cree_le, est_exemple, est_formation, num_registre, date_acte, nom_administre, nature_acte');
+    expect(SCHEMA.budget_participatif_civora).toBe('id, cree_le, est_exemple, est_formation, code_piece, date_operation, source_beneficiaire, montant_attendu');
     expect(declarationTableModule({ colonnes: ['cree_le', 'nom', '', 'nom'] })).toBe('id, cree_le, est_exemple, est_formation, nom');
     expect(NOM_BASE).toBe('mavelo_com_mavelo_civora');
   });
@@ -107,6 +107,6 @@ describe('keyed entries', () => {
     const liste = await fusionnerTombstones([{ table: 'x', id: 'b', deleted_at: '2', deleted_by: 'v' }]);
     expect(liste.map((e) => e.id)).toEqual(['a', 'b']);
     expect(await lireTombstones()).toEqual(liste);
-    expect(base().verno).toBe(2);
+    expect(base().verno).toBe(1);
   });
 });

@@ -9,7 +9,6 @@ import {
   type Tri,
   type ValeurIndicateur,
 } from './catalogue';
-import { CHAMP_CLE_TRI, PREFIXE_FORMATION, PREFIXE_REEL, triDefautSurDate } from './cleTri';
 import { francaisVersIso } from './dates';
 import type { Fiche, ValeursFiche } from './fiche';
 import { estMontant, lireNombre } from './nombres';
@@ -27,10 +26,6 @@ const plusRecentDabord = (a: Fiche, b: Fiche): number => {
 
 /** Reads of a module store started ahead of its screen, by store name. */
 const lecturesAnticipees = new Map<string, { debut: number; lecture: Promise<Fiche[]> }>();
-/** Rows of a list read ahead of the whole list: more than a tall window shows. */
-export const PREMIERES_LIGNES = 60;
-/** Reads of a list's first rows started ahead of its screen, by store name. */
-const premieresAnticipees = new Map<string, { debut: number; formation: boolean; lecture: Promise<Fiche[] | null> }>();
 /** An ahead read older than this is not used: the screen reads again. */
 const FRAICHEUR_ANTICIPATION_MS = 3000;
 
@@ -38,13 +33,7 @@ const FRAICHEUR_ANTICIPATION_MS = 3000;
  * Starts reading a module's store at once, while the screen that shows it is still being
  * fetched: the next `chargerListe` of that module on this device takes this read.
  */
-export function anticiperLecture(module: DescripteurModule, formation = false): void {
-  // The first rows first: their read then goes ahead of the whole store's.
-  if (triDefautSurDate(module)) {
-    const premieres = lirePremieres(module, formation, PREMIERES_LIGNES);
-    premieres.catch(() => undefined);
-    premieresAnticipees.set(module.table, { debut: Date.now(), formation, lecture: premieres });
-  }
+export function anticiperLecture(module: DescripteurModule): void {
   const lecture = base().tableModule(module.table).toArray();
   // A failure reaches the screen through `chargerListe`; a read never taken fails silently.
   lecture.catch(() => undefined);
@@ -75,44 +64,6 @@ export async function chargerListe(
     fiches = (await lireTable(module.table)).filter((f) => Boolean(f.est_formation) === formation);
   }
   return fiches.sort(plusRecentDabord);
-}
-
-/**
- * The first `nombre` records of a module's list in its default order, read in one request from
- * the sort key's index without reading the whole store: the same records, in the same order, as
- * the first ones of `chargerListe` sorted by the default sort. Null when that cannot be answered
- * this way (a collaborator's pulled copy, a default order the key does not serve, or a stored
- * record without its key): the whole list is then the first thing shown.
- */
-export async function lirePremieres(
-  module: DescripteurModule,
-  formation: boolean,
-  nombre: number,
-  tablesTirees?: TablesTirees,
-): Promise<Fiche[] | null> {
-  if ((tablesTirees && !formation) || !triDefautSurDate(module)) return null;
-  const anticipee = premieresAnticipees.get(module.table);
-  premieresAnticipees.delete(module.table);
-  if (anticipee && anticipee.formation === formation && nombre === PREMIERES_LIGNES && Date.now() - anticipee.debut < FRAICHEUR_ANTICIPATION_MS) {
-    return anticipee.lecture;
-  }
-  const db = base();
-  const table = db.tableModule(module.table);
-  return db.transaction('r', table, async () => {
-    // Every key of a mode lies between its one-letter prefix and the next letter. The three
-    // requests leave together, ahead of a read of the whole store started just after.
-    const prefixe = formation ? PREFIXE_FORMATION : PREFIXE_REEL;
-    const [tous, indexes, premieres] = await Promise.all([
-      table.count(),
-      table.orderBy(CHAMP_CLE_TRI).count(),
-      table
-        .where(CHAMP_CLE_TRI)
-        .between(prefixe, String.fromCharCode(prefixe.charCodeAt(0) + 1), true, false)
-        .limit(nombre)
-        .toArray(),
-    ]);
-    return tous === indexes ? premieres : null;
-  });
 }
 
 /** NFD, combining accents removed, lower case, trimmed. */

@@ -6,7 +6,6 @@ import { moduleParTable } from '../core/catalogue';
 import { chargerExemples } from '../core/exemples';
 import type { Fiche } from '../core/fiche';
 import { ajouterEntreeJournal } from '../core/journal';
-import { lirePremieres } from '../core/liste';
 import { structureParDefaut } from '../core/structure';
 import { exporterSauvegarde, restaurerDepuisFichier } from './actionsSauvegarde';
 import { compterFichesActuelles, messageFicheInvalide, MSG_SAUVEGARDE_SANS_MODULE, restaurerSauvegarde } from './contenuSauvegarde';
@@ -209,14 +208,6 @@ describe('restore', () => {
     expect(r).toEqual({ tablesRestaurees: 1, lignesRestaurees: 2, structure: undefined });
     expect((await base().tableModule(T1).toArray()).map((f) => f.id)).toEqual(['gardee']);
     expect((await base().tableModule(T2).toArray()).map((f) => f.id)).toEqual(['n1', 'n2']);
-  });
-
-  it('stores restored records so that the first rows of their list are read before the whole list', async () => {
-    const module = moduleParTable(T1)!;
-    const dates = { a: '05/05/2021', b: '06/06/2006', c: '01/01/2022' };
-    await restaurerSauvegarde({ [T1]: Object.entries(dates).map(([id, date_acte]) => fiche(id, { date_acte })) }, 'awa');
-    expect((await lirePremieres(module, false, 2))?.map((f) => f.id)).toEqual(['c', 'a']);
-    expect(await base().tableModule(T1).get('c')).toEqual(fiche('c', { date_acte: dates.c }));
   });
 
   it.each<[string, unknown]>([

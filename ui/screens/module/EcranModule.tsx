@@ -4,7 +4,7 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/ho
 import { champStatut, valeursParDefaut, appliquerCalculs } from '../../core/catalogue';
 import { CodesAutomatiques } from '../../core/codesAutomatiques';
 import type { Fiche, ValeursFiche } from '../../core/fiche';
-import { FILTRE_TOUS, ListePreparee, PREMIERES_LIGNES } from '../../core/liste';
+import { FILTRE_TOUS, ListePreparee } from '../../core/liste';
 import { formaterMontant, formaterNombreFrancais } from '../../core/nombres';
 import { MESSAGE_SUPPRESSION_REFUS_MAITRE } from '../../core/mutations';
 import { basculerSelection, basculerToutSelectionner, retirerDeSelection, selectionVisible } from '../../core/selection';
@@ -58,8 +58,6 @@ interface DemandeSuppression {
   libelle: string;
 }
 
-const TEXTE_CHARGEMENT = 'Chargement des données locales...';
-
 const largeurFenetre = (): number => (typeof window === 'undefined' ? 1024 : window.innerWidth || 1024);
 
 export function EcranModule(props: ProprietesEcranModuleComplet) {
@@ -87,9 +85,6 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
   const [sousVue, setSousVue] = useState<SousVueModule>('liste');
   const [fiches, setFiches] = useState<Fiche[]>([]);
   const [chargement, setChargement] = useState(true);
-  /** The first rows of the list in its default order, shown while the whole list is read. */
-  const [premieres, setPremieres] = useState<Fiche[] | null>(null);
-  const lectureEnCours = useRef(0);
   const [recherche, setRecherche] = useState('');
   const [filtre, setFiltre] = useState(FILTRE_TOUS);
   const [tri, setTri] = useState<TriEntete['tri']>(null);
@@ -139,8 +134,6 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
   const charger = async (): Promise<Fiche[]> => {
     try {
       const liste = await operations.charger(module);
-      lectureEnCours.current++;
-      setPremieres(null);
       setFiches(liste);
       return liste;
     } catch (e) {
@@ -176,24 +169,7 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
     setOrientations(lireOrientations());
     setChargement(true);
     setFiches([]);
-    setPremieres(null);
     scrollAttendu.current = vue.scrollY;
-    // The list as left in its default order: its first screen is read apart, and shown before
-    // the whole list when it comes first.
-    const ordreParDefaut =
-      vue.recherche === '' &&
-      vue.filtreStatut === FILTRE_TOUS &&
-      vue.triColonne === module.triDefaut.colonne &&
-      vue.triSens === module.triDefaut.sens;
-    const lecture = ++lectureEnCours.current;
-    if (ordreParDefaut && operations.premieres) {
-      operations.premieres(module, PREMIERES_LIGNES).then(
-        (p) => {
-          if (p && lectureEnCours.current === lecture) setPremieres(p);
-        },
-        () => undefined,
-      );
-    }
     void charger();
   }, [module.id, formation, operations]);
 
@@ -475,8 +451,6 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
   // search or filter has hidden since.
   const selectionnees = useMemo(() => selectionVisible(selection, listees), [selection, listees]);
   const titreSelection = `${module.nom} — Sélection (${selectionnees.length})`;
-  // While the whole list is read, its first rows in the default order when they came first.
-  const lignes = chargement ? premieres ?? [] : listees;
   const videTotal = !chargement && fiches.length === 0;
   const aucunResultat = !chargement && fiches.length > 0 && listees.length === 0;
 
@@ -614,8 +588,7 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
       <header class="mavelo-module-entete">
         <div class="mavelo-module-titres">
           <h1>{module.nom}</h1>
-          {/* Over the first rows the count is not known yet. */}
-          <p class="mavelo-module-compteur">{chargement && lignes.length > 0 ? TEXTE_CHARGEMENT : ligneCompteur(listees, droits.peutEcrire)}</p>
+          <p class="mavelo-module-compteur">{ligneCompteur(listees, droits.peutEcrire)}</p>
         </div>
         <div class="mavelo-module-outils">
           {etroit && docs && (
@@ -761,8 +734,8 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
           surReinitialiser={() => setReglages(reinitialiserReglagesTableau(module.id))}
         />
       )}
-      {chargement && lignes.length === 0 ? (
-        <p class="mavelo-etat-liste">{TEXTE_CHARGEMENT}</p>
+      {chargement ? (
+        <p class="mavelo-etat-liste">Chargement des données locales...</p>
       ) : videTotal ? (
         <div class="mavelo-etat-liste">
           <p>Aucun élément enregistré dans {module.nom}.</p>
@@ -782,20 +755,20 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
       ) : etroit && !modeAlignement ? (
         <ListeTelephone
           module={module}
-          fiches={lignes}
+          fiches={listees}
           devise={devise}
           selection={selection}
           tri={tri}
           surTri={trierPar}
           surSelection={(id) => setSelection((s) => basculerSelection(s, id))}
-          surToutSelectionner={() => setSelection((s) => basculerToutSelectionner(s, lignes))}
+          surToutSelectionner={() => setSelection((s) => basculerToutSelectionner(s, listees))}
           surOuvrir={ouvrirFiche}
           surActions={setActionsLigne}
         />
       ) : (
         <ListeLarge
           module={module}
-          fiches={lignes}
+          fiches={listees}
           devise={devise}
           selection={selection}
           tri={tri}
@@ -805,7 +778,7 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
           peutEcrire={droits.peutEcrire}
           surTri={trierPar}
           surSelection={(id) => setSelection((s) => basculerSelection(s, id))}
-          surToutSelectionner={() => setSelection((s) => basculerToutSelectionner(s, lignes))}
+          surToutSelectionner={() => setSelection((s) => basculerToutSelectionner(s, listees))}
           surCible={viserCellule}
           surOuvrir={ouvrirFiche}
           surModifier={ouvrirEdition}

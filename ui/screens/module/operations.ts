@@ -8,11 +8,6 @@ export type { ResultatEnregistrement, ResultatSuppression };
 
 export interface OperationsModule {
   charger(module: DescripteurModule): Promise<Fiche[]>;
-  /**
-   * The first records of the list in the module's default order, read ahead of the whole list
-   * (null when they cannot be read apart).
-   */
-  premieres?(module: DescripteurModule, nombre: number): Promise<Fiche[] | null>;
   /** The form save: role, field checks, then the save itself. */
   enregistrerFormulaire(module: DescripteurModule, valeurs: ValeursFiche, ficheEditee: Fiche | null): Promise<ResultatEnregistrement>;
   /** Saves one new record as given, without the form's field checks (a CSV row). */

@@ -2,7 +2,7 @@
 // database on the owner's device and in training mode, the owner's device otherwise.
 import type { Acteur } from '../../core/fiche';
 import { enregistrerLotDepuisEcran } from '../../core/enregistrementLotEcran';
-import { chargerListe, lirePremieres, type TablesTirees } from '../../core/liste';
+import { chargerListe, type TablesTirees } from '../../core/liste';
 import { enregistrerDepuisEcran, enregistrerFormulaire, ficheVue, supprimerDepuisEcran, type EnvoyerMutation } from '../../core/mutations';
 import type { OperationsModule } from './operations';
 
@@ -18,7 +18,6 @@ export function operationsLocales(ctx: ContexteOperations): OperationsModule {
   const distant = { formation: ctx.formation, envoyerMutation: ctx.envoyerMutation };
   return {
     charger: (module) => chargerListe(module, ctx.formation, ctx.tablesTirees?.()),
-    premieres: (module, nombre) => lirePremieres(module, ctx.formation, nombre, ctx.tablesTirees?.()),
     enregistrerFormulaire: (module, valeurs, ficheEditee) =>
       enregistrerFormulaire({ module, valeurs, ficheEditee: ficheEditee ?? undefined, acteur: ctx.acteur, ...distant }),
     enregistrer: (module, valeurs) => enregistrerDepuisEcran({ table: module.table, fiche: valeurs, acteur: ctx.acteur, ...distant }),
