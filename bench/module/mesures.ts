@@ -1,6 +1,6 @@
-// Module screen in Chromium: time from opening a module to its first drawn rows, and from a
-// keystroke in the search box to the updated list, for 1,000, 10,000 and 50,000 records, printed
-// side by side. Run with bench/module/run.sh after npm run build. With MAVELO_DIST_REFERENCE set
+// Module screen in Chromium: time from opening a module to its first drawn rows and to the whole
+// list (its counter line), and from a keystroke in the search box to the updated list, for 1,000,
+// 10,000 and 50,000 records, printed side by side. Run with bench/module/run.sh after npm run build. With MAVELO_DIST_REFERENCE set
 // to another build's folder, that build is measured too, in turn with this one at each size.
 import { cpus, loadavg } from 'node:os';
 import { join } from 'node:path';
@@ -70,23 +70,33 @@ it('module list: first render and search keystroke', async () => {
         return performance.now() - t0;
       }, module.table);
       const rendus: number[] = [];
+      const completes: number[] = [];
       const preparations: number[] = [];
       const frappes: { travail: number[]; images: number[]; cpu: number[] }[] = [];
       let lignesDessinees = 0;
       for (let essai = 0; essai < 5; essai++) {
         await page.reload();
         await page.waitForSelector('.mavelo-shell');
-        rendus.push(
-          await page.evaluate(async (nom) => {
+        // The first rows may come before the whole list: the list is whole once its counter
+        // line counts every record.
+        const { premieres, complete } = await page.evaluate(
+          async ({ nom, n }) => {
             const bouton = [...document.querySelectorAll<HTMLButtonElement>('.mavelo-shell button')].find(
               (b) => b.textContent?.trim() === nom,
             )!;
             const t0 = performance.now();
             bouton.click();
             while (!document.querySelector('.mavelo-tableau tbody tr td')) await new Promise(requestAnimationFrame);
-            return performance.now() - t0;
-          }, module.nom),
+            const premieres = performance.now() - t0;
+            const compte = () =>
+              Number(/^\d+/.exec((document.querySelector('.mavelo-module-compteur')?.textContent ?? '').replace(/[\s\u00a0\u202f]/g, ''))?.[0]);
+            while (compte() !== n) await new Promise(requestAnimationFrame);
+            return { premieres, complete: performance.now() - t0 };
+          },
+          { nom: module.nom, n },
         );
+        rendus.push(premieres);
+        completes.push(complete);
         lignesDessinees = await page.locator('.mavelo-tableau tbody tr').count();
         // The list prepares its search while idle after it is drawn; typing starts once it is ready
         // (a build that does not say so is given 3 s).
@@ -160,7 +170,7 @@ it('module list: first render and search keystroke', async () => {
       const premieresCpu = frappes.map((f) => f.cpu[0]);
       const cpu = frappes.flatMap((f) => f.cpu);
       const nouvelles = [
-        `${builds.length > 1 ? `[${builds[b].nom}] ` : ''}${String(n).padStart(6)} records | first render median ${mediane(rendus).toFixed(1)} ms (min ${Math.min(...rendus).toFixed(1)}) | rows drawn ${lignesDessinees} | bare IndexedDB read ${lecture.toFixed(1)} ms | search ready ${mediane(preparations).toFixed(0)} ms after the rows`,
+        `${builds.length > 1 ? `[${builds[b].nom}] ` : ''}${String(n).padStart(6)} records | first rows median ${mediane(rendus).toFixed(1)} ms (min ${Math.min(...rendus).toFixed(1)}) | whole list median ${mediane(completes).toFixed(1)} ms | rows drawn ${lignesDessinees} | bare IndexedDB read ${lecture.toFixed(1)} ms | search ready ${mediane(preparations).toFixed(0)} ms after the rows`,
         `${' '.repeat(6)}   keystroke work: first ${mediane(premieres).toFixed(1)} ms (worst first ${Math.max(...premieres).toFixed(1)}) | median ${mediane(travail).toFixed(1)} ms | worst ${Math.max(...travail).toFixed(1)} ms` +
           ` | to the painted frame: median ${mediane(images).toFixed(1)} ms, worst ${Math.max(...images).toFixed(1)} ms`,
         `${' '.repeat(6)}   keystroke main-thread CPU (its work and its frame): first ${mediane(premieresCpu).toFixed(1)} ms (worst first ${Math.max(...premieresCpu).toFixed(1)}) | median ${mediane(cpu).toFixed(1)} ms | worst ${Math.max(...cpu).toFixed(1)} ms`,
