@@ -6,6 +6,7 @@ import { octetsVersBase64 } from '../bridge/base64';
 import { construireDefinitionPdf, type DefinitionPdf } from './definitionPdf';
 import type { DescriptionDocument } from './description';
 import { aujourdhui } from '../core/dates';
+import { compacterPages } from './pagesCompactes';
 
 export const FICHIERS_ROBOTO = {
   normal: 'Roboto-Regular.ttf',
@@ -82,10 +83,16 @@ export interface ResultatPdf {
   base64: string;
 }
 
-/** The PDF of a ready definition as base64 text. Rejects when the builder fails. */
-export async function pdfDeDefinition(definition: DefinitionPdf): Promise<ResultatPdf> {
+/**
+ * The PDF of a ready definition as base64 text. Rejects when the builder fails. The pages' drawing
+ * operators are shortened unless `compacter` is false (which only comparisons ask for).
+ */
+export async function pdfDeDefinition(definition: DefinitionPdf, compacter = true): Promise<ResultatPdf> {
   const pdfMake = await constructeur();
-  const base64 = await pdfMake.createPdf(definition).getBase64();
+  // Pages are kept until the end so that their drawing operators can be shortened before compression.
+  const document = pdfMake.createPdf(definition, { bufferPages: compacter });
+  if (compacter) compacterPages(await document.getStream());
+  const base64 = await document.getBase64();
   return { ok: base64.length > 0, base64 };
 }
 
