@@ -40,9 +40,9 @@ describe('shortened page operators', () => {
       ['0.9 w', '/Im1 Do', '0.9 w', 'f'],
     ],
     [
-      'coordinates to 1/1,000 pt, colours to 1/10,000',
+      'coordinates to 1/1,000 pt, colours to 1/10,000, glyph spacing as it is',
       ['86.868333 29.0004 -0.0001 38.375 re', '0.9725490196078431 0.9803921568627451 0.9882352941176471 scn', '[<0007> 9.277344 <0008> 0] TJ'],
-      ['86.868 29 0 38.375 re', '0.9725 0.9804 0.9882 scn', '[<0007> 9.277 <0008> 0] TJ'],
+      ['86.868 29 0 38.375 re', '0.9725 0.9804 0.9882 scn', '[<0007> 9.277344 <0008> 0] TJ'],
     ],
   ])('%s', (_cas, entree, attendu) => {
     expect(compacte(...entree)).toEqual(attendu);

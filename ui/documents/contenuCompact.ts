@@ -31,9 +31,10 @@ const ETAT: Record<string, string> = {
 const ORDRE_ETAT = ['gs', 'w', 'J', 'j', 'M', 'd', 'ri', 'i', 'cs', 'scn', 'CS', 'SCN', 'Tf'];
 const CONSTRUCTION = new Set(['m', 'l', 'c', 'v', 'y', 're', 'h']);
 const PEINTURE = new Set(['f', 'F', 'f*', 'S', 's', 'B', 'B*', 'b', 'b*', 'n']);
-/** Operands kept to 1/1,000 (points, or thousandths of an em for the spacing inside TJ). */
-const PAS_POSITION = 1000;
-const GEOMETRIE = new Set(['m', 'l', 'c', 'v', 'y', 're', 'Tm', 'Td', 'w', 'TJ']);
+/** Operands kept to 1/1,000 pt. */
+const CHIFFRES_POSITION = 3;
+const PAS_POSITION = 10 ** CHIFFRES_POSITION;
+const GEOMETRIE = new Set(['m', 'l', 'c', 'v', 'y', 're', 'Tm', 'Td', 'w']);
 const COULEUR = new Set(['scn', 'SCN', 'sc', 'SC', 'rg', 'RG', 'g', 'G', 'k', 'K']);
 /** Operators allowed between text objects that are joined (state and colour only). */
 const ENTRE_TEXTES = new Set([...Object.keys(ETAT).filter((o) => o !== 'Tf'), 'rg', 'RG', 'g', 'G', 'k', 'K']);
@@ -50,23 +51,36 @@ function decouper(ligne: string): Ligne {
 
 const texteLigne = (l: Ligne): string => (l.operandes ? `${l.operandes} ${l.op}` : l.op);
 
-const NOMBRE = /^-?(?:\d+\.?\d*|\.\d+)$/;
-
 function arrondi(v: number, pas: number): string {
   const r = Math.round(v * pas) / pas;
   return String(r === 0 ? 0 : r);
 }
 
-function arrondirOperandes(operandes: string, pas: number): string {
-  return operandes
-    .split(' ')
-    .map((t) => (NOMBRE.test(t) ? arrondi(Number(t), pas) : t))
-    .join(' ');
+const DECIMAL = /-?\d*\.\d+/g;
+/** A number with more decimals than 3 or 4 (the precisions used here). */
+const LONGS: Record<number, RegExp> = { 3: /\.\d{4}/, 4: /\.\d{5}/ };
+
+/** Numbers already rounded, by number of decimals kept: a page repeats the same few values. */
+const dejaArrondis = new Map<number, Map<string, string>>();
+
+/** Rounds the numbers written with more decimals than `chiffres`; the others are left as they are. */
+function arrondirOperandes(operandes: string, chiffres: number): string {
+  if (!LONGS[chiffres]?.test(operandes)) return operandes;
+  let connus = dejaArrondis.get(chiffres);
+  if (!connus || connus.size > 100_000) dejaArrondis.set(chiffres, (connus = new Map()));
+  const table = connus;
+  const pas = 10 ** chiffres;
+  return operandes.replace(DECIMAL, (t) => {
+    if (t.length - t.indexOf('.') - 1 <= chiffres) return t;
+    let r = table.get(t);
+    if (r === undefined) table.set(t, (r = arrondi(Number(t), pas)));
+    return r;
+  });
 }
 
 function arrondirLigne(l: Ligne): Ligne {
-  if (GEOMETRIE.has(l.op)) return { op: l.op, operandes: arrondirOperandes(l.operandes, PAS_POSITION) };
-  if (COULEUR.has(l.op)) return { op: l.op, operandes: arrondirOperandes(l.operandes, 10_000) };
+  if (GEOMETRIE.has(l.op)) return { op: l.op, operandes: arrondirOperandes(l.operandes, CHIFFRES_POSITION) };
+  if (COULEUR.has(l.op)) return { op: l.op, operandes: arrondirOperandes(l.operandes, 4) };
   return l;
 }
 
@@ -196,8 +210,10 @@ function joindreTraits(lignes: readonly Ligne[]): Ligne[] {
     if (l.op === 'J' || l.op === 'd') style = { ...style, [l.op]: l.operandes };
     else if (l.op === 'q') pile.push(style);
     else if (l.op === 'Q') style = pile.pop() ?? { J: '0', d: '[] 0' };
-    const avant = segment(sortie, sortie.length - 3);
-    const celui = segment(lignes, i);
+    // Cheap test first: this segment starts where the one just stroked ends.
+    const enchaine = l.op === 'm' && sortie[sortie.length - 1]?.op === 'S' && sortie[sortie.length - 2]?.operandes === l.operandes;
+    const avant = enchaine ? segment(sortie, sortie.length - 3) : null;
+    const celui = avant ? segment(lignes, i) : null;
     if (avant && celui && style.J === '0' && style.d === '[] 0' && avant[1][0] === celui[0][0] && avant[1][1] === celui[0][1]) {
       const [[x0, y0], [x1, y1]] = avant;
       const [x2, y2] = celui[1];
@@ -244,10 +260,9 @@ function placementsRelatifs(lignes: Ligne[]): Ligne[] {
 
 /** The page's operators, shorter and drawing the same. */
 export function compacterContenu(source: string): string {
-  const lignes = source
-    .split('\n')
-    .filter((l) => l.length > 0)
-    .map((l) => arrondirLigne(decouper(l)));
-  const compact = placementsRelatifs(joindreTraits(retirerRedites(joindreTextes(lignes))));
+  const lignes: Ligne[] = [];
+  for (const l of source.split('\n')) if (l.length > 0) lignes.push(decouper(l));
+  // Rounded last, on what is left: segments are joined on their endpoints as written.
+  const compact = placementsRelatifs(joindreTraits(retirerRedites(joindreTextes(lignes))).map(arrondirLigne));
   return compact.map(texteLigne).join('\n') + '\n';
 }

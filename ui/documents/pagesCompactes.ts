@@ -14,7 +14,7 @@ function concatener(morceaux: readonly Uint8Array[]): Uint8Array {
   return tout;
 }
 
-const enAscii = (octets: Uint8Array): boolean => octets.every((o) => o < 0x80);
+const HORS_ASCII = /[^\p{ASCII}]/u;
 
 /** Rewrites each kept page's content; a page whose operators are not plain ASCII is left as it is. */
 export function compacterPages(document: DocumentPdfKit): void {
@@ -23,9 +23,10 @@ export function compacterPages(document: DocumentPdfKit): void {
   const encodeur = new TextEncoder();
   for (let n = start; n < start + count; n++) {
     const contenu = document.switchToPage(n).content;
-    const octets = concatener(contenu.buffer);
-    if (!enAscii(octets)) continue;
-    const compact = encodeur.encode(compacterContenu(decodeur.decode(octets)));
+    const texte = decodeur.decode(concatener(contenu.buffer));
+    // Bytes outside ASCII (not written by the builder's drawing operators) would not survive decoding.
+    if (HORS_ASCII.test(texte)) continue;
+    const compact = encodeur.encode(compacterContenu(texte));
     contenu.buffer = [compact];
     contenu.uncompressedLength = compact.length;
   }
