@@ -1,12 +1,12 @@
 // The PDF builder, loaded on the first PDF request with the four Roboto faces and kept for
 // the life of the page. The faces are the ones the application already serves under
 // /fonts/, read into the builder's virtual file system.
-import type { PdfMake } from 'pdfmake';
+import type { DocumentPdfKit, PdfMake } from 'pdfmake';
 import { octetsVersBase64 } from '../bridge/base64';
 import { construireDefinitionPdf, type DefinitionPdf } from './definitionPdf';
 import type { DescriptionDocument } from './description';
 import { aujourdhui } from '../core/dates';
-import { compacterPages } from './pagesCompactes';
+import { compacterPages, compacterPagesFinies } from './pagesCompactes';
 
 export const FICHIERS_ROBOTO = {
   normal: 'Roboto-Regular.ttf',
@@ -64,6 +64,11 @@ async function charger(): Promise<PdfMake> {
   // Documents carry their images inline: nothing is ever fetched or read from disk.
   pdfMake.setUrlAccessPolicy?.(() => false);
   pdfMake.setLocalAccessPolicy?.(() => false);
+  // Each page is shortened as soon as the next one is begun, rather than all of them kept whole
+  // until the end (which costs more in memory than the shortening itself).
+  pdfMake.setProgressCallback?.(function (this: { pdfDocument?: DocumentPdfKit } | undefined) {
+    if (this?.pdfDocument) compacterPagesFinies(this.pdfDocument);
+  });
   return pdfMake;
 }
 

@@ -1,6 +1,6 @@
 // Shortens the drawing operators of every page of a rendered document, before the document is
 // written out and its streams compressed.
-import type { DocumentPdfKit } from 'pdfmake';
+import type { ContenuPagePdfKit, DocumentPdfKit } from 'pdfmake';
 import { compacterContenu } from './contenuCompact';
 
 function concatener(morceaux: readonly Uint8Array[]): Uint8Array {
@@ -16,18 +16,40 @@ function concatener(morceaux: readonly Uint8Array[]): Uint8Array {
 
 const HORS_ASCII = /[^\p{ASCII}]/u;
 
-/** Rewrites each kept page's content; a page whose operators are not plain ASCII is left as it is. */
+/** Pages of a document already shortened, counted from its first kept page. */
+const faites = new WeakMap<DocumentPdfKit, number>();
+
+function compacterPage(contenu: ContenuPagePdfKit): void {
+  const texte = new TextDecoder().decode(concatener(contenu.buffer));
+  // Bytes outside ASCII (not written by the builder's drawing operators) would not survive decoding.
+  if (HORS_ASCII.test(texte)) return;
+  const compact = new TextEncoder().encode(compacterContenu(texte));
+  contenu.buffer = [compact];
+  contenu.uncompressedLength = compact.length;
+}
+
+function compacterJusqua(document: DocumentPdfKit, fin: number): void {
+  const { start, count } = document.bufferedPageRange();
+  const courante = start + count - 1;
+  let n = Math.max(start, faites.get(document) ?? start);
+  if (n >= fin) return;
+  for (; n < fin; n++) compacterPage(document.switchToPage(n).content);
+  faites.set(document, n);
+  // Drawing goes on on the page it was on.
+  document.switchToPage(courante);
+}
+
+/**
+ * While the document is drawn: shortens the pages before the one being drawn, so that what is
+ * kept until the end stays small.
+ */
+export function compacterPagesFinies(document: DocumentPdfKit): void {
+  const { start, count } = document.bufferedPageRange();
+  if (count > 1) compacterJusqua(document, start + count - 1);
+}
+
+/** Once drawn: shortens every kept page not shortened yet. */
 export function compacterPages(document: DocumentPdfKit): void {
   const { start, count } = document.bufferedPageRange();
-  const decodeur = new TextDecoder();
-  const encodeur = new TextEncoder();
-  for (let n = start; n < start + count; n++) {
-    const contenu = document.switchToPage(n).content;
-    const texte = decodeur.decode(concatener(contenu.buffer));
-    // Bytes outside ASCII (not written by the builder's drawing operators) would not survive decoding.
-    if (HORS_ASCII.test(texte)) continue;
-    const compact = encodeur.encode(compacterContenu(texte));
-    contenu.buffer = [compact];
-    contenu.uncompressedLength = compact.length;
-  }
+  compacterJusqua(document, start + count);
 }

@@ -24,6 +24,8 @@ declare module 'pdfmake' {
     setUrlAccessPolicy?(politique: (url: string) => boolean): void;
     setLocalAccessPolicy?(politique: (chemin: string) => boolean): void;
     createPdf(definition: object, options?: { bufferPages?: boolean }): DocumentPdfMake;
+    /** Called as items are drawn; `this` is the renderer, which holds the document being drawn. */
+    setProgressCallback?(rappel: (this: { pdfDocument?: DocumentPdfKit } | undefined, avancement: number) => void): void;
   }
   const pdfMake: PdfMake;
   export default pdfMake;
