@@ -3,6 +3,7 @@
 // of the same document's print page (what a user could do instead), and the JavaScript
 // loaded at start-up.
 import { readFileSync, statSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import { join } from 'node:path';
 import { it } from 'vitest';
 import { launchChromium } from '../../e2e/support/chromium';
@@ -10,7 +11,7 @@ import { moduleParId } from '../../ui/core/catalogue';
 import { structureParDefaut } from '../../ui/core/structure';
 import { composerDocument } from '../../ui/documents/composer';
 import { construireDefinitionPdf } from '../../ui/documents/definitionPdf';
-import { definirSourcePolices, genererPdfBase64 } from '../../ui/documents/generateurPdf';
+import { definirSourcePolices, pdfDeDefinition } from '../../ui/documents/generateurPdf';
 import { construireHtmlImpression } from '../../ui/documents/pageImpression';
 
 const DIST = process.env.MAVELO_DIST ?? join(process.cwd(), 'dist');
@@ -50,7 +51,8 @@ async function mesurerChromium(n: number) {
   }
 }
 
-async function mesurer(n: number) {
+/** Our PDF of n rows; `compacter` false measures the pages as the builder writes them. */
+async function mesurer(n: number, compacter = true) {
   const f = fiches(n);
   const composition: number[] = [];
   const generation: number[] = [];
@@ -58,13 +60,13 @@ async function mesurer(n: number) {
   for (let r = 0; r < REPETITIONS; r++) {
     const t0 = performance.now();
     const d = composerDocument({ module: m1, fiches: f, titre: `État — ${m1.nom}`, orientation: 'landscape', genre: 'liste', structure: structureParDefaut() });
-    construireDefinitionPdf(d);
+    const definition = construireDefinitionPdf(d, '01/01/2026');
     const t1 = performance.now();
-    const { base64 } = await genererPdfBase64(d);
+    const { base64 } = await pdfDeDefinition(definition, compacter);
     const t2 = performance.now();
     composition.push(t1 - t0);
     generation.push(t2 - t1);
-    taille = (base64.length * 3) / 4;
+    taille = Buffer.byteLength(base64, 'base64');
   }
   return { composition: mediane(composition), generation: mediane(generation), taille };
 }
@@ -78,15 +80,21 @@ function scriptsInitiaux(): { fichiers: string[]; octets: number } {
 
 it('documents: PDF of a 1,000-row landscape list and start-up JavaScript', async () => {
   definirSourcePolices(async (nom) => new Uint8Array(readFileSync(join(POLICES, nom))));
-  await genererPdfBase64(composerDocument({ module: m1, fiches: fiches(1), titre: 'chauffe', orientation: 'landscape', genre: 'liste', structure: structureParDefaut() }));
+  const charge = () => loadavg().map((v) => v.toFixed(2)).join(' ');
+  console.log(`charge moyenne (1, 5, 15 min) au départ : ${charge()}`);
+  await pdfDeDefinition(construireDefinitionPdf(composerDocument({ module: m1, fiches: fiches(1), titre: 'chauffe', orientation: 'landscape', genre: 'liste', structure: structureParDefaut() })));
   const petit = await mesurer(100);
   const grand = await mesurer(1_000);
+  const brut = await mesurer(1_000, false);
   console.log(`liste paysage 100 lignes   : composition ${petit.composition.toFixed(1)} ms, PDF ${petit.generation.toFixed(0)} ms, ${ko(petit.taille)}`);
   console.log(`liste paysage 1 000 lignes : composition ${grand.composition.toFixed(1)} ms, PDF ${grand.generation.toFixed(0)} ms, ${ko(grand.taille)}`);
   console.log(`rapport 1 000 / 100 lignes : ×${(grand.generation / petit.generation).toFixed(1)} (PDF)`);
   const chromium = await mesurerChromium(1_000);
   console.log(`Chromium, page d'impression 1 000 lignes vers PDF : ${chromium.generation.toFixed(0)} ms, ${ko(chromium.taille)}`);
-  console.log(`notre PDF / Chromium (1 000 lignes) : ×${(grand.generation / chromium.generation).toFixed(2)} du temps`);
+  console.log(`sans raccourcir les pages, 1 000 lignes : PDF ${brut.generation.toFixed(0)} ms, ${ko(brut.taille)}`);
+  console.log(`notre PDF / Chromium (1 000 lignes) : ×${(grand.generation / chromium.generation).toFixed(2)} du temps, ×${(grand.taille / chromium.taille).toFixed(2)} de la taille`);
+  console.log(`sans raccourcir / Chromium (1 000 lignes) : ×${(brut.generation / chromium.generation).toFixed(2)} du temps, ×${(brut.taille / chromium.taille).toFixed(2)} de la taille`);
+  console.log(`charge moyenne (1, 5, 15 min) à la fin : ${charge()}`);
 
   const { fichiers, octets } = scriptsInitiaux();
   const constructeur = fichiers.filter((f) => /pdfmake/i.test(f));

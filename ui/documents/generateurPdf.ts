@@ -1,11 +1,12 @@
 // The PDF builder, loaded on the first PDF request with the four Roboto faces and kept for
 // the life of the page. The faces are the ones the application already serves under
 // /fonts/, read into the builder's virtual file system.
-import type { PdfMake } from 'pdfmake';
+import type { DocumentPdfKit, PdfMake } from 'pdfmake';
 import { octetsVersBase64 } from '../bridge/base64';
 import { construireDefinitionPdf, type DefinitionPdf } from './definitionPdf';
 import type { DescriptionDocument } from './description';
 import { aujourdhui } from '../core/dates';
+import { compacterPages, compacterPagesFinies } from './pagesCompactes';
 
 export const FICHIERS_ROBOTO = {
   normal: 'Roboto-Regular.ttf',
@@ -63,6 +64,11 @@ async function charger(): Promise<PdfMake> {
   // Documents carry their images inline: nothing is ever fetched or read from disk.
   pdfMake.setUrlAccessPolicy?.(() => false);
   pdfMake.setLocalAccessPolicy?.(() => false);
+  // Each page is shortened as soon as the next one is begun, rather than all of them kept whole
+  // until the end (which costs more in memory than the shortening itself).
+  pdfMake.setProgressCallback?.(function (this: { pdfDocument?: DocumentPdfKit } | undefined) {
+    if (this?.pdfDocument) compacterPagesFinies(this.pdfDocument);
+  });
   return pdfMake;
 }
 
@@ -82,10 +88,16 @@ export interface ResultatPdf {
   base64: string;
 }
 
-/** The PDF of a ready definition as base64 text. Rejects when the builder fails. */
-export async function pdfDeDefinition(definition: DefinitionPdf): Promise<ResultatPdf> {
+/**
+ * The PDF of a ready definition as base64 text. Rejects when the builder fails. The pages' drawing
+ * operators are shortened unless `compacter` is false (which only comparisons ask for).
+ */
+export async function pdfDeDefinition(definition: DefinitionPdf, compacter = true): Promise<ResultatPdf> {
   const pdfMake = await constructeur();
-  const base64 = await pdfMake.createPdf(definition).getBase64();
+  // Pages are kept until the end so that their drawing operators can be shortened before compression.
+  const document = pdfMake.createPdf(definition, { bufferPages: compacter });
+  if (compacter) compacterPages(await document.getStream());
+  const base64 = await document.getBase64();
   return { ok: base64.length > 0, base64 };
 }
 
