@@ -127,7 +127,8 @@ type OptionsSuppression = Parameters<Modules['mutations']['supprimerDepuisEcran'
 
 /** A deletion of one record as the list showed it (the record's id, and the version it was seen at). */
 function suppression(table: string, f: Fiche, acteur: { identifiant: string; role: string }, envoyerMutation?: OptionsSuppression['envoyerMutation']): OptionsSuppression {
-  return { table, fiches: [{ id: String(f.id), version: Number(f.version_enregistrement) || 1 }], acteur, envoyerMutation };
+  const op = typeof f.op_uuid === 'string' && f.op_uuid !== '' ? { op_uuid: f.op_uuid } : {};
+  return { table, fiches: [{ id: String(f.id), version: Number(f.version_enregistrement) || 1, ...op }], acteur, envoyerMutation };
 }
 
 const hacherRapide = async (secret: string, sel: string): Promise<string> => {
@@ -476,6 +477,7 @@ export class Simulation {
       table,
       fiche: this.valeursFormulaire(f, jeton),
       versionBase: Number(f.version_enregistrement) || 0,
+      opBase: typeof f.op_uuid === 'string' ? f.op_uuid : undefined,
       acteur: PROPRIETAIRE,
     });
     this.noter(`propriétaire enregistre ${cle} ${jeton} sur v${f.version_enregistrement} → ${r.ok ? 'ok' : r.conflit ? 'conflit' : r.message}`);
@@ -593,7 +595,7 @@ export class Simulation {
     }
     const jeton = this.nouveauJeton(f ? jetonDe(f) : null, 'bureau_annexe');
     const fiche = f ? this.valeursFormulaire(f, jeton) : { sim_jeton: jeton, libelle: `fiche ${jeton}`, est_exemple: false };
-    const r = await this.mB.mutations.enregistrerDepuisEcran({ table, fiche, versionBase: f ? Number(f.version_enregistrement) : 0, acteur: INSTALLATION_B });
+    const r = await this.mB.mutations.enregistrerDepuisEcran({ table, fiche, versionBase: f ? Number(f.version_enregistrement) : 0, opBase: typeof f?.op_uuid === 'string' ? f.op_uuid : undefined, acteur: INSTALLATION_B });
     this.noter(`installation B ${f ? 'modifie' : 'crée'} ${table}:${(r.fiche?.id ?? '').slice(0, 8)} ${jeton} → ${r.ok ? 'ok' : r.message}`);
   }
 
@@ -973,7 +975,8 @@ export class Simulation {
       let cle: string | null = null;
       // A change laid over a copy older than the owner's own save is held as a conflict for the
       // owner to settle: it is accounted for, not lost.
-      if (e.action === 'CREATION' || e.action === 'MODIFICATION' || e.action === 'CONFLIT_WIFI') cle = `upsert ${e.utilisateur} ${e.cible}`;
+      if (e.action === 'CONFLIT_WIFI' && e.details === 'suppression') cle = `delete ${e.utilisateur} ${e.cible.slice(0, e.cible.indexOf(':'))}`;
+      else if (e.action === 'CREATION' || e.action === 'MODIFICATION' || e.action === 'CONFLIT_WIFI') cle = `upsert ${e.utilisateur} ${e.cible}`;
       else if (e.action === 'SUPPRESSION_GROUPEE') cle = `delete ${e.utilisateur} ${e.cible}`;
       if (cle) reel.set(cle, (reel.get(cle) ?? 0) + 1);
     }
