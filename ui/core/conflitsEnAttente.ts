@@ -91,10 +91,15 @@ export function retirerPremierConflit(): void {
   if (enAttente.length > 0) publier(enAttente.slice(1));
 }
 
-/** The head conflit was found out of date when settled: the refreshed one takes its place. */
+/**
+ * A conflict was found out of date when settled: the refreshed one takes its place (and any
+ * other listed conflict holding the same change leaves).
+ */
 export function remplacerConflit(ancien: Conflit, nouveau: Conflit): void {
   const i = enAttente.indexOf(ancien);
-  if (i >= 0) publier([...enAttente.slice(0, i), nouveau, ...enAttente.slice(i + 1)]);
+  if (i < 0) return;
+  const cle = cleConflit(nouveau);
+  publier(enAttente.flatMap((c, j) => (j === i ? [nouveau] : cleConflit(c) === cle ? [] : [c])));
 }
 
 /** A conflict that no longer needs a choice (both sides now read the same) leaves the list. */
