@@ -182,7 +182,7 @@ export class Simulation {
   }
   private noter(texte: string): void {
     this.trace.push(`#${this.etape} ${texte}`);
-    if (this.trace.length > 60 && !process.env.SIM_TRACE) this.trace.shift();
+    if (this.trace.length > 400 && !process.env.SIM_TRACE) this.trace.shift();
   }
   private violation(regle: string, detail: string): void {
     this.violations.push({ regle, etape: this.etape, detail });
