@@ -146,6 +146,8 @@ export class Simulation {
   // The state files are written with fsync at every accepted change: kept in memory when possible.
   private readonly dossier = mkdtempSync(join(existsSync('/dev/shm') ? '/dev/shm' : tmpdir(), 'mavelo-sim-'));
   private hote!: HoteSimule;
+  /** The host's end, when a page died with it inside a transaction. */
+  private arretHote: Promise<void> = Promise.resolve();
   private readonly ctxA = new Contexte(nouvelleBaseMemoire());
   private readonly ctxB = new Contexte(nouvelleBaseMemoire());
   private page!: PageProprietaire;
@@ -251,10 +253,13 @@ export class Simulation {
           const t = bas.table(nom);
           return {
             ...t,
-            mutate: async (req) => {
+            mutate: (req) => {
               if (this.effet(page)) {
-                if (page.avecHote) await this.hote.tuer();
-                throw new Error('page arrêtée');
+                // A page that dies leaves its open transaction uncommitted: the error is thrown
+                // at once, for waiting here (on the host's end, say) would let IndexedDB commit
+                // what the transaction wrote so far, which no real crash does.
+                if (page.avecHote) this.arretHote = this.hote.tuer();
+                return Promise.reject(new Error('page arrêtée'));
               }
               return t.mutate(req);
             },
@@ -330,6 +335,7 @@ export class Simulation {
 
   /** After a step: a dead page is loaded again (and a dead host started again), then observed. */
   private async apresEtapeProprietaire(): Promise<void> {
+    await this.arretHote;
     if (this.page.morte) {
       this.compter('pagesTuees');
       try {
@@ -649,13 +655,13 @@ export class Simulation {
             jeton: jetonDe(corps.record),
             premierCompte: this.jetonsDeSession.get(token) ?? t.compte?.identifiant ?? '?',
             premiereEtape: this.etape,
-            horsLigneAuDepart: !t.enLigne || !this.hote.vivant,
+            horsLigneAuDepart: !t.enLigne || !this.hote.ecoute,
             reponses: [],
           };
           this.ops.set(opId, op);
         }
       }
-      if (!t.enLigne || !this.hote.vivant || this.hote.port === 0) throw new TypeError('Failed to fetch');
+      if (!t.enLigne || !this.hote.ecoute || this.hote.port === 0) throw new TypeError('Failed to fetch');
       const r = await fetch(`http://127.0.0.1:${this.hote.port}${chemin}`, init);
       const texte = await r.text();
       let corps: Record<string, unknown> = {};
@@ -745,7 +751,7 @@ export class Simulation {
     const r = await t.m.connexion.seConnecter(saisie, ctx, o);
     if (!r.ok) {
       this.noter(`${t.nom} connexion de ${c.identifiant} refusée : ${r.message}`);
-      if (c.premierAccesFait && c.actif && /incorrect|Premier accès/i.test(r.message) && this.hote.vivant && this.hote.port !== 0) {
+      if (c.premierAccesFait && c.actif && /incorrect|Premier accès/i.test(r.message) && this.hote.ecoute) {
         this.violation('identifiants personnels perdus', `${c.identifiant} : « ${r.message} » avec le PIN choisi au premier accès`);
         // The person starts the first access again with the owner's initial credentials.
         c.premierAccesFait = false;
