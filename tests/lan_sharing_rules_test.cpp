@@ -608,6 +608,11 @@ TEST_F(SharingRules, DeleteTombstonesAndQueuedChangesOutliveSnapshots) {
 
   const Json pulled = pull();
   EXPECT_EQ(pulled["mutations"].size(), 4U);
+  // A deletion says which copy it removed (none for an unknown record), as a save does.
+  EXPECT_EQ(pulled["mutations"][0]["version_precedente"], 0);
+  EXPECT_EQ(pulled["mutations"][0]["op_precedente"], "");
+  EXPECT_EQ(pulled["mutations"][1]["version_precedente"], 4);
+  EXPECT_EQ(pulled["mutations"][1]["op_precedente"], "");
   EXPECT_TRUE(pulled["comptes_maj"].is_null());
   EXPECT_TRUE(pulled["invitations_maj"].is_null());
   // Handed over again until the owner confirms the mark.

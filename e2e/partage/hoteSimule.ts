@@ -49,6 +49,12 @@ export class HoteSimule {
   private readonly attentes = new Map<number, Attente>();
   /** The port the server bound at its last start (0 before). */
   port = 0;
+  /**
+   * The server of this process listens now. Between a stop (or a crash) and the next start,
+   * the port is free and another program on the machine may have taken it: a phone must not
+   * reach that one instead, just as a real phone then gets no answer from the owner's device.
+   */
+  ecoute = false;
   /** How far the server's clock was moved ahead; kept across restarts. */
   private avance = 0;
 
@@ -83,7 +89,10 @@ export class HoteSimule {
     p.stderr.resume();
     if (this.avance > 0) p.stdin.write(`${JSON.stringify({ id: 0, commande: 'avancer_horloge', args: { ms: this.avance } })}\n`);
     p.on('exit', () => {
-      if (this.processus === p) this.processus = null;
+      if (this.processus === p) {
+        this.processus = null;
+        this.ecoute = false;
+      }
       for (const a of this.attentes.values()) a.ko(new HoteTue());
       this.attentes.clear();
     });
@@ -95,6 +104,7 @@ export class HoteSimule {
     if (!p) throw new HoteTue();
     const id = this.suivant++;
     const envoyes = commande === 'demarrer_serveur_wifi' ? { ...args, port: this.portDemande } : args;
+    if (commande === 'demarrer_serveur_wifi' || commande === 'arreter_serveur_wifi') this.ecoute = false;
     const valeur = await new Promise<unknown>((ok, ko) => {
       this.attentes.set(id, { ok, ko });
       p.stdin.write(`${JSON.stringify({ id, commande, args: envoyes })}\n`);
@@ -102,6 +112,7 @@ export class HoteSimule {
     if (commande === 'demarrer_serveur_wifi' && typeof valeur === 'string') {
       const etat = JSON.parse(valeur) as { port?: unknown };
       if (typeof etat.port === 'number') this.port = etat.port;
+      this.ecoute = this.processus === p;
     }
     return valeur;
   }

@@ -127,7 +127,8 @@ type OptionsSuppression = Parameters<Modules['mutations']['supprimerDepuisEcran'
 
 /** A deletion of one record as the list showed it (the record's id, and the version it was seen at). */
 function suppression(table: string, f: Fiche, acteur: { identifiant: string; role: string }, envoyerMutation?: OptionsSuppression['envoyerMutation']): OptionsSuppression {
-  return { table, fiches: [{ id: String(f.id), version: Number(f.version_enregistrement) || 1 }], acteur, envoyerMutation };
+  const op = typeof f.op_uuid === 'string' && f.op_uuid !== '' ? { op_uuid: f.op_uuid } : {};
+  return { table, fiches: [{ id: String(f.id), version: Number(f.version_enregistrement) || 1, ...op }], acteur, envoyerMutation };
 }
 
 const hacherRapide = async (secret: string, sel: string): Promise<string> => {
@@ -145,6 +146,8 @@ export class Simulation {
   // The state files are written with fsync at every accepted change: kept in memory when possible.
   private readonly dossier = mkdtempSync(join(existsSync('/dev/shm') ? '/dev/shm' : tmpdir(), 'mavelo-sim-'));
   private hote!: HoteSimule;
+  /** The host's end, when a page died with it inside a transaction. */
+  private arretHote: Promise<void> = Promise.resolve();
   private readonly ctxA = new Contexte(nouvelleBaseMemoire());
   private readonly ctxB = new Contexte(nouvelleBaseMemoire());
   private page!: PageProprietaire;
@@ -181,7 +184,7 @@ export class Simulation {
   }
   private noter(texte: string): void {
     this.trace.push(`#${this.etape} ${texte}`);
-    if (this.trace.length > 60 && !process.env.SIM_TRACE) this.trace.shift();
+    if (this.trace.length > 400 && !process.env.SIM_TRACE) this.trace.shift();
   }
   private violation(regle: string, detail: string): void {
     this.violations.push({ regle, etape: this.etape, detail });
@@ -250,10 +253,13 @@ export class Simulation {
           const t = bas.table(nom);
           return {
             ...t,
-            mutate: async (req) => {
+            mutate: (req) => {
               if (this.effet(page)) {
-                if (page.avecHote) await this.hote.tuer();
-                throw new Error('page arrêtée');
+                // A page that dies leaves its open transaction uncommitted: the error is thrown
+                // at once, for waiting here (on the host's end, say) would let IndexedDB commit
+                // what the transaction wrote so far, which no real crash does.
+                if (page.avecHote) this.arretHote = this.hote.tuer();
+                return Promise.reject(new Error('page arrêtée'));
               }
               return t.mutate(req);
             },
@@ -329,6 +335,7 @@ export class Simulation {
 
   /** After a step: a dead page is loaded again (and a dead host started again), then observed. */
   private async apresEtapeProprietaire(): Promise<void> {
+    await this.arretHote;
     if (this.page.morte) {
       this.compter('pagesTuees');
       try {
@@ -476,6 +483,7 @@ export class Simulation {
       table,
       fiche: this.valeursFormulaire(f, jeton),
       versionBase: Number(f.version_enregistrement) || 0,
+      opBase: typeof f.op_uuid === 'string' ? f.op_uuid : undefined,
       acteur: PROPRIETAIRE,
     });
     this.noter(`propriétaire enregistre ${cle} ${jeton} sur v${f.version_enregistrement} → ${r.ok ? 'ok' : r.conflit ? 'conflit' : r.message}`);
@@ -593,7 +601,7 @@ export class Simulation {
     }
     const jeton = this.nouveauJeton(f ? jetonDe(f) : null, 'bureau_annexe');
     const fiche = f ? this.valeursFormulaire(f, jeton) : { sim_jeton: jeton, libelle: `fiche ${jeton}`, est_exemple: false };
-    const r = await this.mB.mutations.enregistrerDepuisEcran({ table, fiche, versionBase: f ? Number(f.version_enregistrement) : 0, acteur: INSTALLATION_B });
+    const r = await this.mB.mutations.enregistrerDepuisEcran({ table, fiche, versionBase: f ? Number(f.version_enregistrement) : 0, opBase: typeof f?.op_uuid === 'string' ? f.op_uuid : undefined, acteur: INSTALLATION_B });
     this.noter(`installation B ${f ? 'modifie' : 'crée'} ${table}:${(r.fiche?.id ?? '').slice(0, 8)} ${jeton} → ${r.ok ? 'ok' : r.message}`);
   }
 
@@ -647,13 +655,13 @@ export class Simulation {
             jeton: jetonDe(corps.record),
             premierCompte: this.jetonsDeSession.get(token) ?? t.compte?.identifiant ?? '?',
             premiereEtape: this.etape,
-            horsLigneAuDepart: !t.enLigne || !this.hote.vivant,
+            horsLigneAuDepart: !t.enLigne || !this.hote.ecoute,
             reponses: [],
           };
           this.ops.set(opId, op);
         }
       }
-      if (!t.enLigne || !this.hote.vivant || this.hote.port === 0) throw new TypeError('Failed to fetch');
+      if (!t.enLigne || !this.hote.ecoute || this.hote.port === 0) throw new TypeError('Failed to fetch');
       const r = await fetch(`http://127.0.0.1:${this.hote.port}${chemin}`, init);
       const texte = await r.text();
       let corps: Record<string, unknown> = {};
@@ -743,7 +751,7 @@ export class Simulation {
     const r = await t.m.connexion.seConnecter(saisie, ctx, o);
     if (!r.ok) {
       this.noter(`${t.nom} connexion de ${c.identifiant} refusée : ${r.message}`);
-      if (c.premierAccesFait && c.actif && /incorrect|Premier accès/i.test(r.message) && this.hote.vivant && this.hote.port !== 0) {
+      if (c.premierAccesFait && c.actif && /incorrect|Premier accès/i.test(r.message) && this.hote.ecoute) {
         this.violation('identifiants personnels perdus', `${c.identifiant} : « ${r.message} » avec le PIN choisi au premier accès`);
         // The person starts the first access again with the owner's initial credentials.
         c.premierAccesFait = false;
@@ -973,7 +981,8 @@ export class Simulation {
       let cle: string | null = null;
       // A change laid over a copy older than the owner's own save is held as a conflict for the
       // owner to settle: it is accounted for, not lost.
-      if (e.action === 'CREATION' || e.action === 'MODIFICATION' || e.action === 'CONFLIT_WIFI') cle = `upsert ${e.utilisateur} ${e.cible}`;
+      if (e.action === 'CONFLIT_WIFI' && e.details === 'suppression') cle = `delete ${e.utilisateur} ${e.cible.slice(0, e.cible.indexOf(':'))}`;
+      else if (e.action === 'CREATION' || e.action === 'MODIFICATION' || e.action === 'CONFLIT_WIFI') cle = `upsert ${e.utilisateur} ${e.cible}`;
       else if (e.action === 'SUPPRESSION_GROUPEE') cle = `delete ${e.utilisateur} ${e.cible}`;
       if (cle) reel.set(cle, (reel.get(cle) ?? 0) + 1);
     }

@@ -156,10 +156,20 @@ RouteOutcome erase(SharingState& state, const Json& body, const std::string& tab
                    const std::string& now_text) {
   const std::string id = text_field(body, "id");
   if (id.empty()) return {refusal(400, "Identifiant à supprimer manquant.")};
+  // The copy this deletion removed, handed to the owner with it as for a save: the owner's
+  // page deletes its record only when it is still that copy.
+  std::uint64_t previous_version = 0;
+  std::string previous_op;
   if (const auto table = state.tables.find(table_name);
       table != state.tables.end() && table->is_array()) {
-    std::erase_if(table->get_ref<Json::array_t&>(),
-                  [&](const Json& r) { return text_field(r, "id") == id; });
+    auto& rows = table->get_ref<Json::array_t&>();
+    const auto found = std::find_if(rows.begin(), rows.end(),
+                                    [&](const Json& r) { return text_field(r, "id") == id; });
+    if (found != rows.end()) {
+      previous_version = whole_field(*found, "version_enregistrement").value_or(1);
+      previous_op = text_field(*found, "op_uuid");
+    }
+    std::erase_if(rows, [&](const Json& r) { return text_field(r, "id") == id; });
   }
   remove_tombstones(state, table_name, id);
   state.tombstones.push_back(Json{
@@ -169,7 +179,9 @@ RouteOutcome erase(SharingState& state, const Json& body, const std::string& tab
                            {"type", "delete"},
                            {"table", table_name},
                            {"id", id},
-                           {"utilisateur", utilisateur}});
+                           {"utilisateur", utilisateur},
+                           {"version_precedente", previous_version},
+                           {"op_precedente", previous_op}});
   return accepted(state, Json::object());
 }
 

@@ -26,6 +26,8 @@ export interface Conflit {
   vu?: MarqueFiche | null;
   /** The local side is the deletion of the record, not a version of it. */
   suppression?: boolean;
+  /** The other side is the deletion of the record (a collaborator deleted it on an older copy). */
+  suppressionDistante?: boolean;
 }
 
 /**
@@ -49,15 +51,35 @@ export function conflitsEnAttente(): readonly Conflit[] {
 }
 
 /**
- * Adds conflicts at the end of the list. One record has at most one pending conflict: a new
- * conflict about a record already listed (the same packet imported twice, a newer change of
- * the same record) takes the place of the listed one, which it describes more recently.
+ * What a conflict is about: the change it holds, not merely the record. That change is the side
+ * not stored here: the other side's version (by its version and op_uuid) for a packet or the
+ * Wi-Fi, or what the person asked for on this device for a save or deletion from an older copy.
+ */
+export function cleConflit(c: Pick<Conflit, 'table' | 'id' | 'source' | 'local' | 'distant' | 'suppression' | 'suppressionDistante'>): string {
+  const tenu = coteStocke(c) === 'local' ? c.distant : c.local;
+  const op = typeof tenu.op_uuid === 'string' ? tenu.op_uuid : '';
+  const changement =
+    c.source === 'enregistrement' || op === ''
+      ? JSON.stringify({ ...tenu, suppression: c.suppression === true })
+      : `${String(tenu.version_enregistrement)}|${op}|${c.suppressionDistante === true ? 'suppression' : ''}`;
+  return JSON.stringify([c.table, c.id, c.source, changement]);
+}
+
+/** Both hold the same change of the same record. */
+export const memeConflit = (a: Conflit, b: Conflit): boolean => cleConflit(a) === cleConflit(b);
+
+/**
+ * Adds conflicts at the end of the list. The same change is listed once: a conflict holding a
+ * change already listed (the same packet imported twice) takes the place of the listed one,
+ * which it describes more recently. Two different changes of one record are both listed and
+ * asked one after the other (settling the first refreshes the second).
  */
 export function ajouterConflits(conflits: readonly Conflit[]): void {
   if (conflits.length === 0) return;
   const suite = [...enAttente];
   for (const c of conflits) {
-    const i = suite.findIndex((x) => x.table === c.table && x.id === c.id);
+    const cle = cleConflit(c);
+    const i = suite.findIndex((x) => cleConflit(x) === cle);
     if (i >= 0) suite[i] = c;
     else suite.push(c);
   }
@@ -69,10 +91,15 @@ export function retirerPremierConflit(): void {
   if (enAttente.length > 0) publier(enAttente.slice(1));
 }
 
-/** The head conflit was found out of date when settled: the refreshed one takes its place. */
+/**
+ * A conflict was found out of date when settled: the refreshed one takes its place (and any
+ * other listed conflict holding the same change leaves).
+ */
 export function remplacerConflit(ancien: Conflit, nouveau: Conflit): void {
   const i = enAttente.indexOf(ancien);
-  if (i >= 0) publier([...enAttente.slice(0, i), nouveau, ...enAttente.slice(i + 1)]);
+  if (i < 0) return;
+  const cle = cleConflit(nouveau);
+  publier(enAttente.flatMap((c, j) => (j === i ? [nouveau] : cleConflit(c) === cle ? [] : [c])));
 }
 
 /** A conflict that no longer needs a choice (both sides now read the same) leaves the list. */

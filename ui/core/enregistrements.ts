@@ -25,14 +25,27 @@ export interface IssueSuppression {
 export interface FicheVue {
   id: string;
   version: number;
+  /** The op_uuid of that version, when the record had one. */
+  op_uuid?: string;
 }
 
 /**
- * Saves an edit made from the version `versionBase` of the record (0 for a new record). When
- * the stored record is at another version (a pulled change, a packet, another window saved it
- * since), nothing is written and the stored record comes back for a person to compare; the
- * check and the write share one transaction. A record deleted since is saved again, as a
- * creation. Otherwise as `enregistrerFiche`.
+ * The stored record is no longer the one an edit started from: another version, or the same
+ * number written by another operation (two devices each wrote their own version 2). Records
+ * from before op_uuids, and callers that do not know it, are checked on the number alone.
+ */
+function aBouge(stocke: Fiche, version: number, op: string | undefined): boolean {
+  if (versionFiche(stocke) !== version) return true;
+  const stockee = texteDonne(stocke.op_uuid);
+  return op !== undefined && stockee !== undefined && stockee !== op;
+}
+
+/**
+ * Saves an edit made from the version `versionBase` of the record (0 for a new record), written
+ * by the operation `opBase` when known. When the stored record is another version (a pulled
+ * change, a packet, another window saved it since), nothing is written and the stored record
+ * comes back for a person to compare; the check and the write share one transaction. A record
+ * deleted since is saved again, as a creation. Otherwise as `enregistrerFiche`.
  */
 export async function enregistrerFicheSurVersion(
   table: string,
@@ -40,10 +53,11 @@ export async function enregistrerFicheSurVersion(
   versionBase: number,
   acteur: Acteur,
   formation = false,
+  opBase?: string,
 ): Promise<IssueEnregistrement> {
   verifierTableModule(table);
   exigerEcriture(acteur);
-  return ecrireFiche(table, partiel, acteur.identifiant, formation, versionBase);
+  return ecrireFiche(table, partiel, acteur.identifiant, formation, { version: versionBase, op: versionBase > 0 ? texteDonne(opBase) : undefined });
 }
 
 /**
@@ -87,7 +101,7 @@ async function ecrireFiche(
   partiel: ValeursFiche,
   utilisateur: string,
   formation: boolean,
-  versionBase: number | null,
+  depart: { version: number; op: string | undefined } | null,
 ): Promise<IssueEnregistrement> {
   const db = base();
   const store = db.tableModule(table);
@@ -97,7 +111,7 @@ async function ecrireFiche(
   return db.transaction('rw', [store, db.journal, db.meta], async () => {
     const stocke = await store.get(id);
     if (stocke && stocke.op_uuid === opUuid) return { ok: true, fiche: stocke };
-    if (stocke && versionBase !== null && versionFiche(stocke) !== versionBase) return { ok: false, conflit: true, stocke };
+    if (stocke && depart !== null && aBouge(stocke, depart.version, depart.op)) return { ok: false, conflit: true, stocke };
     const fiche = versionSuivante(stocke, partiel, id, opUuid, maintenant, formation);
     const version = fiche.version_enregistrement;
     await store.put(fiche);
@@ -144,7 +158,7 @@ export async function supprimerFichesVues(table: string, vues: readonly FicheVue
     const ids: string[] = [];
     vues.forEach((v, i) => {
       const stocke = stockes[i];
-      if (stocke && versionFiche(stocke) !== v.version) conflits.push(stocke);
+      if (stocke && aBouge(stocke, v.version, texteDonne(v.op_uuid))) conflits.push(stocke);
       else ids.push(String(v.id));
     });
     const nb = ids.length > 0 ? await effacerFiches(table, ids, acteur.identifiant) : 0;

@@ -112,7 +112,7 @@ export async function enregistrerDepuisEcran(options: OptionsEnregistrement): Pr
   if (!peut(acteur, 'peutEcrire')) return { ok: false, message: MESSAGE_ECRITURE_REFUSEE };
   if (!envoyerMutation || formation) {
     try {
-      const issue = await enregistrerFicheSurVersion(table, fiche, versionBase, acteur, formation);
+      const issue = await enregistrerFicheSurVersion(table, fiche, versionBase, acteur, formation, options.opBase);
       if (issue.ok) return { ok: true, fiche: issue.fiche };
       ajouterConflits([conflitEnregistrement(table, fiche, versionBase, issue.stocke, formation)]);
       return { ok: false, conflit: true, message: MESSAGE_CONFLIT };
@@ -160,7 +160,11 @@ export function conflitSuppression(table: string, vue: FicheVue, stocke: Fiche):
 }
 
 /** A record as the list showed it, for a deletion. */
-export const ficheVue = (f: Fiche): FicheVue => ({ id: String(f.id), version: versionFiche(f) });
+export const ficheVue = (f: Fiche): FicheVue => ({
+  id: String(f.id),
+  version: versionFiche(f),
+  ...(typeof f.op_uuid === 'string' && f.op_uuid !== '' ? { op_uuid: f.op_uuid } : {}),
+});
 
 /**
  * Deletes records for the module screen; never rejects. On this device, a record that changed

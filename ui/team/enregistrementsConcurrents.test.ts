@@ -98,6 +98,29 @@ describe('a save made from an older version of the record', () => {
     expect(await lire('acte')).toMatchObject({ version_enregistrement: 1, nom_administre: 'Ba' });
   });
 
+  it('tells two writes of the same version number apart by their operation, for a save and for a deletion', async () => {
+    const v1 = await acteV1();
+    // The form and the list hold this device's v1; another device's own v1 of the same id
+    // (sample records share their ids) is stored meanwhile.
+    await base().tableModule(T).put({ ...v1, op_uuid: 'op-autre', nom_administre: 'Ba (autre appareil)' });
+    const r = await enregistrerFormulaire({ module: m1, valeurs: valeursFormulaire(v1, { zone_bloc: 'Bloc Z' }), ficheEditee: v1, acteur: awa });
+    expect(r).toMatchObject({ ok: false, conflit: true });
+    expect(await supprimerDepuisEcran({ table: T, fiches: [ficheVue(v1)], acteur: awa })).toMatchObject({ ok: false, nb: 0, conflits: 1 });
+    expect(await lire('acte')).toMatchObject({ op_uuid: 'op-autre', nom_administre: 'Ba (autre appareil)', version_enregistrement: 1 });
+    expect(conflitsEnAttente().map((c) => [c.source, c.suppression === true, c.distant.op_uuid])).toEqual([
+      ['enregistrement', false, 'op-autre'],
+      ['enregistrement', true, 'op-autre'],
+    ]);
+  });
+
+  it('checks a record stored before operations were numbered on its version alone', async () => {
+    const { op_uuid: _op, ...ancien } = await acteV1();
+    await base().tableModule(T).put(ancien as Fiche);
+    const vu = (await lire('acte'))!;
+    const r = await enregistrerFormulaire({ module: m1, valeurs: valeursFormulaire(vu, { zone_bloc: 'Bloc Z' }), ficheEditee: vu, acteur: awa });
+    expect(r).toMatchObject({ ok: true, fiche: { version_enregistrement: 2, zone_bloc: 'Bloc Z' } });
+  });
+
   it('is still a replay that changes nothing when it carries the stored op_uuid', async () => {
     const v1 = await acteV1();
     expect(await enregistrerFicheSurVersion(T, { id: 'acte', op_uuid: v1.op_uuid, nom_administre: 'X' }, 0, awa)).toEqual({ ok: true, fiche: v1 });

@@ -1,7 +1,7 @@
 import Dexie from 'dexie';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { base, fermerBase, NOM_BASE } from '../core/base';
-import { conflitsEnAttente, viderConflits } from '../core/conflitsEnAttente';
+import { conflitsEnAttente, retirerPremierConflit, viderConflits } from '../core/conflitsEnAttente';
 import { enregistrerFicheSurVersion } from '../core/enregistrements';
 import { verifierChaineJournal } from '../core/journal';
 import { ACTION_CONFLIT_TIRE, ACTION_MUTATION_ECARTEE, appliquerMutationsTirees, lireConflitsTires, lireMutationsRetenues, motifEcart } from './mutationsTirees';
@@ -112,6 +112,55 @@ describe('pulled changes', () => {
     expect(await base().tableModule(T).get('r1')).toMatchObject({ code_piece: 'téléphone', version_enregistrement: 8 });
     expect(await lireConflitsTires()).toEqual([]);
     expect(await verifierChaineJournal()).toMatchObject({ intact: true });
+  });
+
+  it('keeps two pulled changes of one record as two conflicts, and asks the second after the first is settled', async () => {
+    const proprio = { identifiant: 'awa', role: 'proprietaire' };
+    await appliquerMutationsTirees([{ ...upsert('r1', 'op-1', { code_piece: 'A' }), version_precedente: 0, op_precedente: '' }]);
+    await enregistrerFicheSurVersion(T, { id: 'r1', code_piece: 'proprio' }, 1, proprio);
+    // Two phones each change the server's copy before the owner's save is published.
+    await appliquerMutationsTirees([{ ...upsert('r1', 'op-tel1', { code_piece: 'tel1' }), version_precedente: 1, op_precedente: 'op-1' }]);
+    await appliquerMutationsTirees([{ ...upsert('r1', 'op-tel2', { code_piece: 'tel2' }), version_precedente: 2, op_precedente: 'op-tel1' }]);
+    const distants = () => conflitsEnAttente().map((c) => c.distant.code_piece);
+    expect(distants()).toEqual(['tel1', 'tel2']);
+    expect((await lireConflitsTires()).map((c) => c.distant.code_piece)).toEqual(['tel1', 'tel2']);
+
+    // Both survive a restart; settling the first leaves the second, which then reads the new record.
+    viderConflits();
+    fermerBase();
+    await appliquerMutationsTirees([]);
+    expect(distants()).toEqual(['tel1', 'tel2']);
+    expect(await resoudreConflit(conflitsEnAttente()[0], 'distant', proprio)).toMatchObject({ ok: true });
+    retirerPremierConflit();
+    expect((await lireConflitsTires()).map((c) => c.distant.code_piece)).toEqual(['tel2']);
+    const second = conflitsEnAttente()[0];
+    expect(await resoudreConflit(second, 'local', proprio)).toMatchObject({ ok: false });
+    expect(conflitsEnAttente()[0]).toMatchObject({ local: { code_piece: 'tel1' }, distant: { code_piece: 'tel2' } });
+    expect(await resoudreConflit(conflitsEnAttente()[0], 'distant', proprio)).toMatchObject({ ok: true });
+    expect(await base().tableModule(T).get('r1')).toMatchObject({ code_piece: 'tel2' });
+    expect(await lireConflitsTires()).toEqual([]);
+  });
+
+  it("holds a pulled deletion of a copy older than the owner's save as a conflict, and applies one of the copy it saw", async () => {
+    const proprio = { identifiant: 'awa', role: 'proprietaire' };
+    const suppr = (id: string, op: string, version: number, precedente: string) => ({ op_uuid: op, type: 'delete', table: T, id, utilisateur: 'kofi', version_precedente: version, op_precedente: precedente });
+    await appliquerMutationsTirees([
+      { ...upsert('r1', 'op-1', { code_piece: 'A' }), version_precedente: 0, op_precedente: '' },
+      { ...upsert('r2', 'op-2', { code_piece: 'B' }), version_precedente: 0, op_precedente: '' },
+    ]);
+    await enregistrerFicheSurVersion(T, { id: 'r1', code_piece: 'proprio' }, 1, proprio);
+    await appliquerMutationsTirees([suppr('r1', 'op-d1', 1, 'op-1'), suppr('r2', 'op-d2', 1, 'op-2')]);
+    expect(await base().tableModule(T).get('r1')).toMatchObject({ code_piece: 'proprio', version_enregistrement: 2 });
+    expect(await base().tableModule(T).get('r2')).toBeUndefined();
+    expect(conflitsEnAttente()).toEqual([expect.objectContaining({ id: 'r1', source: 'wifi', suppressionDistante: true, local: expect.objectContaining({ code_piece: 'proprio' }) })]);
+    expect((await journal()).slice(-2).map((e) => [e.action, e.cible, e.details])).toEqual([
+      [ACTION_CONFLIT_TIRE, `${T}:r1`, 'suppression'],
+      ['SUPPRESSION_GROUPEE', T, 'nb=1'],
+    ]);
+
+    expect(await resoudreConflit(conflitsEnAttente()[0], 'distant', proprio)).toMatchObject({ ok: true });
+    expect(await base().tableModule(T).get('r1')).toBeUndefined();
+    expect(await lireConflitsTires()).toEqual([]);
   });
 
   it('drops a conflict that the record has caught up with instead of asking about two equal sides', async () => {

@@ -8,16 +8,17 @@
 //
 // Every change is applied at most once: the op_uuids applied lately are kept in `meta`, so a
 // batch handed over again after a crash writes nothing twice (deletions included). A save made
-// on the server's copy of a record that this device changed since (its own save not yet
-// published) is not written over that newer save: it becomes a Wi-Fi conflict, kept in `meta`
-// until a person settles it, and raised again after a restart.
+// or deletion made on the server's copy of a record that this device changed since (its own
+// save not yet published) is not laid over that newer save: it becomes a Wi-Fi conflict, kept
+// in `meta` until a person settles it, and raised again after a restart. Each change kept as a
+// conflict is kept on its own, even when another change of the same record is kept already.
 import { base, type BaseMavelo } from '../core/base';
 import { CATALOGUE } from '../core/catalogue';
-import { ajouterConflits, conflitsEnAttente, type Conflit } from '../core/conflitsEnAttente';
+import { ajouterConflits, conflitsEnAttente, memeConflit, type Conflit } from '../core/conflitsEnAttente';
 import { appliquerFicheTiree, supprimerFicheTiree } from '../core/enregistrements';
 import type { Fiche } from '../core/fiche';
 import { ajouterEntreeJournal } from '../core/journal';
-import { marqueFiche, memeMarque } from '../core/versionFiche';
+import { marqueFiche, memeMarque, type MarqueFiche } from '../core/versionFiche';
 import { differentVisiblement } from './comparaisonConflit';
 
 export const CLE_MUTATIONS_RETENUES = 'mutations_wifi_en_attente';
@@ -70,25 +71,35 @@ function cibleDe(m: unknown): string {
   return `${texte(m.table) || '?'}:${id || '?'}`;
 }
 
-/**
- * The conflict a pulled save raises here, or null when it applies: the record stored here is
- * not the one the server laid the save over (this device saved it since and has not published
- * that save yet), and the two differ in what a person sees. A change from a server that does not
- * say what it was laid over applies as before.
- */
-function conflitTire(m: MutationTiree, stocke: Fiche | undefined): Conflit | null {
+/** The mark of the server's copy a change was laid over (null: none), or undefined when the server does not say. */
+function marqueAttendue(m: MutationTiree): MarqueFiche | null | undefined {
   const precedente = m.version_precedente;
-  if (typeof precedente !== 'number' || !Number.isSafeInteger(precedente) || precedente < 0) return null;
-  const fiche = m.record as Fiche;
-  // Nothing stored: a new record, or one deleted here since, which the change brings back.
-  if (!stocke || stocke.op_uuid === fiche.op_uuid) return null;
-  const attendue = precedente === 0 ? null : { version: precedente, op_uuid: texte(m.op_precedente) };
-  const vue = marqueFiche(stocke);
-  if (memeMarque(vue, attendue) || !differentVisiblement(stocke, fiche)) return null;
-  return { table: texte(m.table), id: fiche.id, local: stocke, distant: fiche, source: 'wifi', vu: vue };
+  if (typeof precedente !== 'number' || !Number.isSafeInteger(precedente) || precedente < 0) return undefined;
+  return precedente === 0 ? null : { version: precedente, op_uuid: texte(m.op_precedente) };
 }
 
-const memeFiche = (a: Pick<Conflit, 'table' | 'id'>, b: Pick<Conflit, 'table' | 'id'>): boolean => a.table === b.table && a.id === b.id;
+/**
+ * The conflict a pulled change raises here, or null when it applies: the record stored here is
+ * not the one the server laid the change over (this device saved it since and has not published
+ * that save yet). A save raises it when the two differ in what a person sees; a deletion
+ * whenever the record it would remove is not the one the collaborator saw. A change from a
+ * server that does not say what it was laid over applies as before.
+ */
+function conflitTire(m: MutationTiree, stocke: Fiche | undefined): Conflit | null {
+  const attendue = marqueAttendue(m);
+  // Nothing stored: a new record, or one deleted here since, which a save brings back.
+  if (attendue === undefined || !stocke) return null;
+  const vue = marqueFiche(stocke);
+  if (memeMarque(vue, attendue)) return null;
+  const table = texte(m.table);
+  if (m.type === 'delete') {
+    const distant = { id: stocke.id, version_enregistrement: attendue?.version ?? 0, op_uuid: opDe(m) } as Fiche;
+    return { table, id: stocke.id, local: stocke, distant, source: 'wifi', vu: vue, suppressionDistante: true };
+  }
+  const fiche = m.record as Fiche;
+  if (stocke.op_uuid === fiche.op_uuid || !differentVisiblement(stocke, fiche)) return null;
+  return { table, id: fiche.id, local: stocke, distant: fiche, source: 'wifi', vu: vue };
+}
 
 function lireConflits(valeur: unknown): Conflit[] {
   return Array.isArray(valeur) ? (valeur as Conflit[]) : [];
@@ -97,17 +108,17 @@ function lireConflits(valeur: unknown): Conflit[] {
 /** Applies one change, or keeps it as a conflict; the conflict raised, if any. */
 async function appliquerUne(db: BaseMavelo, m: MutationTiree): Promise<Conflit | null> {
   const table = texte(m.table);
-  if (m.type === 'upsert') {
-    const fiche = m.record as Fiche;
-    const conflit = conflitTire(m, await db.tableModule(table).get(fiche.id));
-    if (conflit) {
-      const gardes = lireConflits((await db.meta.get(CLE_CONFLITS_TIRES))?.valeur).filter((c) => !memeFiche(c, conflit));
-      await db.meta.put({ cle: CLE_CONFLITS_TIRES, valeur: [...gardes, conflit] });
-      await ajouterEntreeJournal(utilisateurDe(m), ACTION_CONFLIT_TIRE, `${table}:${fiche.id}`, `version=${String(fiche.version_enregistrement)}`);
-      return conflit;
-    }
-    await appliquerFicheTiree(table, fiche, utilisateurDe(m));
-  } else await supprimerFicheTiree(table, texte(m.id), utilisateurDe(m));
+  const id = m.type === 'upsert' ? (m.record as Fiche).id : texte(m.id);
+  const conflit = conflitTire(m, await db.tableModule(table).get(id));
+  if (conflit) {
+    const gardes = lireConflits((await db.meta.get(CLE_CONFLITS_TIRES))?.valeur).filter((c) => !memeConflit(c, conflit));
+    await db.meta.put({ cle: CLE_CONFLITS_TIRES, valeur: [...gardes, conflit] });
+    const detail = m.type === 'upsert' ? `version=${String(conflit.distant.version_enregistrement)}` : 'suppression';
+    await ajouterEntreeJournal(utilisateurDe(m), ACTION_CONFLIT_TIRE, `${table}:${id}`, detail);
+    return conflit;
+  }
+  if (m.type === 'upsert') await appliquerFicheTiree(table, m.record as Fiche, utilisateurDe(m));
+  else await supprimerFicheTiree(table, id, utilisateurDe(m));
   return null;
 }
 
@@ -136,12 +147,12 @@ export async function lireConflitsTires(): Promise<Conflit[]> {
   return lireConflits((await base().meta.get(CLE_CONFLITS_TIRES))?.valeur);
 }
 
-/** The conflict about this record was settled: it leaves `meta`. */
-export async function oublierConflitTire(conflit: Pick<Conflit, 'table' | 'id'>): Promise<void> {
+/** The conflict was settled: it leaves `meta` (other changes of the same record stay). */
+export async function oublierConflitTire(conflit: Conflit): Promise<void> {
   const db = base();
   await db.transaction('rw', [db.meta], async () => {
     const liste = lireConflits((await db.meta.get(CLE_CONFLITS_TIRES))?.valeur);
-    const reste = liste.filter((c) => !memeFiche(c, conflit));
+    const reste = liste.filter((c) => !memeConflit(c, conflit));
     if (reste.length === liste.length) return;
     if (reste.length === 0) await db.meta.delete(CLE_CONFLITS_TIRES);
     else await db.meta.put({ cle: CLE_CONFLITS_TIRES, valeur: reste });
@@ -151,7 +162,7 @@ export async function oublierConflitTire(conflit: Pick<Conflit, 'table' | 'id'>)
 /** Raises again the stored conflicts that the pending list does not hold (after a restart). */
 async function releverConflitsTires(): Promise<void> {
   const attente = conflitsEnAttente();
-  const manquants = (await lireConflitsTires()).filter((c) => !attente.some((a) => memeFiche(a, c)));
+  const manquants = (await lireConflitsTires()).filter((c) => !attente.some((a) => memeConflit(a, c)));
   ajouterConflits(manquants);
 }
 

@@ -49,14 +49,19 @@ export function conflitActualise(conflit: Conflit, stocke: Fiche | null): Confli
   };
 }
 
-/** Both sides are records and read the same: the conflict asks nothing any more. */
+/**
+ * The conflict asks nothing any more: both sides are records that read the same, or the other
+ * side's deletion meets a record already gone.
+ */
 function sansChoix(conflit: Conflit): boolean {
+  if (conflit.suppressionDistante) return conflit.vu === null;
   return !conflit.suppression && conflit.vu !== null && !differentVisiblement(conflit.local, conflit.distant);
 }
 
 /** What the choice writes: a record, or null for a deletion (or for leaving a record that is gone as it is). */
 function versionChoisie(conflit: Conflit, choix: ChoixConflit): Fiche | null {
   if (choix === 'local' && conflit.suppression) return null;
+  if (choix === 'distant' && conflit.suppressionDistante) return null;
   if (conflit.vu === null && choix === coteStocke(conflit)) return null;
   return { ...(choix === 'local' ? conflit.local : conflit.distant), id: conflit.id };
 }

@@ -5,7 +5,7 @@
 // without a browser.
 import { nouvelUuid } from '../core/aleatoire';
 import { CATALOGUE } from '../core/catalogue';
-import { ajouterConflits, viderConflits, type Conflit } from '../core/conflitsEnAttente';
+import { ajouterConflits, conflitsEnAttente, remplacerConflit, viderConflits, type Conflit } from '../core/conflitsEnAttente';
 import { fermerToutAuVerrou } from '../core/fermetureAuVerrou';
 import type { Fiche } from '../core/fiche';
 import type { Mutation, OptionsEnvoi, ReponseMutation } from '../core/mutations';
@@ -424,7 +424,8 @@ export class SessionCollaborateur {
         return;
       }
       const autre = issue.genre === 'conflit' ? conflitWifi(m, issue.courant) : null;
-      if (autre) ajouterConflits([autre]);
+      if (autre && conflitsEnAttente().includes(conflit)) remplacerConflit(conflit, autre);
+      else if (autre) ajouterConflits([autre]);
     }
     await this.file.retirerPourFiche(auteur, conflit.table, conflit.id);
     if (renvoi) await this.file.enfiler(auteur, renvoi);

@@ -31,6 +31,7 @@ export const BOUTON_REPORTER = 'Reporter';
 export const MESSAGE_CONFLIT_A_REVOIR =
   "Cette fiche a encore changé depuis le conflit : comparez à nouveau les deux versions (rien n'a été écrit).";
 export const LIGNE_SUPPRESSION_LOCALE = 'Ma version locale : suppression de la fiche.';
+export const LIGNE_SUPPRESSION_DISTANTE = 'Version distante : suppression de la fiche.';
 
 export const messageConflitResolu = (id: string, choix: 'local' | 'distant'): string =>
   `Conflit résolu sur ${id.slice(0, 10)} (${choix === 'local' ? 'version locale conservée' : 'version distante appliquée'}).`;

@@ -28,6 +28,7 @@ import {
   COLONNE_CHAMP,
   EXPLICATION_CONFLIT,
   LIBELLE_DIALOGUE_CONFLITS,
+  LIGNE_SUPPRESSION_DISTANTE,
   LIGNE_SUPPRESSION_LOCALE,
   titreConflits,
 } from '../../team/textesSync';
@@ -136,6 +137,7 @@ export function DialogueConflits({ acteur, recompter }: ProprietesDialogueConfli
             </p>
             <p>{EXPLICATION_CONFLIT}</p>
             {conflit.suppression && <p class="mavelo-conflit-suppression">{LIGNE_SUPPRESSION_LOCALE}</p>}
+            {conflit.suppressionDistante && <p class="mavelo-conflit-suppression">{LIGNE_SUPPRESSION_DISTANTE}</p>}
             <TableComparaison conflit={conflit} />
             <div class="mavelo-dialogue-actions">
               <button type="button" class="mavelo-btn" disabled={enCours} onClick={(e) => choisir(e, conflit, 'distant')}>
