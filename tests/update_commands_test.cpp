@@ -406,13 +406,13 @@ TEST(StaleDownloads, PartialsAndInstallersNotNewerThanTheRunningVersionGo) {
   fs::create_directories(dir);
   const std::string ext = kKind.extension;
   const std::vector<std::pair<std::string, bool>> files = {
-      {"MAVELO_civora_v2.0.9" + ext, false},         // older
-      {"MAVELO_civora_v2.1.0" + ext, false},         // the running version itself
-      {"MAVELO_civora_v2.1.10" + ext, true},         // newer (parts compare as numbers)
-      {"MAVELO_civora_v2.2.0" + upper(ext), true},   // newer, extension in capitals
+      {"MAVELO_civora_v2.0.9" + ext, false},              // older
+      {"MAVELO_civora_v2.1.0" + ext, false},              // the running version itself
+      {"MAVELO_civora_v2.1.10" + ext, true},              // newer (parts compare as numbers)
+      {"MAVELO_civora_v2.2.0" + upper(ext), true},        // newer, extension in capitals
       {"MAVELO_civora_v2.2.0" + ext + ".3.part", false},  // a transfer cut by a crash
-      {"maj-sans-version" + ext, true},              // cannot tell: kept
-      {"notes-2.0.0.txt", true},                   // not an installer
+      {"maj-sans-version" + ext, true},                   // cannot tell: kept
+      {"notes-2.0.0.txt", true},                          // not an installer
   };
   for (const auto& [name, kept] : files) std::ofstream(dir / name) << "x";
   remove_stale_downloads(dir, kKind, "2.1.0");

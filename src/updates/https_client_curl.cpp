@@ -1,11 +1,11 @@
-#include "https_client.h"
-
 #include <curl/curl.h>
 
 #include <array>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+
+#include "https_client.h"
 
 namespace mavelo::updates {
 

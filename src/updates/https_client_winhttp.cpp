@@ -35,14 +35,10 @@ constexpr DWORD kMaxRedirects = 10;
 
 std::string winhttp_error(DWORD code) {
   switch (code) {
-    case ERROR_WINHTTP_TIMEOUT:
-      return std::string(kTimedOut);
-    case ERROR_WINHTTP_NAME_NOT_RESOLVED:
-      return "nom du serveur introuvable";
-    case ERROR_WINHTTP_CANNOT_CONNECT:
-      return "connexion au serveur impossible";
-    case ERROR_WINHTTP_CONNECTION_ERROR:
-      return "connexion interrompue";
+    case ERROR_WINHTTP_TIMEOUT: return std::string(kTimedOut);
+    case ERROR_WINHTTP_NAME_NOT_RESOLVED: return "nom du serveur introuvable";
+    case ERROR_WINHTTP_CANNOT_CONNECT: return "connexion au serveur impossible";
+    case ERROR_WINHTTP_CONNECTION_ERROR: return "connexion interrompue";
     case ERROR_WINHTTP_SECURE_FAILURE:
     case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
     case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
@@ -50,16 +46,11 @@ std::string winhttp_error(DWORD code) {
     case ERROR_WINHTTP_SECURE_CERT_REV_FAILED:
     case ERROR_WINHTTP_SECURE_INVALID_CERT:
     case ERROR_WINHTTP_SECURE_CERT_REVOKED:
-    case ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE:
-      return std::string(kUntrusted);
-    case ERROR_WINHTTP_REDIRECT_FAILED:
-      return "redirection refusée";
-    case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
-      return "réponse du serveur invalide";
-    case ERROR_WINHTTP_OPERATION_CANCELLED:
-      return std::string(kStopped);
-    default:
-      break;
+    case ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE: return std::string(kUntrusted);
+    case ERROR_WINHTTP_REDIRECT_FAILED: return "redirection refusée";
+    case ERROR_WINHTTP_INVALID_SERVER_RESPONSE: return "réponse du serveur invalide";
+    case ERROR_WINHTTP_OPERATION_CANCELLED: return std::string(kStopped);
+    default: break;
   }
   if (code >= WINHTTP_ERROR_BASE && code <= WINHTTP_ERROR_LAST) {
     return "erreur WinHTTP " + std::to_string(code);
@@ -67,7 +58,9 @@ std::string winhttp_error(DWORD code) {
   return platform::error_text({static_cast<int>(code), std::system_category()});
 }
 
-std::string last_error() { return winhttp_error(::GetLastError()); }
+std::string last_error() {
+  return winhttp_error(::GetLastError());
+}
 
 struct InternetCloser {
   void operator()(HINTERNET handle) const { ::WinHttpCloseHandle(handle); }
@@ -80,9 +73,7 @@ struct StoreCloser {
 using Store = std::unique_ptr<void, StoreCloser>;
 
 struct CertificateFreer {
-  void operator()(PCCERT_CONTEXT certificate) const {
-    ::CertFreeCertificateContext(certificate);
-  }
+  void operator()(PCCERT_CONTEXT certificate) const { ::CertFreeCertificateContext(certificate); }
 };
 using Certificate = std::unique_ptr<const CERT_CONTEXT, CertificateFreer>;
 
@@ -102,13 +93,13 @@ std::optional<Authority> load_authority(const std::filesystem::path& file) {
   const std::string pem((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!in.good() && !in.eof()) return std::nullopt;
   DWORD size = 0;
-  if (::CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()),
-                             CRYPT_STRING_BASE64HEADER, nullptr, &size, nullptr, nullptr) == 0) {
+  if (::CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER,
+                             nullptr, &size, nullptr, nullptr) == 0) {
     return std::nullopt;
   }
   std::string der(size, '\0');
-  if (::CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()),
-                             CRYPT_STRING_BASE64HEADER, reinterpret_cast<BYTE*>(der.data()),  // NOLINT
+  if (::CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER,
+                             reinterpret_cast<BYTE*>(der.data()),  // NOLINT
                              &size, nullptr, nullptr) == 0) {
     return std::nullopt;
   }
@@ -181,16 +172,12 @@ class Exchange {
         break;
       }
       case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
-      case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
-        complete(0, 0);
-        break;
-      case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
-        complete(length, 0);
-        break;
+      case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE: complete(0, 0); break;
+      case WINHTTP_CALLBACK_STATUS_READ_COMPLETE: complete(length, 0); break;
       case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR: {
         const auto* result = static_cast<const WINHTTP_ASYNC_RESULT*>(info);
         complete(0, result != nullptr && result->dwError != 0 ? result->dwError
-                                                               : ERROR_WINHTTP_INTERNAL_ERROR);
+                                                              : ERROR_WINHTTP_INTERNAL_ERROR);
         break;
       }
       case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING: {
@@ -199,8 +186,7 @@ class Exchange {
         changed_.notify_all();
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
 
@@ -344,11 +330,13 @@ class Transfer {
     const std::wstring agent = wide_from_utf8(options_.user_agent);
     const std::wstring proxy = wide_from_utf8(trust_.proxy);
     session_.reset(::WinHttpOpen(
-        agent.c_str(), proxy.empty() ? WINHTTP_ACCESS_TYPE_DEFAULT_PROXY : WINHTTP_ACCESS_TYPE_NAMED_PROXY,
+        agent.c_str(),
+        proxy.empty() ? WINHTTP_ACCESS_TYPE_DEFAULT_PROXY : WINHTTP_ACCESS_TYPE_NAMED_PROXY,
         proxy.empty() ? WINHTTP_NO_PROXY_NAME : proxy.c_str(), WINHTTP_NO_PROXY_BYPASS,
         WINHTTP_FLAG_ASYNC));
     if (!session_) return "initialisation impossible";
-    if (::WinHttpSetStatusCallback(session_.get(), on_status, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS,
+    if (::WinHttpSetStatusCallback(session_.get(), on_status,
+                                   WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS,
                                    0) == WINHTTP_INVALID_STATUS_CALLBACK) {
       return "initialisation impossible";
     }
@@ -381,17 +369,16 @@ class Transfer {
     if (authority_) {
       // The test's authority is checked by issued_by before the request leaves.
       DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA;
-      if (::WinHttpSetOption(request_.get(), WINHTTP_OPTION_SECURITY_FLAGS, &flags,
-                             sizeof flags) == 0) {
+      if (::WinHttpSetOption(request_.get(), WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof flags) ==
+          0) {
         return "initialisation impossible";
       }
     }
     std::wstring headers;
     for (const auto& header : options_.headers) headers += wide_from_utf8(header) + L"\r\n";
-    if (::WinHttpSendRequest(request_.get(), headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS
-                                                             : headers.c_str(),
-                             static_cast<DWORD>(headers.size()), WINHTTP_NO_REQUEST_DATA, 0, 0,
-                             context) == 0) {
+    if (::WinHttpSendRequest(
+            request_.get(), headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
+            static_cast<DWORD>(headers.size()), WINHTTP_NO_REQUEST_DATA, 0, 0, context) == 0) {
       return last_error();
     }
     if (auto error = step(); !error.empty()) return error;
@@ -402,16 +389,11 @@ class Transfer {
   // Waits for the step under way; its error text, empty once it succeeded.
   std::string step() {
     switch (exchange_->wait(deadline_, options_.stop)) {
-      case Exchange::Wait::Done:
-        return {};
-      case Exchange::Wait::Failed:
-        return exchange_->failure();
-      case Exchange::Wait::Stopped:
-        return std::string(kStopped);
-      case Exchange::Wait::TimedOut:
-        return std::string(kTimedOut);
-      case Exchange::Wait::Untrusted:
-        return std::string(kUntrusted);
+      case Exchange::Wait::Done: return {};
+      case Exchange::Wait::Failed: return exchange_->failure();
+      case Exchange::Wait::Stopped: return std::string(kStopped);
+      case Exchange::Wait::TimedOut: return std::string(kTimedOut);
+      case Exchange::Wait::Untrusted: return std::string(kUntrusted);
     }
     return std::string(kStopped);
   }

@@ -15,7 +15,9 @@ namespace {
 
 constexpr std::size_t kDigestBytes = 32;
 
-bool succeeded(NTSTATUS status) { return status >= 0; }
+bool succeeded(NTSTATUS status) {
+  return status >= 0;
+}
 
 // The SHA-256 provider, opened once and kept for the life of the process.
 BCRYPT_ALG_HANDLE sha256_provider() {
@@ -54,8 +56,8 @@ Sha256::~Sha256() = default;
 
 void Sha256::update(std::string_view bytes) {
   while (!bytes.empty()) {
-    const auto take = static_cast<ULONG>(
-        std::min<std::size_t>(bytes.size(), std::numeric_limits<ULONG>::max()));
+    const auto take =
+        static_cast<ULONG>(std::min<std::size_t>(bytes.size(), std::numeric_limits<ULONG>::max()));
     // CNG's prototype takes a non-const pointer but only reads the input.
     auto* data = reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data()));  // NOLINT
     ::BCryptHashData(state_->hash, data, take, 0);

@@ -148,8 +148,12 @@ HttpsTestServer::HttpsTestServer(const std::filesystem::path& certificates, Hand
 
 HttpsTestServer::~HttpsTestServer() = default;
 
-updates::HttpsTrust HttpsTestServer::trust() const { return impl_->trust(); }
+updates::HttpsTrust HttpsTestServer::trust() const {
+  return impl_->trust();
+}
 
-std::vector<SeenRequest> HttpsTestServer::seen() const { return impl_->seen(); }
+std::vector<SeenRequest> HttpsTestServer::seen() const {
+  return impl_->seen();
+}
 
 }  // namespace mavelo::test

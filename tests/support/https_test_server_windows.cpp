@@ -63,8 +63,7 @@ void make_test_certificates(const std::filesystem::path& folder,
 
 class HttpsTestServer::Impl {
  public:
-  Impl(const std::filesystem::path& certificates, Handler handler)
-      : handler_(std::move(handler)) {
+  Impl(const std::filesystem::path& certificates, Handler handler) : handler_(std::move(handler)) {
     std::error_code error;
     listener_ = p::listen_tcp(0, error);
     const std::uint16_t port = listener_ == p::kNoSocket ? 0 : p::bound_port(listener_, error);
@@ -164,7 +163,8 @@ class HttpsTestServer::Impl {
       const p::IoResult r = p::receive_some(client, buffer);
       if (r.status == p::IoStatus::Done) {
         head.append(buffer.data(), r.bytes);
-      } else if (r.status != p::IoStatus::WouldBlock || !wait_for(client, p::kWantRead, stopping_)) {
+      } else if (r.status != p::IoStatus::WouldBlock ||
+                 !wait_for(client, p::kWantRead, stopping_)) {
         break;
       }
     }
@@ -207,8 +207,12 @@ HttpsTestServer::HttpsTestServer(const std::filesystem::path& certificates, Hand
 
 HttpsTestServer::~HttpsTestServer() = default;
 
-updates::HttpsTrust HttpsTestServer::trust() const { return impl_->trust(); }
+updates::HttpsTrust HttpsTestServer::trust() const {
+  return impl_->trust();
+}
 
-std::vector<SeenRequest> HttpsTestServer::seen() const { return impl_->seen(); }
+std::vector<SeenRequest> HttpsTestServer::seen() const {
+  return impl_->seen();
+}
 
 }  // namespace mavelo::test

@@ -49,7 +49,7 @@ std::string bridge_script(const WindowOptions& options) {
   std::string extra = ", plateforme: " + json_text(Json(identity::kPlatform));
   if (!options.extra_update_keys.empty()) {
     extra += ", clesMiseAJourSupplementaires: Object.freeze(" +
-            json_text(Json(options.extra_update_keys)) + ")";
+             json_text(Json(options.extra_update_keys)) + ")";
   }
   const std::string marker = "/*EXTRA*/";
   script.replace(script.find(marker), marker.size(), extra);
