@@ -47,6 +47,8 @@ std::string winhttp_error(DWORD code) {
     case ERROR_WINHTTP_SECURE_INVALID_CERT:
     case ERROR_WINHTTP_SECURE_CERT_REVOKED:
     case ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE: return std::string(kUntrusted);
+    case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+      return "connexion sécurisée refusée (certificat ou chiffrement)";
     case ERROR_WINHTTP_REDIRECT_FAILED: return "redirection refusée";
     case ERROR_WINHTTP_INVALID_SERVER_RESPONSE: return "réponse du serveur invalide";
     case ERROR_WINHTTP_OPERATION_CANCELLED: return std::string(kStopped);
@@ -314,12 +316,16 @@ class Transfer {
     parts.dwStructSize = sizeof parts;
     parts.dwHostNameLength = static_cast<DWORD>(-1);
     parts.dwUrlPathLength = static_cast<DWORD>(-1);
-    parts.dwExtraInfoLength = static_cast<DWORD>(-1);
     if (::WinHttpCrackUrl(wide_url.c_str(), 0, 0, &parts) == 0) return "adresse invalide";
     if (parts.nScheme != INTERNET_SCHEME_HTTPS) return "seul HTTPS est accepté";
     const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
-    std::wstring path(parts.lpszUrlPath, parts.dwUrlPathLength);
-    path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+    // The path with its query: everything after the host and port, up to a fragment.
+    std::wstring path =
+        parts.lpszUrlPath == nullptr
+            ? std::wstring()
+            : wide_url.substr(static_cast<std::size_t>(parts.lpszUrlPath - wide_url.c_str()));
+    path.erase(std::min(path.find(L'#'), path.size()));
+    if (path.empty()) path = L"/";
 
     if (!trust_.ca_file.empty()) {
       authority_ = load_authority(trust_.ca_file);

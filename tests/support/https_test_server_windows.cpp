@@ -170,9 +170,16 @@ class HttpsTestServer::Impl {
     }
     const auto first_space = head.find(' ');
     const auto second_space = head.find(' ', first_space + 1);
-    const std::string path = first_space == std::string::npos
-                                 ? std::string()
-                                 : head.substr(first_space + 1, second_space - first_space - 1);
+    std::string path = first_space == std::string::npos
+                           ? std::string()
+                           : head.substr(first_space + 1, second_space - first_space - 1);
+    // WinHTTP names the whole address in the request line when it goes through a proxy,
+    // even inside the tunnel (a form every HTTP/1.1 server takes): the path is what follows
+    // the host.
+    if (path.starts_with("https://")) {
+      const auto slash = path.find('/', std::string_view("https://").size());
+      path = slash == std::string::npos ? "/" : path.substr(slash);
+    }
     if (!path.empty()) {
       {
         const std::lock_guard lock(mutex_);
