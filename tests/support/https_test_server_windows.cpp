@@ -194,7 +194,14 @@ class HttpsTestServer::Impl {
         }
       }
     }
+    // Closed only once the client has read the answer and hung up: a close with the answer
+    // still queued may lose its end under wine.
     p::stop_sending(client);
+    for (;;) {
+      const p::IoResult r = p::receive_some(client, buffer);
+      if (r.status == p::IoStatus::Done) continue;
+      if (r.status != p::IoStatus::WouldBlock || !wait_for(client, p::kWantRead, stopping_)) break;
+    }
     p::close_socket(client);
   }
 

@@ -1,3 +1,4 @@
+// Linux: the HTTPS requests of the update commands through libcurl.
 #include <curl/curl.h>
 
 #include <array>

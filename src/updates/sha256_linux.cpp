@@ -1,3 +1,4 @@
+// Linux: SHA-256 through OpenSSL.
 #include <openssl/evp.h>
 
 #include <array>
