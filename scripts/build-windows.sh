@@ -85,9 +85,16 @@ if [ ! -x "$embed_tool" ] || [ tools/embed_assets.cpp -nt "$embed_tool" ]; then
   g++ -std=c++20 -O2 tools/embed_assets.cpp $(pkg-config --cflags --libs libbrotlienc) -o "$embed_tool"
 fi
 
+# The HTTPS side of the update tests' server: a Linux program the tests start through wine.
+tunnel_tool=$BUILD_DIR/host-tools/tls_tunnel
+if [ ! -x "$tunnel_tool" ] || [ tests/support/tls_tunnel.cpp -nt "$tunnel_tool" ] ||
+  [ tests/support/test_certificates.h -nt "$tunnel_tool" ]; then
+  g++ -std=c++20 -O2 -pthread tests/support/tls_tunnel.cpp -lssl -lcrypto -o "$tunnel_tool"
+fi
+
 export PKG_CONFIG_LIBDIR=$DEPS/lib/pkgconfig
 cmake -S . -B "$BUILD_DIR" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DMAVELO_WINDOWS_DEPS="$DEPS" \
-  -DMAVELO_EMBED_ASSETS="$embed_tool" \
+  -DMAVELO_EMBED_ASSETS="$embed_tool" -DMAVELO_TLS_TUNNEL="$tunnel_tool" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAVELO_BUILD_UI=OFF -DMAVELO_BUILD_HOST=OFF \
   -DMAVELO_BUILD_BENCH=ON >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"

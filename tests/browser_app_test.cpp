@@ -10,6 +10,7 @@
 #include "app_context.h"
 #include "asset_answer.h"
 #include "browser_command_line.h"
+#include "identity.h"
 #include "message_framing.h"
 #include "page_script.h"
 #include "support/asset_fixture.h"
@@ -201,6 +202,9 @@ TEST(StartScript, AddsTheTestHostsKeysAndQuietPrintingOnlyWhenAsked) {
   EXPECT_NE(plain.find("__MAVELO_HOST__"), std::string::npos);
   EXPECT_NE(plain.find(std::string(kBindingName)), std::string::npos);
   EXPECT_EQ(plain.find("clesMiseAJourSupplementaires"), std::string::npos);
+  // The update check names the system the host was built for.
+  EXPECT_NE(plain.find(std::string("plateforme: \"") + identity::kPlatform + "\""),
+            std::string::npos);
   EXPECT_EQ(plain.find("print"), std::string::npos);
   const auto test_host = start_script({"cle-essai"}, true);
   EXPECT_NE(test_host.find(R"(clesMiseAJourSupplementaires: Object.freeze(["cle-essai"]))"),

@@ -445,6 +445,11 @@ TEST_F(LanServerTest, AtTheConnectionLimitTheOldestUnfinishedRequestMakesRoom) {
 }
 
 TEST_F(LanServerTest, ConcurrentClientsEveryChangePulledOnce) {
+  // The fixture's short idle limits are for the slow-client tests. Here a client thread that
+  // the system leaves waiting between its connect and its request (seen under wine on a
+  // loaded machine) must not lose its connection: that is not what this test is about.
+  limits_.io_timeout = 10s;
+  limits_.read_deadline = 20s;
   auto shared = std::make_shared<SharedHostState>();
   auto server = make_server(shared);
   const std::uint16_t port = start(*server, free_port());

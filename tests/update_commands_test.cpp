@@ -1,7 +1,7 @@
 #include "update_commands.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "identity.h"
+#include "sha256.h"
 #include "support/https_test_server.h"
 #include "update_addresses.h"
+#include "utf8_text.h"
 
 namespace mavelo::updates {
 namespace {
@@ -25,16 +27,9 @@ const std::string kWww = "www." + kHost;
 const std::string kManifestPath = "/wp-json/mavelo/v2/update/manifest";
 
 std::string sha256_hex(const std::string& bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &len, EVP_sha256(), nullptr);
-  std::string hex;
-  static constexpr char kHex[] = "0123456789abcdef";
-  for (unsigned int i = 0; i < len; ++i) {
-    hex += kHex[digest[i] >> 4];
-    hex += kHex[digest[i] & 0x0F];
-  }
-  return hex;
+  Sha256 digest;
+  digest.update(bytes);
+  return digest.finish_hex();
 }
 
 std::string upper(std::string s) {
@@ -42,11 +37,34 @@ std::string upper(std::string s) {
   return s;
 }
 
-// A Debian package as far as the checks go: the archive magic, then filler.
+const platform::InstallerKind& kKind = platform::installer_kind();
+// What installers of this platform are named after, "MAVELO_civora_v2.2.0.deb" on Linux.
+const std::string kInstallerName = "MAVELO_civora_v2.2.0" + kKind.extension;
+
+// An installer of this platform as far as the checks go: its magic, then filler.
 std::string package_bytes(std::size_t size = 4096) {
-  std::string bytes = "!<arch>\n";
+  std::string bytes = kKind.magic;
   bytes.resize(size, 'x');
   return bytes;
+}
+
+// The digests the footprints are compared with, and the tests' own, come from the
+// system's cryptography: known digests, fed whole and in pieces.
+TEST(Sha256, KnownDigests) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {std::string(1000000, 'a'),
+       "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+  };
+  for (const auto& [bytes, expected] : cases) {
+    EXPECT_EQ(sha256_hex(bytes), expected) << bytes.size();
+    Sha256 pieces;
+    for (std::size_t at = 0; at < bytes.size(); at += 4099) {
+      pieces.update(std::string_view(bytes).substr(at, 4099));
+    }
+    EXPECT_EQ(pieces.finish_hex(), expected) << bytes.size();
+  }
 }
 
 class UpdateCommandsTest : public ::testing::Test {
@@ -58,9 +76,10 @@ class UpdateCommandsTest : public ::testing::Test {
   static void TearDownTestSuite() { fs::remove_all(certificates_); }
 
   void SetUp() override {
+    // A folder name outside ASCII, as under a profile named "Zoë-李".
     folder_ = fs::temp_directory_path() /
-              ("mavelo-maj-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+              path_from_utf8("mavelo-maj-Zoë-李-" + std::to_string(::getpid()) + "-" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     server_ = std::make_unique<test::HttpsTestServer>(certificates_, [this](const std::string& p) {
       const auto it = routes_.find(p);
@@ -72,9 +91,7 @@ class UpdateCommandsTest : public ::testing::Test {
   UpdateEnvironment environment(std::chrono::seconds download_time_limit) {
     UpdateEnvironment env;
     env.download_dir = [this] { return folder_ / "updates"; };
-    const std::string port = std::to_string(server_->port());
-    env.trust.ca_file = certificates_ / "ca.pem";
-    env.trust.connect_to = {kWww + ":443:127.0.0.1:" + port, kHost + ":443:127.0.0.1:" + port};
+    env.trust = server_->trust();
     env.download_time_limit = download_time_limit;
     env.kind = platform::installer_kind();
     env.launch = [this](const fs::path& p) {
@@ -99,7 +116,7 @@ class UpdateCommandsTest : public ::testing::Test {
   }
 
   CommandResult download(const std::string& path, const std::string& footprint,
-                         const std::string& name = "MAVELO_civora_v2.2.0.deb") {
+                         const std::string& name = kInstallerName) {
     return registry_.invoke("telecharger_et_lancer_maj_exe", Json{{"url", "https://" + kWww + path},
                                                                   {"nomFichier", name},
                                                                   {"sha256Attendu", footprint}});
@@ -157,16 +174,16 @@ TEST(UpdateAddresses, OnlyThePublishersEndpointsOverHttps) {
 }
 
 TEST(UpdateAddresses, InstallerFileNames) {
-  const auto& kind = platform::installer_kind();
+  const std::string ext = kKind.extension;  // ".deb" on Linux, ".exe" on Windows
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"MAVELO_civora_v2.2.0.DEB", "MAVELO_civora_v2.2.0.DEB"},
-      {"MAVELO_civora_v2.2.0", "MAVELO_civora_v2.2.0.deb"},
-      {"", "mavelo-update.deb"},
-      {"../../etc/passwd", "mavelo-update.deb"},
-      {"dossier/maj.deb", "dossier_maj.deb"},
+      {"MAVELO_civora_v2.2.0" + upper(ext), "MAVELO_civora_v2.2.0" + upper(ext)},
+      {"MAVELO_civora_v2.2.0", "MAVELO_civora_v2.2.0" + ext},
+      {"", kKind.default_file_name},
+      {"../../etc/passwd", kKind.default_file_name},
+      {"dossier/maj" + ext, "dossier_maj" + ext},
   };
   for (const auto& [proposed, expected] : cases) {
-    EXPECT_EQ(installer_file_name(proposed, kind), expected) << proposed;
+    EXPECT_EQ(installer_file_name(proposed, kKind), expected) << proposed;
   }
 }
 
@@ -219,7 +236,8 @@ TEST_F(UpdateCommandsTest, UnreachableManifestGivesStatusZeroAndTheError) {
 TEST_F(UpdateCommandsTest, AServerOutsideTheTrustedAuthoritiesIsRefused) {
   routes_[kManifestPath] = {200, "{}", {}};
   UpdateEnvironment system_trust;
-  system_trust.trust.connect_to = {kWww + ":443:127.0.0.1:" + std::to_string(server_->port())};
+  system_trust.trust = server_->trust();
+  system_trust.trust.ca_file.clear();
   CommandRegistry registry;
   register_update_commands(registry, std::move(system_trust));
   const auto r = registry.invoke("verifier_manifeste_maj_http",
@@ -227,7 +245,8 @@ TEST_F(UpdateCommandsTest, AServerOutsideTheTrustedAuthoritiesIsRefused) {
   ASSERT_TRUE(r.ok) << r.error;
   const Json answer = Json::parse(r.value.get<std::string>());
   EXPECT_EQ(answer["status"], 0);
-  EXPECT_NE(answer["error"].get<std::string>().find("certificate"), std::string::npos) << answer;
+  // "certificate" from libcurl, "certificat" in the Windows client's own words.
+  EXPECT_NE(answer["error"].get<std::string>().find("certificat"), std::string::npos) << answer;
 }
 
 TEST_F(UpdateCommandsTest, RedirectedDownloadIsCheckedAndHandedOver) {
@@ -238,9 +257,9 @@ TEST_F(UpdateCommandsTest, RedirectedDownloadIsCheckedAndHandedOver) {
   const auto r = download("/maj", "  " + upper(sha256_hex(bytes)) + " \n");
   ASSERT_TRUE(r.ok) << r.error;
   const Json answer = Json::parse(r.value.get<std::string>());
-  const fs::path saved = folder_ / "updates" / "MAVELO_civora_v2.2.0.deb";
+  const fs::path saved = folder_ / "updates" / kInstallerName;
   EXPECT_EQ(answer["ok"], true);
-  EXPECT_EQ(answer["path"], saved.string());
+  EXPECT_EQ(answer["path"], utf8_from_path(saved));
   EXPECT_EQ(answer["sha256"], sha256_hex(bytes));
   EXPECT_EQ(answer["message"], platform::installer_kind().launched_message);
   EXPECT_EQ(launched_, std::vector<fs::path>{saved});
@@ -250,8 +269,10 @@ TEST_F(UpdateCommandsTest, RedirectedDownloadIsCheckedAndHandedOver) {
 
 TEST_F(UpdateCommandsTest, FailedChecksDeleteTheFileWithTheirText) {
   const std::string good = package_bytes();
-  std::string windows = good;
-  windows.replace(0, 8, "MZ\x90\x00\x03\x00\x00\x00");
+  // The other platform's installer: a Windows program here, a Debian package on Windows.
+  const std::string other_magic = kKind.magic == "MZ" ? "!<arch>\n" : "MZ\x90";
+  std::string other = good;
+  other.replace(0, other_magic.size(), other_magic);
   struct Case {
     const char* what;
     std::string bytes;
@@ -260,7 +281,7 @@ TEST_F(UpdateCommandsTest, FailedChecksDeleteTheFileWithTheirText) {
   };
   const std::vector<Case> cases = {
       {"too small", package_bytes(1023), sha256_hex(package_bytes(1023)), kInvalidInstaller},
-      {"wrong magic", windows, sha256_hex(windows), kInvalidInstaller},
+      {"wrong magic", other, sha256_hex(other), kInvalidInstaller},
       {"wrong footprint", good, sha256_hex(good + "x"), kFootprintRefused},
   };
   for (const auto& c : cases) {
@@ -298,7 +319,7 @@ TEST_F(UpdateCommandsTest, TransferFailuresDeleteTheFile) {
 TEST_F(UpdateCommandsTest, TheInstallerNameAppearsOnlyOnceVerified) {
   const std::string bytes = package_bytes(std::size_t{200} * 1024);
   routes_["/maj.deb"] = {200, bytes, {}};
-  const fs::path final_name = folder_ / "updates" / "MAVELO_civora_v2.2.0.deb";
+  const fs::path final_name = folder_ / "updates" / kInstallerName;
   std::vector<std::string> seen_during_transfer;
   on_progress_ = [&](std::uint64_t received, std::uint64_t) {
     if (received == 0) return;
@@ -331,9 +352,9 @@ TEST_F(UpdateCommandsTest, AFailedHandOverIsNotReportedAsSuccess) {
   const auto r = download("/maj.deb", sha256_hex(bytes));
   ASSERT_TRUE(r.ok) << r.error;
   const Json answer = Json::parse(r.value.get<std::string>());
-  const fs::path saved = folder_ / "updates" / "MAVELO_civora_v2.2.0.deb";
+  const fs::path saved = folder_ / "updates" / kInstallerName;
   EXPECT_EQ(answer["ok"], false);
-  EXPECT_EQ(answer["path"], saved.string());
+  EXPECT_EQ(answer["path"], utf8_from_path(saved));
   EXPECT_EQ(answer["sha256"], sha256_hex(bytes));
   EXPECT_EQ(answer["message"], std::string(kLaunchFailed) + launch_error_.message());
   EXPECT_EQ(fs::file_size(saved), bytes.size());
@@ -383,19 +404,20 @@ TEST(StaleDownloads, PartialsAndInstallersNotNewerThanTheRunningVersionGo) {
       fs::temp_directory_path() / ("mavelo-maj-menage-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
+  const std::string ext = kKind.extension;
   const std::vector<std::pair<std::string, bool>> files = {
-      {"MAVELO_civora_v2.0.9.deb", false},         // older
-      {"MAVELO_civora_v2.1.0.deb", false},         // the running version itself
-      {"MAVELO_civora_v2.1.10.deb", true},         // newer (parts compare as numbers)
-      {"MAVELO_civora_v2.2.0.DEB", true},          // newer, extension in capitals
-      {"MAVELO_civora_v2.2.0.deb.3.part", false},  // a transfer cut by a crash
-      {"maj-sans-version.deb", true},              // cannot tell: kept
-      {"notes-2.0.0.txt", true},                   // not an installer
+      {"MAVELO_civora_v2.0.9" + ext, false},              // older
+      {"MAVELO_civora_v2.1.0" + ext, false},              // the running version itself
+      {"MAVELO_civora_v2.1.10" + ext, true},              // newer (parts compare as numbers)
+      {"MAVELO_civora_v2.2.0" + upper(ext), true},        // newer, extension in capitals
+      {"MAVELO_civora_v2.2.0" + ext + ".3.part", false},  // a transfer cut by a crash
+      {"maj-sans-version" + ext, true},                   // cannot tell: kept
+      {"notes-2.0.0.txt", true},                          // not an installer
   };
   for (const auto& [name, kept] : files) std::ofstream(dir / name) << "x";
-  remove_stale_downloads(dir, platform::installer_kind(), "2.1.0");
+  remove_stale_downloads(dir, kKind, "2.1.0");
   for (const auto& [name, kept] : files) EXPECT_EQ(fs::exists(dir / name), kept) << name;
-  remove_stale_downloads(dir / "absent", platform::installer_kind(), "2.1.0");  // no throw
+  remove_stale_downloads(dir / "absent", kKind, "2.1.0");  // no throw
   fs::remove_all(dir);
 }
 

@@ -1,70 +1,52 @@
 #include "file_footprint.h"
 
-#include <openssl/evp.h>
-
 #include <array>
 #include <cerrno>
-#include <cstdio>
-#include <memory>
+#include <fstream>
+#include <stdexcept>
 #include <system_error>
+
+#include "sha256.h"
 
 namespace mavelo::updates {
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const {
-    if (file != nullptr) std::fclose(file);  // NOLINT(cert-err33-c): read only
-  }
-};
-
-struct DigestDeleter {
-  void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
 
 constexpr std::size_t kHeadBytes = 16;
 
 }  // namespace
 
 std::optional<FileFootprint> footprint_of(const std::filesystem::path& file, std::string& error) {
-  std::unique_ptr<std::FILE, FileCloser> in(
-      std::fopen(file.c_str(), "rb"));  // NOLINT(cppcoreguidelines-owning-memory)
+  errno = 0;
+  std::ifstream in(file, std::ios::binary);
   if (!in) {
-    error = std::error_code(errno, std::generic_category()).message();
+    error = std::error_code(errno != 0 ? errno : ENOENT, std::generic_category()).message();
     return std::nullopt;
   }
-  std::unique_ptr<EVP_MD_CTX, DigestDeleter> ctx(EVP_MD_CTX_new());
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) {
-    error = "SHA-256 indisponible";
+  std::optional<Sha256> digest;
+  try {
+    digest.emplace();
+  } catch (const std::runtime_error& e) {
+    error = e.what();
     return std::nullopt;
   }
   FileFootprint result;
-  std::array<unsigned char, std::size_t{64} * 1024> buffer{};
-  for (;;) {
-    const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in.get());
-    if (n > 0) {
-      if (result.head.size() < kHeadBytes) {
-        const std::size_t take = std::min(kHeadBytes - result.head.size(), n);
-        result.head.append(reinterpret_cast<const char*>(buffer.data()), take);  // NOLINT
-      }
-      result.size += n;
-      EVP_DigestUpdate(ctx.get(), buffer.data(), n);
+  std::array<char, std::size_t{64} * 1024> buffer{};
+  while (in) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    const auto n = static_cast<std::size_t>(in.gcount());
+    if (n == 0) break;
+    if (result.head.size() < kHeadBytes) {
+      result.head.append(buffer.data(), std::min(kHeadBytes - result.head.size(), n));
     }
-    if (n < buffer.size()) break;
+    result.size += n;
+    digest->update(std::string_view(buffer.data(), n));
   }
-  if (std::ferror(in.get()) != 0) {
+  if (in.bad()) {
     error = std::error_code(EIO, std::generic_category()).message();
     return std::nullopt;
   }
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  EVP_DigestFinal_ex(ctx.get(), digest.data(), &length);
-  static constexpr char kHex[] = "0123456789abcdef";
-  result.sha256.reserve(std::size_t{length} * 2);
-  for (unsigned int i = 0; i < length; ++i) {
-    result.sha256 += kHex[digest.at(i) >> 4];
-    result.sha256 += kHex[digest.at(i) & 0x0F];
-  }
+  result.sha256 = digest->finish_hex();
   return result;
 }
 

@@ -1,6 +1,6 @@
-// The HTTPS requests of the update commands, through libcurl: HTTPS only (redirects
-// included), redirects followed, a total time limit, bounded sizes, the system's
-// certificate store unless a test hands its own authority.
+// The HTTPS requests of the update commands (libcurl on Linux, WinHTTP on Windows):
+// HTTPS only (redirects included), redirects followed, a total time limit, bounded sizes,
+// the system's certificate store unless a test hands its own authority.
 #pragma once
 
 #include <chrono>
@@ -17,8 +17,13 @@ namespace mavelo::updates {
 // ordinary name resolution; tests give their own authority and route the publisher's
 // host to a local server.
 struct HttpsTrust {
-  std::filesystem::path ca_file;        // empty: the system's certificate store
-  std::vector<std::string> connect_to;  // libcurl CONNECT_TO entries, "host:port:addr:port"
+  std::filesystem::path ca_file;  // empty: the system's certificate store
+  // libcurl CONNECT_TO entries, "host:port:addr:port" (Linux only: a client that cannot
+  // honour them refuses the request).
+  std::vector<std::string> connect_to;
+  // An HTTP proxy, "127.0.0.1:port", through which every request is tunnelled (CONNECT);
+  // empty: the system's own proxy settings.
+  std::string proxy;
 };
 
 struct RequestOptions {

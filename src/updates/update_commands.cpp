@@ -144,7 +144,7 @@ Json download_and_launch(const UpdateEnvironment& env, const CommandArgs& args) 
   // The window may have closed during the checks: nothing starts behind the user's back.
   if (env.stop.stop_requested()) throw CommandFailure(std::string(kDownloadInterrupted));
 
-  Json answer_json{{"path", to_valid_utf8(file.string())}, {"sha256", footprint->sha256}};
+  Json answer_json{{"path", to_valid_utf8(utf8_from_path(file))}, {"sha256", footprint->sha256}};
   if (const auto launch_error = env.launch(file)) {
     answer_json["ok"] = false;
     answer_json["message"] = std::string(kLaunchFailed) + to_valid_utf8(launch_error.message());
@@ -183,7 +183,7 @@ void remove_stale_downloads(const fs::path& folder, const platform::InstallerKin
   for (const auto& entry : it) {
     std::error_code entry_ec;
     if (!entry.is_regular_file(entry_ec)) continue;
-    const std::string name = entry.path().filename().string();
+    const std::string name = utf8_from_path(entry.path().filename());
     const std::string lowered = lower(name);
     if (lowered.ends_with(kPartialSuffix)) {
       remove_quietly(entry.path());

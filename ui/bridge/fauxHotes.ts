@@ -4,11 +4,12 @@ import type { MaveloNative } from './hote';
 
 export type Appel = { commande: string; args: unknown };
 
-/** Desktop host whose commands answer from `reponses` (a function rejects when it throws). */
-export function installerBureau(reponses: Record<string, (args: unknown) => unknown>): Appel[] {
+/** Desktop host whose commands answer from `reponses` (a function rejects when it throws), built for `plateforme` when given. */
+export function installerBureau(reponses: Record<string, (args: unknown) => unknown>, plateforme?: string): Appel[] {
   const appels: Appel[] = [];
   vi.stubGlobal('__MAVELO_HOST__', {
     kind: 'desktop',
+    ...(plateforme === undefined ? {} : { plateforme }),
     invoke: async (commande: string, args: unknown) => {
       appels.push({ commande, args });
       const reponse = reponses[commande];

@@ -15,6 +15,8 @@ export interface HoteBureau {
   invoke(commande: string, args?: Arguments): Promise<unknown>;
   /** Manifest keys a test host accepts besides the built-in ones (frozen by the host; never set by the application). */
   readonly clesMiseAJourSupplementaires?: readonly unknown[];
+  /** The system the host was built for ("linux", "windows"). */
+  readonly plateforme?: unknown;
 }
 
 /** A page rendered by the Android host. */

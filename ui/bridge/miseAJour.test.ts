@@ -71,6 +71,19 @@ describe('update check', () => {
     expect(await verifierMiseAJour(CLES)).toMatchObject(attendu);
   });
 
+  it("names the host's platform in the check, Linux when the host names none", async () => {
+    const reponses = { verifier_manifeste_maj_http: () => JSON.stringify({ status: 200, body: '{}', error: '' }) };
+    for (const [plateforme, attendue] of [
+      ['windows', 'windows'],
+      ['linux', 'linux'],
+      [undefined, 'linux'],
+    ] as const) {
+      const appels = installerBureau(reponses, plateforme);
+      await verifierMiseAJour(CLES);
+      expect(appels[0]?.args).toEqual({ url: adressesVerification(attendue)[0] });
+    }
+  });
+
   it('asks from the page when the host has no status, and gives the offline message when neither reaches the site', async () => {
     installerBureau({ verifier_manifeste_maj_http: () => JSON.stringify({ status: 0, body: '', error: 'Could not resolve host' }) });
     const page = vi.fn(async (_url: string) => { throw new TypeError('Failed to fetch'); });

@@ -22,7 +22,7 @@ import { hoteBureau, pluginAndroid } from './hote';
 import {
   enMo,
   lireManifesteParHote,
-  PLATEFORME_BUREAU,
+  plateformeBureau,
   telechargerEtInstallerParHote,
   type ProgresHote,
 } from './miseAJourHote';
@@ -85,7 +85,7 @@ export function clesVerification(): string[] {
 
 /** The check parameter `platform`: this desktop build's, else "android". */
 export function plateformeVerification(): string {
-  return !pluginAndroid() && hoteBureau() ? PLATEFORME_BUREAU : 'android';
+  return !pluginAndroid() && hoteBureau() ? plateformeBureau() : 'android';
 }
 
 /** Both manifest endpoints on the site's "www" form, with the check parameters. */
@@ -152,10 +152,10 @@ export async function verifierMiseAJour(cles: readonly string[] = clesVerificati
   return { ...base, ok: false, message: MSG_HORS_LIGNE };
 }
 
-/** "exe" for Windows, "deb" for this desktop, "apk" for anything else. */
+/** "exe" for Windows, "deb" for Linux, "apk" for anything else. */
 export function extensionPaquet(m: Manifeste): string {
   if (m.platform === 'windows') return 'exe';
-  if (m.platform === PLATEFORME_BUREAU) return 'deb';
+  if (m.platform === 'linux') return 'deb';
   return 'apk';
 }
 

@@ -14,8 +14,10 @@ import {
 
 /** The desktop window's event carrying the download progress (bytes received, expected, percentage). */
 export const EVENEMENT_PROGRES_MAJ = 'mavelo-update-progress';
-/** The check parameter `platform` of this desktop build, and the installer kind it names. */
-export const PLATEFORME_BUREAU = 'linux';
+/** The check parameter `platform` of the desktop host running the page, and the installer kind it names. */
+export function plateformeBureau(): 'linux' | 'windows' {
+  return hoteBureau()?.plateforme === 'windows' ? 'windows' : 'linux';
+}
 
 export interface ReponseManifesteHote {
   status: number;

@@ -7,7 +7,7 @@ import { uneALaFois } from '../core/uneALaFois';
 import { commandeInstallationManuelle } from './installationManuelle';
 import { installerMiseAJour, verifierMiseAJour, type ProgresInstallation } from './miseAJour';
 import { hoteBureau, pluginAndroid } from './hote';
-import { lancerPaquetAndroid, PLATEFORME_BUREAU } from './miseAJourHote';
+import { lancerPaquetAndroid, plateformeBureau } from './miseAJourHote';
 import { MSG_COUPE } from './messagesMiseAJour';
 
 export const MSG_VERIFICATION_EN_COURS = 'Vérification ponctuelle auprès de MAVELO en cours…';
@@ -139,7 +139,7 @@ export function suiviMiseAJour(): SuiviMiseAJour {
     installer: installerMiseAJour,
     lancerPaquet: lancerPaquetAndroid,
     derniereVerification,
-    installationManuellePossible: () => !pluginAndroid() && hoteBureau() !== null && PLATEFORME_BUREAU === 'linux',
+    installationManuellePossible: () => !pluginAndroid() && hoteBureau() !== null && plateformeBureau() === 'linux',
   });
   return suivi;
 }

@@ -1,6 +1,7 @@
 #include "page_script.h"
 
 #include "bounded_json.h"
+#include "identity.h"
 #include "json_text.h"
 
 namespace mavelo::platform::browser_app {
@@ -52,9 +53,9 @@ void replace_marker(std::string& text, const std::string& marker, const std::str
 
 std::string start_script(const std::vector<std::string>& extra_update_keys, bool quiet_print) {
   std::string script = kStartScript;
-  std::string extra;
+  std::string extra = ", plateforme: " + json_text(Json(identity::kPlatform));
   if (!extra_update_keys.empty()) {
-    extra =
+    extra +=
         ", clesMiseAJourSupplementaires: Object.freeze(" + json_text(Json(extra_update_keys)) + ")";
   }
   replace_marker(script, "/*EXTRA*/", extra);

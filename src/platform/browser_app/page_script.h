@@ -17,7 +17,8 @@ namespace mavelo::platform::browser_app {
 // Name of the protocol binding the start script calls.
 inline constexpr std::string_view kBindingName = "__maveloHostCall";
 
-// The start script, with the extra manifest keys of a test host when there are any.
+// The start script, with this build's platform and the extra manifest keys of a test
+// host when there are any.
 // `quiet_print`: an automated run, where a print request must return at once.
 [[nodiscard]] std::string start_script(const std::vector<std::string>& extra_update_keys,
                                        bool quiet_print);

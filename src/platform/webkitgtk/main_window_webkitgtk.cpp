@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "bounded_json.h"
+#include "identity.h"
 #include "json_text.h"
 #include "main_window.h"
 #include "page_reply.h"
@@ -41,13 +42,14 @@ constexpr const char* kBridgeScript = R"JS(
 })();
 )JS";
 
-// The bridge script, with the extra manifest keys of a test host when there are any.
+// The bridge script, with this build's platform and the extra manifest keys of a test
+// host when there are any.
 std::string bridge_script(const WindowOptions& options) {
   std::string script = kBridgeScript;
-  std::string extra;
+  std::string extra = ", plateforme: " + json_text(Json(identity::kPlatform));
   if (!options.extra_update_keys.empty()) {
-    extra = ", clesMiseAJourSupplementaires: Object.freeze(" +
-            json_text(Json(options.extra_update_keys)) + ")";
+    extra += ", clesMiseAJourSupplementaires: Object.freeze(" +
+             json_text(Json(options.extra_update_keys)) + ")";
   }
   const std::string marker = "/*EXTRA*/";
   script.replace(script.find(marker), marker.size(), extra);

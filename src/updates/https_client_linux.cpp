@@ -1,11 +1,12 @@
-#include "https_client.h"
-
+// Linux: the HTTPS requests of the update commands through libcurl.
 #include <curl/curl.h>
 
 #include <array>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+
+#include "https_client.h"
 
 namespace mavelo::updates {
 
@@ -46,7 +47,8 @@ class Transfer {
       : easy_(curl_easy_init()),
         headers_(make_list(options.headers)),
         connect_to_(make_list(trust.connect_to)),
-        ca_file_(trust.ca_file.string()) {
+        ca_file_(trust.ca_file.string()),
+        proxy_(trust.proxy.empty() ? std::string() : "http://" + trust.proxy) {
     error_[0] = '\0';
     if (!easy_) return;
     CURL* h = easy_.get();
@@ -66,6 +68,10 @@ class Transfer {
     if (headers_) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers_.get());
     if (connect_to_) curl_easy_setopt(h, CURLOPT_CONNECT_TO, connect_to_.get());
     if (!ca_file_.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, ca_file_.c_str());
+    if (!proxy_.empty()) {
+      curl_easy_setopt(h, CURLOPT_PROXY, proxy_.c_str());
+      curl_easy_setopt(h, CURLOPT_HTTPPROXYTUNNEL, 1L);
+    }
   }
 
   [[nodiscard]] CURL* handle() const { return easy_.get(); }
@@ -90,6 +96,7 @@ class Transfer {
   List headers_;
   List connect_to_;
   std::string ca_file_;
+  std::string proxy_;
   std::array<char, CURL_ERROR_SIZE> error_{};
 };
 
