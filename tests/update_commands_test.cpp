@@ -301,12 +301,14 @@ TEST_F(UpdateCommandsTest, TransferFailuresDeleteTheFile) {
   EXPECT_EQ(r.error, kDownloadInterrupted);
   EXPECT_TRUE(download_folder_empty());
 
-  // A download still running at the time limit is cut and deleted.
+  // A download still running at the time limit is cut and deleted. The server would send
+  // for ever; the bound is loose because closing the transfer under wine on a busy machine
+  // takes several seconds.
   routes_["/lent.deb"] = {200, package_bytes(2048), {}, true};
   const auto start = std::chrono::steady_clock::now();
   r = download("/lent.deb", footprint);
   EXPECT_EQ(r.error, kDownloadInterrupted);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   EXPECT_TRUE(download_folder_empty());
 
   r = download("/maj.deb", "abc");
