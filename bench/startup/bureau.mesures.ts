@@ -3,7 +3,9 @@
 // a restart with an owner account. After each restart, the page's own marks give the
 // time from the process's start to the PIN screen painted, without the driver, part by
 // part; Chromium restarts on the same UI are measured in turn with the window's, the
-// same way. Skipped when the application binary is not built.
+// same way. With MAVELO_BINARY_REFERENCE naming another build, that build is restarted in
+// turn as well, and the two are compared side by side. Skipped when the application binary
+// is not built.
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { cpus, loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -19,6 +21,8 @@ import { resumer } from './statistiques';
 
 const REPETITIONS = 7;
 const present = existsSync(APP_BINARY);
+/** Another build of the application (MAVELO_BINARY_REFERENCE), restarted in turn with this one. */
+const REFERENCE = process.env.MAVELO_BINARY_REFERENCE;
 let display: Display | undefined;
 let server: StaticServer | undefined;
 let profil = '';
@@ -52,6 +56,13 @@ const LIRE_MARQUES = `
   const m = (n) => performance.getEntriesByName(n)[0]?.startTime ?? NaN;
   return { origine: performance.timeOrigin, script: m('${MARQUE_SCRIPT}'), comptes: m('${MARQUE_COMPTES_LUS}'), pin: m('${MARQUE_ECRAN_PIN}') };`;
 
+/** Start instants of the application process and of its first web process, ms since 1970. */
+function debutsProcessus(app: DesktopApp): { processus: number; web: number } {
+  const pid = app.appPid();
+  if (pid === null) return { processus: NaN, web: NaN };
+  return { processus: debutProcessus(pid), web: Math.min(...enfants(pid, 'WebKitWebProces').map(debutProcessus)) };
+}
+
 const ARGS = ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update'];
 const lancerChromium = (dossier: string): Promise<BrowserContext> =>
   chromium.launchPersistentContext(dossier, { executablePath: CHROMIUM_PATH, headless: true, args: ARGS, viewport: DESKTOP, locale: 'fr-FR' });
@@ -63,6 +74,7 @@ it.skipIf(!present)('time to the first interactive screen in the desktop window'
   const pinPage: number[] = [];
   const parts = { total: [] as number[], web: [] as number[], navigation: [] as number[], script: [] as number[], comptes: [] as number[], peinture: [] as number[] };
   const chromiumParts = { total: [] as number[], navigation: [] as number[], script: [] as number[], comptes: [] as number[], peinture: [] as number[] };
+  const reference = { total: [] as number[], web: [] as number[], navigation: [] as number[] };
   let home = '';
   for (let i = 0; i < REPETITIONS; i += 1) {
     const t0 = performance.now();
@@ -95,16 +107,25 @@ it.skipIf(!present)('time to the first interactive screen in the desktop window'
     pinPage.push(await app.run<number>('return performance.now();'));
     await app.waitForScript(PIN_PEINT, 30_000);
     const m = await app.run<Marques>(LIRE_MARQUES);
-    const pid = app.appPid();
-    const processus = pid === null ? NaN : debutProcessus(pid);
-    const web = pid === null ? NaN : Math.min(...enfants(pid, 'WebKitWebProces').map(debutProcessus));
-    parts.total.push(m.origine + m.pin - processus);
-    parts.web.push(web - processus);
-    parts.navigation.push(m.origine - web);
+    const debutApp = debutsProcessus(app);
+    parts.total.push(m.origine + m.pin - debutApp.processus);
+    parts.web.push(debutApp.web - debutApp.processus);
+    parts.navigation.push(m.origine - debutApp.web);
     parts.script.push(m.script);
     parts.comptes.push(m.comptes - m.script);
     parts.peinture.push(m.pin - m.comptes);
     await app.quit();
+
+    if (REFERENCE) {
+      const ref = await DesktopApp.launch(d, home, { binary: REFERENCE });
+      await ref.waitForScript(PIN_PEINT, 30_000);
+      const r = await ref.run<Marques>(LIRE_MARQUES);
+      const debutRef = debutsProcessus(ref);
+      reference.total.push(r.origine + r.pin - debutRef.processus);
+      reference.web.push(debutRef.web - debutRef.processus);
+      reference.navigation.push(r.origine - debutRef.web);
+      await ref.quit();
+    }
 
     // The same restart in Chromium, from launching the browser.
     const debut = Date.now();
@@ -141,6 +162,16 @@ it.skipIf(!present)('time to the first interactive screen in the desktop window'
       resumer('  script → comptes lus (IndexedDB)', chromiumParts.comptes),
       resumer('  comptes lus → écran PIN peint', chromiumParts.peinture),
       `Fenêtre / Chromium (médianes, mesurées en alternance) : ×${(med(parts.total) / med(chromiumParts.total)).toFixed(2)}`,
+      ...(REFERENCE
+        ? [
+            `Build de référence (${REFERENCE}), mesuré en alternance :`,
+            resumer('Référence, processus → écran PIN peint', reference.total),
+            resumer('  processus → processus web', reference.web),
+            resumer('  processus web → début de navigation', reference.navigation),
+            `Fenêtre / référence (médianes) : ×${(med(parts.total) / med(reference.total)).toFixed(2)}`,
+            `Référence / Chromium (médianes) : ×${(med(reference.total) / med(chromiumParts.total)).toFixed(2)}`,
+          ]
+        : []),
     ].join('\n')}\n`,
   );
 });
