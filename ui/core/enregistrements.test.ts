@@ -1,6 +1,6 @@
 import Dexie from 'dexie';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { verifierChaineJournal } from './journal';
+import { ordonnerChaine, verifierChaineJournal } from './journal';
 import { base, fermerBase, lireTombstones, NOM_BASE } from './base';
 import { RefusDroit } from './droits';
 import { enregistrerFiche, supprimerFiches } from './enregistrements';
@@ -12,7 +12,7 @@ const awa: Acteur = { identifiant: 'awa', role: 'proprietaire' };
 const lecteur: Acteur = { identifiant: 'lea', role: 'lecteur' };
 const operateur: Acteur = { identifiant: 'oto', role: 'operateur' };
 
-const journal = () => base().journal.orderBy('horodatage').toArray();
+const journal = async () => ordonnerChaine(await base().journal.orderBy('horodatage').toArray());
 
 beforeEach(async () => {
   fermerBase();

@@ -14,7 +14,7 @@ const T = 'budget_participatif_civora';
 const m5 = moduleParTable(T)!;
 const awa: Acteur = { identifiant: 'awa', role: 'proprietaire' };
 
-const journal = () => base().journal.orderBy('horodatage').toArray();
+const journal = async () => ordonnerChaine(await base().journal.orderBy('horodatage').toArray());
 
 beforeEach(async () => {
   fermerBase();

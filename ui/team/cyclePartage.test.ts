@@ -3,6 +3,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ResultatTirage } from '../bridge/serveurWifi';
 import { base, CLE_INVITATIONS, fermerBase, NOM_BASE } from '../core/base';
 import { enregistrerFiche } from '../core/enregistrements';
+import { ordonnerChaine } from '../core/journal';
 import { CyclePartage, dependancesHote, type DependancesCycle } from './cyclePartage';
 import { apresRevocation, definirEtatPartage, etatPartage, prendreComptesDuServeur } from './relaisPartage';
 import { etatPartageParDefaut } from '../bridge/serveurWifi';
@@ -179,7 +180,7 @@ describe('two-step pull', () => {
       ['r1', 'B', 2],
       ['r2', undefined, 1],
     ]);
-    const journal = await base().journal.orderBy('horodatage').toArray();
+    const journal = ordonnerChaine(await base().journal.orderBy('horodatage').toArray());
     expect(journal.map((e) => [e.utilisateur, e.action])).toEqual([
       ['kofi', 'CREATION'],
       ['kofi', 'MODIFICATION'],

@@ -7,7 +7,7 @@ import { moduleParId } from '../core/catalogue';
 import { conflitsEnAttente, viderConflits, type Conflit } from '../core/conflitsEnAttente';
 import { appliquerFicheTiree, enregistrerFiche, enregistrerFicheSurVersion } from '../core/enregistrements';
 import type { Acteur, Fiche } from '../core/fiche';
-import { verifierChaineJournal } from '../core/journal';
+import { ordonnerChaine, verifierChaineJournal } from '../core/journal';
 import { enregistrerFormulaire, ficheVue, MESSAGE_CONFLIT, supprimerDepuisEcran } from '../core/mutations';
 import { importerPaquet } from './paquetSync';
 import { resoudreConflit } from './resolutionConflits';
@@ -18,7 +18,7 @@ const T = m1.table;
 const awa: Acteur = { identifiant: 'awa', role: 'proprietaire' };
 
 const lire = (id: string) => base().tableModule(T).get(id);
-const actions = async () => (await base().journal.orderBy('horodatage').toArray()).map((e) => `${e.action} ${e.details}`);
+const actions = async () => ordonnerChaine(await base().journal.orderBy('horodatage').toArray()).map((e) => `${e.action} ${e.details}`);
 
 /** The edit form's values for a stored record, with one field changed. */
 const valeursFormulaire = (f: Fiche, changes: Record<string, unknown>) => {

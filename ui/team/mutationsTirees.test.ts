@@ -3,12 +3,12 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { base, fermerBase, NOM_BASE } from '../core/base';
 import { conflitsEnAttente, retirerPremierConflit, viderConflits } from '../core/conflitsEnAttente';
 import { enregistrerFicheSurVersion } from '../core/enregistrements';
-import { verifierChaineJournal } from '../core/journal';
+import { ordonnerChaine, verifierChaineJournal } from '../core/journal';
 import { ACTION_CONFLIT_TIRE, ACTION_MUTATION_ECARTEE, appliquerMutationsTirees, lireConflitsTires, lireMutationsRetenues, motifEcart } from './mutationsTirees';
 import { resoudreConflit } from './resolutionConflits';
 
 const T = 'budget_participatif_civora';
-const journal = () => base().journal.orderBy('horodatage').toArray();
+const journal = async () => ordonnerChaine(await base().journal.orderBy('horodatage').toArray());
 const upsert = (id: string, op: string, extra: Record<string, unknown> = {}) => ({
   op_uuid: op,
   type: 'upsert',

@@ -6,7 +6,7 @@ import { conflitsEnAttente, viderConflits, type Conflit } from '../core/conflits
 import { enregistrerFiche, supprimerFiches } from '../core/enregistrements';
 import { chargerExemples } from '../core/exemples';
 import type { Acteur, Fiche, Tombstone } from '../core/fiche';
-import { verifierChaineJournal } from '../core/journal';
+import { ordonnerChaine, verifierChaineJournal } from '../core/journal';
 import { MAX_TOMBSTONES } from '../core/tombstones';
 import { construirePaquet, FICHES_PAR_TRANCHE, importerFichierPaquet, importerPaquet, nomFichierPaquet, type PaquetSync } from './paquetSync';
 import { definirResolveurWifi, resoudreConflit } from './resolutionConflits';
@@ -36,7 +36,7 @@ afterAll(() => {
 /** The packet as it travels: through its JSON text. */
 const transporter = async (): Promise<unknown> => JSON.parse(JSON.stringify(await construirePaquet()));
 const lire = (id: string, table = T) => base().tableModule(table).get(id);
-const journal = async () => (await base().journal.orderBy('horodatage').toArray()).map((e) => [e.action, e.cible, e.details]);
+const journal = async () => ordonnerChaine(await base().journal.orderBy('horodatage').toArray()).map((e) => [e.action, e.cible, e.details]);
 const zeros = { ok: true, ajoutes: 0, remplaces: 0, supprimes: 0, conflits: 0 };
 
 describe('export', () => {
