@@ -16,7 +16,7 @@ import { construireHtmlImpression } from '../../ui/documents/pageImpression';
 
 const DIST = process.env.MAVELO_DIST ?? join(process.cwd(), 'dist');
 const POLICES = join(process.cwd(), 'node_modules', 'pdfmake', 'fonts', 'Roboto');
-const REPETITIONS = 3;
+const REPETITIONS = 5;
 const m1 = moduleParId('module1')!;
 
 const mediane = (v: number[]): number => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
@@ -37,38 +37,46 @@ async function mesurerChromium(n: number) {
     const d = liste(n);
     const fois: number[] = [];
     let taille = 0;
+    let premiere = NaN;
     for (let r = 0; r <= REPETITIONS; r++) {
       const t0 = performance.now();
       await page.setContent(construireHtmlImpression(d, '01/01/2026'));
       const pdf = await page.pdf({ preferCSSPageSize: true, printBackground: true });
-      // The first run warms Chromium up, as the chauffe run does for ours.
+      // The first run warms Chromium up, as the chauffe run does for ours; it is printed apart.
       if (r > 0) fois.push(performance.now() - t0);
+      else premiere = performance.now() - t0;
       taille = pdf.length;
     }
-    return { generation: mediane(fois), taille };
+    return { generation: mediane(fois), premiere, taille };
   } finally {
     await navigateur.close();
   }
 }
 
-/** Our PDF of n rows; `compacter` false measures the pages as the builder writes them. */
-async function mesurer(n: number, compacter = true) {
+/** Our PDF of n rows once; `compacter` false measures the pages as the builder writes them. */
+async function mesurerUneFois(n: number, compacter = true) {
   const f = fiches(n);
-  const composition: number[] = [];
-  const generation: number[] = [];
-  let taille = 0;
+  const t0 = performance.now();
+  const d = composerDocument({ module: m1, fiches: f, titre: `État — ${m1.nom}`, orientation: 'landscape', genre: 'liste', structure: structureParDefaut() });
+  const definition = construireDefinitionPdf(d, '01/01/2026');
+  const t1 = performance.now();
+  const { base64 } = await pdfDeDefinition(definition, compacter);
+  const t2 = performance.now();
+  return { composition: t1 - t0, generation: t2 - t1, taille: Buffer.byteLength(base64, 'base64') };
+}
+
+/** Each variant measured REPETITIONS times, in turn with the others (a noisy machine slows them alike). */
+async function mesurer(variantes: readonly { n: number; compacter: boolean }[]) {
+  const fois = variantes.map(() => ({ composition: [] as number[], generation: [] as number[], taille: 0 }));
   for (let r = 0; r < REPETITIONS; r++) {
-    const t0 = performance.now();
-    const d = composerDocument({ module: m1, fiches: f, titre: `État — ${m1.nom}`, orientation: 'landscape', genre: 'liste', structure: structureParDefaut() });
-    const definition = construireDefinitionPdf(d, '01/01/2026');
-    const t1 = performance.now();
-    const { base64 } = await pdfDeDefinition(definition, compacter);
-    const t2 = performance.now();
-    composition.push(t1 - t0);
-    generation.push(t2 - t1);
-    taille = Buffer.byteLength(base64, 'base64');
+    for (const [i, v] of variantes.entries()) {
+      const m = await mesurerUneFois(v.n, v.compacter);
+      fois[i].composition.push(m.composition);
+      fois[i].generation.push(m.generation);
+      fois[i].taille = m.taille;
+    }
   }
-  return { composition: mediane(composition), generation: mediane(generation), taille };
+  return fois.map((f) => ({ composition: mediane(f.composition), generation: mediane(f.generation), taille: f.taille }));
 }
 
 /** The page's entry script and the chunks it preloads: what runs before any PDF is asked for. */
@@ -83,16 +91,19 @@ it('documents: PDF of a 1,000-row landscape list and start-up JavaScript', async
   const charge = () => loadavg().map((v) => v.toFixed(2)).join(' ');
   console.log(`charge moyenne (1, 5, 15 min) au départ : ${charge()}`);
   await pdfDeDefinition(construireDefinitionPdf(composerDocument({ module: m1, fiches: fiches(1), titre: 'chauffe', orientation: 'landscape', genre: 'liste', structure: structureParDefaut() })));
-  const petit = await mesurer(100);
-  const grand = await mesurer(1_000);
-  const brut = await mesurer(1_000, false);
+  const [petit, grand, brut] = await mesurer([
+    { n: 100, compacter: true },
+    { n: 1_000, compacter: true },
+    { n: 1_000, compacter: false },
+  ]);
   console.log(`liste paysage 100 lignes   : composition ${petit.composition.toFixed(1)} ms, PDF ${petit.generation.toFixed(0)} ms, ${ko(petit.taille)}`);
   console.log(`liste paysage 1 000 lignes : composition ${grand.composition.toFixed(1)} ms, PDF ${grand.generation.toFixed(0)} ms, ${ko(grand.taille)}`);
   console.log(`rapport 1 000 / 100 lignes : ×${(grand.generation / petit.generation).toFixed(1)} (PDF)`);
   const chromium = await mesurerChromium(1_000);
-  console.log(`Chromium, page d'impression 1 000 lignes vers PDF : ${chromium.generation.toFixed(0)} ms, ${ko(chromium.taille)}`);
+  console.log(`Chromium, page d'impression 1 000 lignes vers PDF : ${chromium.generation.toFixed(0)} ms, ${ko(chromium.taille)} (première impression, à froid : ${chromium.premiere.toFixed(0)} ms)`);
   console.log(`sans raccourcir les pages, 1 000 lignes : PDF ${brut.generation.toFixed(0)} ms, ${ko(brut.taille)}`);
   console.log(`notre PDF / Chromium (1 000 lignes) : ×${(grand.generation / chromium.generation).toFixed(2)} du temps, ×${(grand.taille / chromium.taille).toFixed(2)} de la taille`);
+  console.log(`notre PDF / première impression de Chromium : ×${(grand.generation / chromium.premiere).toFixed(2)} du temps`);
   console.log(`sans raccourcir / Chromium (1 000 lignes) : ×${(brut.generation / chromium.generation).toFixed(2)} du temps, ×${(brut.taille / chromium.taille).toFixed(2)} de la taille`);
   console.log(`charge moyenne (1, 5, 15 min) à la fin : ${charge()}`);
 

@@ -4,8 +4,9 @@
 // time from the process's start to the PIN screen painted, without the driver, part by
 // part; Chromium restarts on the same UI are measured in turn with the window's, the
 // same way. With MAVELO_BINARY_REFERENCE naming another build, that build is restarted in
-// turn as well, and the two are compared side by side. Skipped when the application binary
-// is not built.
+// turn as well, and the two are compared side by side. MAVELO_BENCH_DEMARRAGE_FICHES=<n> puts
+// n records in the first register of both profiles before the restarts (none by default).
+// Skipped when the application binary is not built.
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { cpus, loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -15,11 +16,34 @@ import { CHROMIUM_PATH, DESKTOP } from '../../e2e/support/chromium';
 import { APP_BINARY, Display, DesktopApp } from '../../e2e/support/desktop';
 import { startStaticServer, type StaticServer } from '../../e2e/support/static-server';
 import { initialiserAppareil } from '../../e2e/browser/parcours';
+import { NOM_BASE } from '../../ui/core/base';
+import { CATALOGUE } from '../../ui/core/catalogue';
 import { MARQUE_COMPTES_LUS, MARQUE_ECRAN_PIN, MARQUE_SCRIPT } from '../../ui/screens/shell/marquesDemarrage';
 import { debutProcessus, enfants } from './processus';
 import { resumer } from './statistiques';
 
 const REPETITIONS = 7;
+const FICHES = Number(process.env.MAVELO_BENCH_DEMARRAGE_FICHES) || 0;
+/** Puts FICHES records in the first register, in the page's own database. */
+const SEMER = `
+  const db = await new Promise((ok, ko) => {
+    const r = indexedDB.open(${JSON.stringify(NOM_BASE)});
+    r.onsuccess = () => ok(r.result);
+    r.onerror = () => ko(r.error);
+  });
+  await new Promise((ok, ko) => {
+    const tx = db.transaction([${JSON.stringify(CATALOGUE[0].table)}], 'readwrite');
+    const store = tx.objectStore(${JSON.stringify(CATALOGUE[0].table)});
+    for (let i = 0; i < ${FICHES}; i++) {
+      const le = new Date(Date.UTC(2026, 0, 1) + i * 1000).toISOString();
+      store.put({ id: 'bench-' + i, op_uuid: 'op-bench-' + i, version_enregistrement: 1, cree_le: le, modifie_le: le,
+        est_formation: false, est_exemple: false, num_registre: 'ACT-' + i, date_acte: '01/01/2026',
+        nom_administre: 'Zone École ' + i, zone_bloc: 'Zone ' + (i % 9), statut: 'Transmis Mairie', observations: 'Pièce vue' });
+    }
+    tx.oncomplete = () => ok();
+    tx.onerror = () => ko(tx.error);
+  });
+  db.close();`;
 const present = existsSync(APP_BINARY);
 /** Another build of the application (MAVELO_BINARY_REFERENCE), restarted in turn with this one. */
 const REFERENCE = process.env.MAVELO_BINARY_REFERENCE;
@@ -89,6 +113,7 @@ it.skipIf(!present)('time to the first interactive screen in the desktop window'
         c.dispatchEvent(new Event('input', { bubbles: true }));
         [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Créer le compte et démarrer').click();`);
       await app.waitForScript(`return !!document.querySelector('[data-testid="total-enregistrements"]');`, 30_000);
+      if (FICHES > 0) await app.run(SEMER);
     }
     await app.quit();
   }
@@ -97,6 +122,7 @@ it.skipIf(!present)('time to the first interactive screen in the desktop window'
     const page = ctx.pages()[0] ?? (await ctx.newPage());
     await page.goto(`${(server as StaticServer).url}/`);
     await initialiserAppareil(page);
+    if (FICHES > 0) await page.evaluate(`(async () => { ${SEMER} })()`);
     await ctx.close();
   }
   for (let i = 0; i < REPETITIONS; i += 1) {
@@ -144,7 +170,7 @@ it.skipIf(!present)('time to the first interactive screen in the desktop window'
   const med = (v: number[]) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
   console.log(
     `\n${[
-      `charge ${loadavg()[0].toFixed(1)} sur ${cpus().length} cœurs`,
+      `charge ${loadavg()[0].toFixed(1)} sur ${cpus().length} cœurs${FICHES > 0 ? ` ; ${FICHES} fiches dans le premier registre` : ''}`,
       resumer('Fenêtre, appareil neuf → initialisation', fraiche),
       resumer('Fenêtre, redémarrage → écran PIN', pin),
       resumer('  dont page (navigation → écran PIN)', pinPage),

@@ -102,6 +102,9 @@ export function Application() {
         return;
       }
       try {
+        // The identity is read alongside the accounts: the first screen waits on both.
+        const structure = lireStructure();
+        structure.catch(() => undefined);
         const liste = await lireComptes();
         marquer(MARQUE_COMPTES_LUS);
         const enSession = compteDeSession(liste, lireSession());
@@ -118,11 +121,11 @@ export function Application() {
             setVerrouille(true);
           }
         }
-        // Locked, the counts are not shown before the dashboard, which recounts anyway.
-        const comptage = compterFichesLocales();
-        definirStructureCourante(await lireStructure());
-        if (enSession) setComptages(await comptage);
-        else void comptage.then(setComptages, () => undefined);
+        // Counting reads every record of every register. Locked, the counts are not shown
+        // before the PIN is entered, which counts again: the PIN screen does not wait on it.
+        const comptage = enSession ? compterFichesLocales() : null;
+        definirStructureCourante(await structure);
+        if (comptage) setComptages(await comptage);
         if (actif) setPhase('local');
       } catch (e) {
         setErreur(e instanceof Error ? e.message : String(e));
