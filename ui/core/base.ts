@@ -1,6 +1,7 @@
 // The local IndexedDB database: its name, its stores derived from the catalogue, and the
 // keyed entries of `parametres` and `meta`.
-import Dexie, { type Table } from 'dexie';
+import Dexie, { type DBCore, type Middleware, type Table } from 'dexie';
+import { oublierApercu } from './apercuListe';
 import { CATALOGUE, type DescripteurModule } from './catalogue';
 import type { Fiche, Tombstone } from './fiche';
 import { IDENTIFIANT_APPLICATION } from './identity';
@@ -54,6 +55,28 @@ export const SCHEMA: Readonly<Record<string, string>> = {
   ...Object.fromEntries(CATALOGUE.map((m) => [m.table, declarationTableModule(m)])),
 };
 
+const TABLES_MODULES = new Set(CATALOGUE.map((m) => m.table));
+
+/** Every write to a register forgets its remembered first screen, before it is made. */
+const OUBLI_APERCUS: Middleware<DBCore> = {
+  stack: 'dbcore',
+  name: 'oubliApercus',
+  create: (bas) => ({
+    ...bas,
+    table(nom) {
+      const table = bas.table(nom);
+      if (!TABLES_MODULES.has(nom)) return table;
+      return {
+        ...table,
+        mutate(requete) {
+          oublierApercu(nom);
+          return table.mutate(requete);
+        },
+      };
+    },
+  }),
+};
+
 export class BaseMavelo extends Dexie {
   comptes!: Table<EnregistrementLibre, string>;
   parametres!: Table<EntreeCle, string>;
@@ -64,6 +87,7 @@ export class BaseMavelo extends Dexie {
   constructor(nom: string = NOM_BASE) {
     super(nom);
     this.version(VERSION_SCHEMA).stores(SCHEMA);
+    this.use(OUBLI_APERCUS);
   }
 
   /** The store of a module, by its table name. */

@@ -1,4 +1,5 @@
 // Record lists: loading, status filter, accent-insensitive search, sort and indicator basis.
+import { idsApercu, nombreEcritures, RANGS_APERCU, retenirApercu } from './apercuListe';
 import { base } from './base';
 import {
   champParCle,
@@ -24,27 +25,81 @@ const plusRecentDabord = (a: Fiche, b: Fiche): number => {
   return x < y ? 1 : x > y ? -1 : 0;
 };
 
+/** A read of a module store: its records, and the writes the store had had when it was asked. */
+interface Lecture {
+  debut: number;
+  ecritures: number;
+  lecture: Promise<Fiche[]>;
+}
+
 /** Reads of a module store started ahead of its screen, by store name. */
-const lecturesAnticipees = new Map<string, { debut: number; lecture: Promise<Fiche[]> }>();
+const lecturesAnticipees = new Map<string, Lecture>();
+/** The remembered first rows read ahead of the screen, by store name. */
+const apercusAnticipes = new Map<string, { debut: number; formation: boolean; lecture: Promise<Fiche[]> }>();
 /** An ahead read older than this is not used: the screen reads again. */
 const FRAICHEUR_ANTICIPATION_MS = 3000;
+/** Writes the store had had when the records last handed to a screen were read, by store name. */
+const ecrituresLues = new Map<string, number>();
+
+function lireApercu(table: string, formation: boolean): Promise<Fiche[]> {
+  const ids = idsApercu(table, formation);
+  if (ids.length === 0) return Promise.resolve([]);
+  return base()
+    .tableModule(table)
+    .bulkGet(ids)
+    .then((fiches) => fiches.filter((f): f is Fiche => f !== undefined && Boolean(f.est_formation) === formation));
+}
+
+function nouvelleLecture(table: string): Lecture {
+  return { debut: Date.now(), ecritures: nombreEcritures(table), lecture: base().tableModule(table).toArray() };
+}
 
 /**
  * Starts reading a module's store at once, while the screen that shows it is still being
- * fetched: the next `chargerListe` of that module on this device takes this read.
+ * fetched: the next `chargerListe` of that module on this device takes this read, and the next
+ * `apercuListe` its remembered first rows, read first.
  */
-export function anticiperLecture(module: DescripteurModule): void {
-  const lecture = base().tableModule(module.table).toArray();
+export function anticiperLecture(module: DescripteurModule, formation = false): void {
+  const apercu = lireApercu(module.table, formation);
+  const lecture = nouvelleLecture(module.table);
   // A failure reaches the screen through `chargerListe`; a read never taken fails silently.
-  lecture.catch(() => undefined);
-  lecturesAnticipees.set(module.table, { debut: Date.now(), lecture });
+  apercu.catch(() => undefined);
+  lecture.lecture.catch(() => undefined);
+  apercusAnticipes.set(module.table, { debut: Date.now(), formation, lecture: apercu });
+  lecturesAnticipees.set(module.table, lecture);
 }
 
 function lireTable(table: string): Promise<Fiche[]> {
   const anticipee = lecturesAnticipees.get(table);
   lecturesAnticipees.delete(table);
-  if (anticipee && Date.now() - anticipee.debut < FRAICHEUR_ANTICIPATION_MS) return anticipee.lecture;
-  return base().tableModule(table).toArray();
+  const lecture = anticipee && Date.now() - anticipee.debut < FRAICHEUR_ANTICIPATION_MS ? anticipee : nouvelleLecture(table);
+  return lecture.lecture.then((fiches) => {
+    ecrituresLues.set(table, lecture.ecritures);
+    return fiches;
+  });
+}
+
+/**
+ * The remembered first rows of the module's default view on this device, as stored now and in
+ * list order (possibly none): what to show while `chargerListe` reads the whole store.
+ */
+export function apercuListe(module: DescripteurModule, formation: boolean): Promise<Fiche[]> {
+  const anticipe = apercusAnticipes.get(module.table);
+  apercusAnticipes.delete(module.table);
+  if (anticipe && anticipe.formation === formation && Date.now() - anticipe.debut < FRAICHEUR_ANTICIPATION_MS) return anticipe.lecture;
+  return lireApercu(module.table, formation);
+}
+
+/** Remembers the first rows of the module's default view, unless the store was written since they were read. */
+export function retenirApercuListe(module: DescripteurModule, formation: boolean, premieres: readonly Fiche[]): void {
+  const lues = ecrituresLues.get(module.table);
+  if (lues === undefined) return;
+  retenirApercu(
+    module.table,
+    formation,
+    premieres.slice(0, RANGS_APERCU).map((f) => f.id),
+    lues,
+  );
 }
 
 /**

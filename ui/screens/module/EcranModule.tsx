@@ -4,7 +4,7 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/ho
 import { champStatut, valeursParDefaut, appliquerCalculs } from '../../core/catalogue';
 import { CodesAutomatiques } from '../../core/codesAutomatiques';
 import type { Fiche, ValeursFiche } from '../../core/fiche';
-import { FILTRE_TOUS, ListePreparee } from '../../core/liste';
+import { apercuListe, FILTRE_TOUS, ListePreparee, retenirApercuListe } from '../../core/liste';
 import { formaterMontant, formaterNombreFrancais } from '../../core/nombres';
 import { MESSAGE_SUPPRESSION_REFUS_MAITRE } from '../../core/mutations';
 import { basculerSelection, basculerToutSelectionner, retirerDeSelection, selectionVisible } from '../../core/selection';
@@ -40,7 +40,7 @@ import { operationsLocales } from './operationsLocales';
 import { preparerQuandInactif } from './prechauffage';
 import { MESSAGE_WHATSAPP, resumeWhatsApp } from '../../documents/resumeWhatsApp';
 import { sauvegarderFormulaire } from './sauvegarde';
-import { ligneCompteur, referenceFiche } from './textesListe';
+import { ligneCompteur, referenceFiche, TEXTE_CHARGEMENT } from './textesListe';
 import { clicEntete, doubleClicEntete, type TriEntete } from './triEntete';
 import { uneALaFois } from '../../core/uneALaFois';
 import { PanneauMessage } from '../composants/PanneauMessage';
@@ -59,6 +59,20 @@ interface DemandeSuppression {
 }
 
 const largeurFenetre = (): number => (typeof window === 'undefined' ? 1024 : window.innerWidth || 1024);
+
+const rien = (): void => undefined;
+/** A wide list that nothing can be done in: no selection, no alignment, no action. */
+const LISTE_INERTE = {
+  selection: new Set<string>() as ReadonlySet<string>,
+  modeAlignement: false,
+  cible: null,
+  surTri: rien,
+  surSelection: rien,
+  surToutSelectionner: rien,
+  surCible: rien,
+  surOuvrir: rien,
+  surModifier: rien,
+};
 
 export function EcranModule(props: ProprietesEcranModuleComplet) {
   const { module, devise, memoireVues } = props;
@@ -85,6 +99,9 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
   const [sousVue, setSousVue] = useState<SousVueModule>('liste');
   const [fiches, setFiches] = useState<Fiche[]>([]);
   const [chargement, setChargement] = useState(true);
+  // The remembered first rows shown, inert, while the whole list is read.
+  const [apercu, setApercu] = useState<Fiche[]>([]);
+  const jetonApercu = useRef<object | null>(null);
   const [recherche, setRecherche] = useState('');
   const [filtre, setFiltre] = useState(FILTRE_TOUS);
   const [tri, setTri] = useState<TriEntete['tri']>(null);
@@ -141,8 +158,15 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
       return [];
     } finally {
       setChargement(false);
+      jetonApercu.current = null;
+      setApercu([]);
     }
   };
+
+  // Only this device's own database has a remembered first screen.
+  const apercuPossible = !props.operations && !collaborateurDistant;
+  const vueDefaut = (v: { recherche: string; filtreStatut: string; triColonne?: string; triSens?: string }) =>
+    v.recherche === '' && v.filtreStatut === FILTRE_TOUS && v.triColonne === module.triDefaut.colonne && v.triSens === module.triDefaut.sens;
 
   // Showing a module (also when training mode flips): back to its list as it was left.
   useEffect(() => {
@@ -170,6 +194,18 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
     setChargement(true);
     setFiches([]);
     scrollAttendu.current = vue.scrollY;
+    const jeton = {};
+    jetonApercu.current = jeton;
+    setApercu([]);
+    // Asked before the whole list, so that it is not read behind it.
+    if (apercuPossible && vueDefaut(vue) && vue.scrollY === 0) {
+      apercuListe(module, formation).then(
+        (premieres) => {
+          if (jetonApercu.current === jeton) setApercu(premieres);
+        },
+        () => undefined,
+      );
+    }
     void charger();
   }, [module.id, formation, operations]);
 
@@ -237,6 +273,13 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
     () => preparee.appliquer({ recherche, filtreStatut: filtre, tri: tri ?? undefined }),
     [preparee, recherche, filtre, tri],
   );
+  // The default view's first rows are remembered for the next opening of the list, and shown
+  // while it is read only as long as that view is asked.
+  const enVueDefaut = vueDefaut({ recherche, filtreStatut: filtre, triColonne: tri?.colonne, triSens: tri?.sens });
+  useEffect(() => {
+    if (!chargement && apercuPossible && enVueDefaut) retenirApercuListe(module, formation, listees);
+  }, [listees, chargement]);
+  const apercuVisible = chargement && apercu.length > 0 && !etroit && enVueDefaut;
   const indicateurs = useMemo(
     () => preparee.indicateurs({ recherche, filtreStatut: filtre }),
     [preparee, recherche, filtre],
@@ -588,7 +631,9 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
       <header class="mavelo-module-entete">
         <div class="mavelo-module-titres">
           <h1>{module.nom}</h1>
-          <p class="mavelo-module-compteur">{ligneCompteur(listees, droits.peutEcrire)}</p>
+          <p class="mavelo-module-compteur">
+            {apercuVisible ? TEXTE_CHARGEMENT : ligneCompteur(listees, droits.peutEcrire)}
+          </p>
         </div>
         <div class="mavelo-module-outils">
           {etroit && docs && (
@@ -666,7 +711,10 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
         {indicateurs.map((i) => (
           <div class="mavelo-tuile">
             <div class="mavelo-tuile-libelle">{i.libelle}</div>
-            <div class="mavelo-tuile-valeur">{i.estMontant ? formaterMontant(i.valeur, devise) : formaterNombreFrancais(i.valeur, 2)}</div>
+            {/* Nothing is summed before the whole list is read. */}
+            <div class="mavelo-tuile-valeur">
+              {chargement ? '…' : i.estMontant ? formaterMontant(i.valeur, devise) : formaterNombreFrancais(i.valeur, 2)}
+            </div>
           </div>
         ))}
       </div>
@@ -734,8 +782,13 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
           surReinitialiser={() => setReglages(reinitialiserReglagesTableau(module.id))}
         />
       )}
-      {chargement ? (
-        <p class="mavelo-etat-liste">Chargement des données locales...</p>
+      {apercuVisible ? (
+        // The list as it was last shown, until the whole store is read: nothing in it answers yet.
+        <div class="mavelo-apercu-liste" inert aria-busy="true">
+          <ListeLarge {...LISTE_INERTE} module={module} fiches={apercu} devise={devise} tri={tri} reglages={reglages} peutEcrire={droits.peutEcrire} />
+        </div>
+      ) : chargement ? (
+        <p class="mavelo-etat-liste">{TEXTE_CHARGEMENT}</p>
       ) : videTotal ? (
         <div class="mavelo-etat-liste">
           <p>Aucun élément enregistré dans {module.nom}.</p>

@@ -16,6 +16,9 @@ export function referenceFiche(fiche: Record<string, unknown>): string {
   return '';
 }
 
+/** While the list is read (in place of the list, or of its counter while earlier rows are shown). */
+export const TEXTE_CHARGEMENT = 'Chargement des données locales...';
+
 /** The counter line under the module name. */
 export function ligneCompteur(fiches: readonly Pick<Fiche, 'est_exemple'>[], peutEcrire: boolean): string {
   const n = fiches.length;

@@ -129,7 +129,7 @@ export function Shell(p: ProprietesShell) {
       const n = navRef.current;
       // The list's records are read while the module screen's code loads.
       const module = CATALOGUE.find((m) => m.id === moduleId);
-      if (module && !propsRef.current.session.collaborateur) anticiperLecture(module);
+      if (module && !propsRef.current.session.collaborateur) anticiperLecture(module, propsRef.current.session.modeFormation);
       historique.current = empiler(historique.current, entreeCourante(n.ecran, n.moduleId), { ecran: 'module', moduleId });
       arriver({ ecran: 'module', moduleId });
     });
