@@ -145,10 +145,19 @@ describe('settings screen', () => {
     expect(nombre).toBeGreaterThan(0);
 
     const dialogue = page.getByRole('dialog', { name: 'Sauvegarde chiffrée AES-256-GCM' });
-    // "Back" closes the dialog first and stays on the screen.
+    // "Back" closes the dialog first and stays on the screen, even pressed as the dialog comes
+    // into the page, before it is painted.
+    await page.evaluate(() => {
+      const observateur = new MutationObserver(() => {
+        if (!document.querySelector('[data-mavelo-dialogue-sauvegarde]')) return;
+        observateur.disconnect();
+        document.body.dataset.retourEnvoye = 'oui';
+        window.dispatchEvent(new Event('mavelo-back'));
+      });
+      observateur.observe(document.body, { childList: true, subtree: true });
+    });
     await page.getByRole('button', { name: 'Exporter sauvegarde AES-256-GCM' }).click();
-    await dialogue.waitFor();
-    await page.evaluate(() => window.dispatchEvent(new Event('mavelo-back')));
+    await page.locator('body[data-retour-envoye="oui"]').waitFor({ state: 'attached' });
     await dialogue.waitFor({ state: 'detached' });
     await page.getByRole('heading', { name: 'Identité de votre entreprise et documents A4' }).waitFor();
 

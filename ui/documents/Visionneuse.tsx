@@ -127,8 +127,9 @@ export function Visionneuse(p: ProprietesVisionneuse) {
     };
   }, [modeZoom, g, pleinEcran, pageCourante, pagesRendues]);
 
-  // Escape and the shell's back: the "⋯" menu first, then the viewer.
-  useEffect(() => {
+  // Escape and the shell's back: the "⋯" menu first, then the viewer; heard from the moment the
+  // viewer is in the page (its marker sends back here), not only once it is painted.
+  useLayoutEffect(() => {
     const retour = (e: Event) => {
       e.preventDefault();
       if (menu) setMenu(false);

@@ -1,6 +1,6 @@
 // The date input of every form: typing mask and checks, segment selection and the
 // calendar popover.
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import {
   MESSAGE_DATE_OBLIGATOIRE,
   aujourdhui,
@@ -51,7 +51,9 @@ export function SaisieDate(p: ProprietesSaisieDate) {
   const systeme = useRef<HTMLInputElement>(null);
   const derniereTouche = useRef(0);
 
-  useEffect(() => {
+  // Heard from the moment the calendar is in the page (its marker sends back here), not only
+  // once it is painted.
+  useLayoutEffect(() => {
     if (!ouvert) return;
     const fermer = () => setOuvert(false);
     const appui = (e: Event) => {

@@ -1,6 +1,6 @@
 // The encrypted backup dialog, in export or restore mode. The derivation takes seconds on a
 // slow PC: the dialog says the work is under way, and a press while it runs does nothing.
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { enregistrerFichier } from '../../bridge';
 import { fermerAuVerrou } from '../../core/fermetureAuVerrou';
 import type { Structure } from '../../core/structure';
@@ -43,16 +43,22 @@ export function DialogueSauvegarde({ demande, structure, identifiant, surFermer,
   const fermerRef = useRef(surFermer);
   fermerRef.current = surFermer;
 
+  // "Back" is heard from the moment the dialog is in the page (its marker sends back here), not
+  // only once it is painted.
+  useLayoutEffect(() => {
+    const surRetour = () => {
+      if (!enCoursRef.current) fermerRef.current();
+    };
+    window.addEventListener(EVENEMENT_RETOUR_SAUVEGARDE, surRetour);
+    return () => window.removeEventListener(EVENEMENT_RETOUR_SAUVEGARDE, surRetour);
+  }, []);
+
   useEffect(() => {
     vivant.current = true;
     champ.current?.focus();
     const retirer = fermerAuVerrou(() => {
       verrouille.current = true;
     });
-    const surRetour = () => {
-      if (!enCoursRef.current) fermerRef.current();
-    };
-    window.addEventListener(EVENEMENT_RETOUR_SAUVEGARDE, surRetour);
     if (demande.mode === 'import') {
       compterFichesActuelles().then(
         (c) => vivant.current && setActuelles(c),
@@ -62,7 +68,6 @@ export function DialogueSauvegarde({ demande, structure, identifiant, surFermer,
     return () => {
       vivant.current = false;
       retirer();
-      window.removeEventListener(EVENEMENT_RETOUR_SAUVEGARDE, surRetour);
     };
   }, []);
 
