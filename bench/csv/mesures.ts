@@ -109,11 +109,17 @@ it(`CSV: export and import of ${N} records`, async () => {
     await cible.page.waitForSelector('.mavelo-shell');
     await ouvrirModule(cible.page);
     await cible.page.evaluate(() => {
-      const w = window as unknown as { suivi: { images: number; pire: number; progres: Set<string>; taches: number[] } };
-      w.suivi = { images: 0, pire: 0, progres: new Set(), taches: [] };
-      // While rows are being saved: the progress shows and is not full (the list's reload follows).
+      const w = window as unknown as {
+        suivi: { images: number; pire: number; progres: Set<string>; taches: number[]; choisi: boolean; vu: boolean };
+      };
+      w.suivi = { images: 0, pire: 0, progres: new Set(), taches: [], choisi: false, vu: false };
+      // From the file chosen (its rows are read before the progress shows) while rows are being
+      // saved: the progress shows and is not full (the list's reload follows).
       const enCours = () => {
         const barre = document.querySelector<HTMLProgressElement>('.mavelo-progression-csv progress');
+        if (barre) w.suivi.vu = true;
+        if (!w.suivi.choisi) return false;
+        if (!w.suivi.vu) return true;
         return barre !== null && barre.value < barre.max;
       };
       // Main-thread tasks over 50 ms meanwhile.
@@ -149,6 +155,7 @@ it(`CSV: export and import of ${N} records`, async () => {
       await profil.send('Profiler.start');
     }
     const t1 = Date.now();
+    await cible.page.evaluate(() => void ((window as unknown as { suivi: { choisi: boolean } }).suivi.choisi = true));
     await choix.setFiles(chemin);
     await cible.page.locator('.mavelo-progression-csv').waitFor();
     await cible.page.getByRole('status').filter({ hasText: `${N} ligne(s) importée(s) depuis le fichier CSV.` }).waitFor({ timeout: 15 * 60 * 1000 });

@@ -6,7 +6,7 @@ import { type Acteur, type Fiche, type ValeursFiche } from '../core/fiche';
 import { chargerListe } from '../core/liste';
 import { formaterNombreFrancais } from '../core/nombres';
 import { enregistrerLotDepuisEcran } from '../core/enregistrementLotEcran';
-import { champCsv, decouperLignesCsv, lireLigneCsv } from './csvCellules';
+import { champCsv, decouperLignesCsv, decouperLignesCsvParTranches, lireLigneCsv } from './csvCellules';
 import { nomFichierCsv, texteCsv } from './csvExport';
 import { enregistrerLignes, messageBilanImport } from './csvImport';
 import {
@@ -98,6 +98,17 @@ describe('CSV cells', () => {
     ['comma files too', 'a,b\n12" x,"1\n2"\nc,d', ['a,b', '12" x,"1\n2"', 'c,d']],
   ])('rows: %s', (_cas, texte, attendu) => {
     expect(decouperLignesCsv(texte)).toEqual(attendu);
+  });
+
+  it('splits a large file a slice at a time into the same rows', async () => {
+    // Slices end at every place a mark can fall: inside quoted values, on doubled quotes, at line ends.
+    const lignes = Array.from({ length: 3000 }, (_, i) => [`"note ${i}\r\nsuite ""${i}"";"`, `v${i}`, i % 7 ? 'x' : '', `12" ${i}`].join(';'));
+    const texte = `\uFEFFa;b;c;d\r\n${lignes.join('\r\n')}\n\n`;
+    let pauses = 0;
+    const enTranches = await decouperLignesCsvParTranches(texte, ';', async () => void pauses++, 0);
+    expect(enTranches).toEqual(decouperLignesCsv(texte));
+    expect(enTranches).toHaveLength(3001);
+    expect(pauses).toBeGreaterThan(3);
   });
 });
 

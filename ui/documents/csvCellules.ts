@@ -84,14 +84,8 @@ export function separateurDuTexte(texte: string): ';' | ',' {
   return separateurEntete(premiere);
 }
 
-/**
- * The rows of a file's text, without the byte-order mark and the blank lines. A row ends at LF
- * or CR LF, except inside a quoted value (one opened by a quote at the start of a cell), so that
- * a multi-line note written by the export comes back whole; a quote elsewhere in a cell is text
- * and never joins rows. A quoted value left open at the end of the file ends its row at the next
- * line break.
- */
-export function decouperLignesCsv(texte: string, separateur: ';' | ',' = separateurDuTexte(texte)): string[] {
+/** A splitting of a file's text into rows that can stop between two marks and go on later. */
+function decoupeur(texte: string, separateur: ';' | ',') {
   const corps = texte.startsWith(MARQUE_ORDRE_OCTETS) ? texte.slice(1) : texte;
   const lignes: string[] = [];
   const ajouter = (ligne: string) => {
@@ -103,21 +97,62 @@ export function decouperLignesCsv(texte: string, separateur: ';' | ',' = separat
   let entreGuillemets = false;
   // Jumps from one quote, separator or line feed to the next: a long file is split in one quick pass.
   const marques = separateur === ',' ? /[",\n]/g : /[";\n]/g;
-  for (let m = marques.exec(corps); m !== null; m = marques.exec(corps)) {
-    const c = m[0];
-    if (entreGuillemets) {
-      // A doubled quote is one quote of the text; a single one closes the value.
-      if (c !== '"') continue;
-      if (corps[m.index + 1] === '"') marques.lastIndex = m.index + 2;
-      else entreGuillemets = false;
-    } else if (c === '"') {
-      entreGuillemets = debutDeCellule(corps, debutCellule, m.index);
-    } else if (c === '\n') {
-      ajouter(corps.slice(debut, m.index));
-      debut = debutCellule = m.index + 1;
-    } else debutCellule = m.index + 1;
+  /** Goes on until the end (true) or until `continuer` says to stop (false), asked every few thousand marks. */
+  const avancer = (continuer: () => boolean): boolean => {
+    let n = 0;
+    for (let m = marques.exec(corps); m !== null; m = marques.exec(corps)) {
+      if ((++n & 0xfff) === 0 && !continuer()) {
+        // This mark is read again when splitting goes on.
+        marques.lastIndex = m.index;
+        return false;
+      }
+      const c = m[0];
+      if (entreGuillemets) {
+        // A doubled quote is one quote of the text; a single one closes the value.
+        if (c !== '"') continue;
+        if (corps[m.index + 1] === '"') marques.lastIndex = m.index + 2;
+        else entreGuillemets = false;
+      } else if (c === '"') {
+        entreGuillemets = debutDeCellule(corps, debutCellule, m.index);
+      } else if (c === '\n') {
+        ajouter(corps.slice(debut, m.index));
+        debut = debutCellule = m.index + 1;
+      } else debutCellule = m.index + 1;
+    }
+    if (entreGuillemets) for (const ligne of corps.slice(debut).split('\n')) ajouter(ligne);
+    else ajouter(corps.slice(debut));
+    return true;
+  };
+  return { lignes, avancer };
+}
+
+/**
+ * The rows of a file's text, without the byte-order mark and the blank lines. A row ends at LF
+ * or CR LF, except inside a quoted value (one opened by a quote at the start of a cell), so that
+ * a multi-line note written by the export comes back whole; a quote elsewhere in a cell is text
+ * and never joins rows. A quoted value left open at the end of the file ends its row at the next
+ * line break.
+ */
+export function decouperLignesCsv(texte: string, separateur: ';' | ',' = separateurDuTexte(texte)): string[] {
+  const d = decoupeur(texte, separateur);
+  d.avancer(() => true);
+  return d.lignes;
+}
+
+/** Longest stretch of splitting between two yields to the page. */
+const TRANCHE_DECOUPE_MS = 25;
+
+/** The same rows as `decouperLignesCsv`, split a slice at a time with `pause` awaited between slices. */
+export async function decouperLignesCsvParTranches(
+  texte: string,
+  separateur: ';' | ',',
+  pause: () => Promise<void>,
+  trancheMs = TRANCHE_DECOUPE_MS,
+): Promise<string[]> {
+  const d = decoupeur(texte, separateur);
+  for (;;) {
+    const debut = performance.now();
+    if (d.avancer(() => performance.now() - debut < trancheMs)) return d.lignes;
+    await pause();
   }
-  if (entreGuillemets) for (const ligne of corps.slice(debut).split('\n')) ajouter(ligne);
-  else ajouter(corps.slice(debut));
-  return lignes;
 }

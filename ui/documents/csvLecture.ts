@@ -5,7 +5,8 @@ import { appliquerCalculs, type DescripteurChamp, type DescripteurModule } from 
 import { CodesAutomatiques } from '../core/codesAutomatiques';
 import { aujourdhui } from '../core/dates';
 import type { ValeursFiche } from '../core/fiche';
-import { decouperLignesCsv, lireLigneCsv, separateurDuTexte } from './csvCellules';
+import { laisserLaMain } from '../core/tranches';
+import { decouperLignesCsv, decouperLignesCsvParTranches, lireLigneCsv, separateurDuTexte } from './csvCellules';
 
 /** Larger files are refused before they are read (about 50,000 rows of a register). */
 export const TAILLE_MAX_CSV = 16 * 1024 * 1024;
@@ -135,7 +136,11 @@ export function ficheDepuisCellules(
  */
 export function lignesDepuisTexte(module: DescripteurModule, texte: string, maintenant?: Date): LectureCsv {
   const separateur = separateurDuTexte(texte);
-  const lignes = decouperLignesCsv(texte, separateur);
+  return lectureDesLignes(module, decouperLignesCsv(texte, separateur), separateur, maintenant);
+}
+
+/** The reading of a file's rows (header first) once its text is split. */
+function lectureDesLignes(module: DescripteurModule, lignes: readonly string[], separateur: ';' | ',', maintenant?: Date): LectureCsv {
   if (lignes.length < 2) return { ok: false, message: MESSAGE_CSV_VIDE };
   const entete = lireLigneCsv(lignes[0], separateur);
   const champs = champsDesColonnes(module, entete);
@@ -169,7 +174,9 @@ export async function lireFichierCsv(module: DescripteurModule, fichier: Blob, m
   if (fichier.size > TAILLE_MAX_CSV) return { ok: false, message: MESSAGE_CSV_TROP_GROS };
   try {
     const texte = new TextDecoder('utf-8', { fatal: true }).decode(await fichier.arrayBuffer());
-    return lignesDepuisTexte(module, texte, maintenant);
+    // A large file is split a slice at a time: the page keeps answering meanwhile.
+    const separateur = separateurDuTexte(texte);
+    return lectureDesLignes(module, await decouperLignesCsvParTranches(texte, separateur, laisserLaMain), separateur, maintenant);
   } catch {
     return { ok: false, message: MESSAGE_CSV_ILLISIBLE };
   }
