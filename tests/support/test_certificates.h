@@ -19,17 +19,21 @@ inline void make_certificates_with_openssl(const std::filesystem::path& folder,
   for (const auto& host : hosts) names += (names.empty() ? "DNS:" : ",DNS:") + host;
   std::ofstream(folder / "ext.cnf") << "subjectAltName=" << names << "\n";
   const std::string d = folder.string();
+  // RSA rather than ECDSA: an ECDSA signature's length varies with its numbers, a case the
+  // chain check of the Windows build's client under wine may not take (once, every download
+  // from one test's server failed there, quickly, and no other test's).
   const std::string script =
       "cd '" + d + "' && " +
-      "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 "
+      "openssl req -x509 -newkey rsa:2048 -nodes -days 2 "
       "-subj '/CN=Autorite de test' -keyout ca.key -out ca.pem && "
-      "openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes "
+      "openssl req -newkey rsa:2048 -nodes "
       "-subj '/CN=" +
       hosts.front() +
       "' -keyout server.key -out server.csr && "
       "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 "
       "-extfile ext.cnf -out server.pem";
-  if (std::system((script + " >/dev/null 2>&1").c_str()) != 0) {  // NOLINT(cert-env33-c)
+  // Every command's output is silenced, not only the last one's.
+  if (std::system(("(" + script + ") >/dev/null 2>&1").c_str()) != 0) {  // NOLINT(cert-env33-c)
     throw std::runtime_error("test certificates could not be made");
   }
 }
