@@ -12,7 +12,8 @@ import { marqueFiche, versionFiche } from './versionFiche';
 
 export type Mutation =
   | { type: 'upsert'; table: string; record: Fiche; base_version: number; base_op_uuid?: string }
-  | { type: 'delete'; table: string; id: string };
+  /** The version (and its op_uuid) the deletion was made on, when the record had one. */
+  | { type: 'delete'; table: string; id: string; base_version?: number; base_op_uuid?: string };
 
 /** The answer of a remote mutation: accepted (`ok`), conflicting, or queued while offline. */
 export interface ReponseMutation {
@@ -174,7 +175,6 @@ export const ficheVue = (f: Fiche): FicheVue => ({
  */
 export async function supprimerDepuisEcran(options: OptionsSuppression): Promise<ResultatSuppression> {
   const { table, fiches, acteur, envoyerMutation } = options;
-  const ids = fiches.map((f) => f.id);
   if (!peut(acteur, 'peutSupprimer')) return { ok: false, nb: 0, message: MESSAGE_SUPPRESSION_REFUSEE };
   if (!envoyerMutation || options.formation) {
     try {
@@ -190,14 +190,16 @@ export async function supprimerDepuisEcran(options: OptionsSuppression): Promise
   let nb = 0;
   let horsLigne = false;
   let message: string | undefined;
-  for (const id of ids) {
+  for (const vue of fiches) {
     let reponse: ReponseMutation;
     try {
-      reponse = await envoyerMutation({ type: 'delete', table, id: String(id) });
+      const base = vue.version > 0 ? { base_version: vue.version, ...(vue.op_uuid ? { base_op_uuid: vue.op_uuid } : {}) } : {};
+      reponse = await envoyerMutation({ type: 'delete', table, id: String(vue.id), ...base });
     } catch (erreur) {
       return { ok: false, nb, message: MESSAGE_SUPPRESSION_REFUS_MAITRE, erreur };
     }
-    if (!reponse.horsLigne && (!reponse.ok || reponse.conflit)) {
+    if (reponse.conflit) return { ok: false, nb, conflits: 1, message: reponse.message || MESSAGE_CONFLIT };
+    if (!reponse.horsLigne && !reponse.ok) {
       return { ok: false, nb, message: reponse.message || MESSAGE_SUPPRESSION_REFUS_MAITRE };
     }
     horsLigne ||= reponse.horsLigne === true;
