@@ -18,7 +18,8 @@ namespace {
 constexpr std::string_view kLecteurRefusal = "Rôle Lecteur : accès strictement en lecture seule.";
 constexpr std::string_view kOperateurRefusal =
     "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.";
-constexpr std::string_view kConflictText = "Conflit de version : cette fiche a été modifiée ailleurs.";
+constexpr std::string_view kConflictText =
+    "Conflit de version : cette fiche a été modifiée ailleurs.";
 constexpr std::string_view kUnnamedDeleteText =
     "Suppression refusée : cette page ne dit pas quelle version de la fiche elle supprime. "
     "Rechargez la page, puis supprimez de nouveau la fiche.";
@@ -178,11 +179,12 @@ RouteOutcome erase(SharingState& state, const Json& body, const std::string& tab
       const bool other_copy = !base_version || *base_version != previous_version ||
                               (!base_op.empty() && base_op != previous_op);
       if (other_copy && !true_field(body, "force")) {
-        return {json_response(409, Json{{"ok", false},
-                                        {"conflit", true},
-                                        {"erreur", base_version ? kConflictText : kUnnamedDeleteText},
-                                        {"current", *found},
-                                        {"revision", state.revision}})};
+        return {
+            json_response(409, Json{{"ok", false},
+                                    {"conflit", true},
+                                    {"erreur", base_version ? kConflictText : kUnnamedDeleteText},
+                                    {"current", *found},
+                                    {"revision", state.revision}})};
       }
     }
     std::erase_if(rows, [&](const Json& r) { return text_field(r, "id") == id; });
