@@ -387,8 +387,8 @@ export class SessionCollaborateur {
    * sent here. Offline or a busy owner's device: this change and every later one stay queued.
    * Session over: the queue stays as it was. Accepted: the change leaves the queue. A version
    * conflict stays stored with the change until the person settles it, and is listed at once
-   * (or at the author's next session when this one ends first). Any other refusal is lasting: the change moves to
-   * the refused list with the reason the owner's device gave.
+   * (again at the author's next session when this one ends first). Any other refusal is lasting:
+   * the change moves to the refused list with the reason the owner's device gave.
    */
   async rejouerFileHorsLigne(): Promise<void> {
     const token = this.etat.token;
@@ -398,7 +398,6 @@ export class SessionCollaborateur {
     try {
       const file = await this.file.enAttente(auteur);
       if (file.length === 0) return;
-      const conflits: Conflit[] = [];
       let arret: 'horsLigne' | 'passager' | null = null;
       for (const e of file) {
         const r = await this.envoyer(e.mutation, false, token);
@@ -416,13 +415,12 @@ export class SessionCollaborateur {
         if (issue.genre === 'accepte') await this.file.retirer([e.seq!]);
         else if (conflit && issue.genre === 'conflit' && issue.courant) {
           await this.file.marquerEnConflit(e.seq!, { courant: issue.courant, le: new Date().toISOString() });
-          conflits.push(conflit);
+          ajouterConflits([conflit]);
         } else {
           const motif = issue.erreur || (issue.genre === 'refusRole' ? T.refusRole : T.refusEnvoi);
           await this.file.marquerRefusee(e.seq!, { statut: statutDe(r), motif, le: new Date().toISOString() });
         }
       }
-      ajouterConflits(conflits);
       await this.relireFile();
       if (arret === 'horsLigne') this.publier({ enLigne: false });
       else if (arret === null) await this.rafraichirSnapshot();
