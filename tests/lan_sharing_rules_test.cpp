@@ -575,7 +575,11 @@ TEST_F(SharingRules, DeleteTombstonesAndQueuedChangesOutliveSnapshots) {
   Reply r = mutate(awa, {{"type", "delete"}, {"table", "autre"}, {"op_uuid", "d1"}, {"id", "zz"}});
   ASSERT_EQ(r.status, 200);
   EXPECT_FALSE(shared_.state.tables.contains("autre"));
-  r = mutate(awa, {{"type", "delete"}, {"table", "actes"}, {"op_uuid", "d2"}, {"id", "r4"}});
+  r = mutate(awa, {{"type", "delete"},
+                   {"table", "actes"},
+                   {"op_uuid", "d2"},
+                   {"id", "r4"},
+                   {"base_version", 4}});
   ASSERT_EQ(r.status, 200);
   Json copy = call("GET", "/api/wifi/snapshot", nullptr, awa).body;
   EXPECT_TRUE(copy["tables"]["actes"].empty());
@@ -619,6 +623,45 @@ TEST_F(SharingRules, DeleteTombstonesAndQueuedChangesOutliveSnapshots) {
   EXPECT_EQ(pull()["mutations"], pulled["mutations"]);
   EXPECT_EQ(confirm(pulled["lot"])["restantes"], 0);
   EXPECT_TRUE(pull()["mutations"].empty());
+}
+
+TEST_F(SharingRules, DeleteMadeOnAnotherCopyIsAConflict) {
+  const std::string awa = sign_in("awa", "p1", "m1");
+  // Someone's edit of r4 was accepted (version 5) after another person saw version 4.
+  ASSERT_EQ(mutate(awa, {{"type", "upsert"},
+                         {"table", "actes"},
+                         {"op_uuid", "edit"},
+                         {"base_version", 4},
+                         {"record", {{"id", "r4"}, {"titre", "corrigé"}}}})
+                .status,
+            200);
+  const auto erase = [&](const std::string& op, const Json& base) {
+    Json change{{"type", "delete"}, {"table", "actes"}, {"op_uuid", op}, {"id", "r4"}};
+    change.update(base);
+    return mutate(awa, change);
+  };
+  const struct {
+    const char* why;
+    Json base;
+  } older[] = {
+      {"older version", {{"base_version", 4}}},
+      {"same number, another operation", {{"base_version", 5}, {"base_op_uuid", "autre"}}},
+      {"a page that names no copy", Json::object()},
+  };
+  for (const auto& c : older) {
+    const Reply r = erase(std::string("d-") + c.why, c.base);
+    EXPECT_EQ(r.status, 409) << c.why;
+    EXPECT_EQ(r.body["conflit"], true) << c.why;
+    EXPECT_EQ(r.body["current"]["titre"], "corrigé") << c.why;
+  }
+  EXPECT_NE(erase("d-old", Json::object()).body["erreur"],
+            "Conflit de version : cette fiche a été modifiée ailleurs.");
+  EXPECT_EQ(shared_.state.tables["actes"].size(), 1U);
+  EXPECT_EQ(pull()["mutations"].size(), 1U);  // the edit alone
+
+  // Made on the copy that is stored: deleted.
+  EXPECT_EQ(erase("d-ok", {{"base_version", 5}, {"base_op_uuid", "edit"}}).status, 200);
+  EXPECT_TRUE(shared_.state.tables["actes"].empty());
 }
 
 TEST_F(SharingRules, AppliedOperationsKeepTheLastThousandAfterUpserts) {

@@ -18,6 +18,11 @@ namespace {
 constexpr std::string_view kLecteurRefusal = "Rôle Lecteur : accès strictement en lecture seule.";
 constexpr std::string_view kOperateurRefusal =
     "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.";
+constexpr std::string_view kConflictText =
+    "Conflit de version : cette fiche a été modifiée ailleurs.";
+constexpr std::string_view kUnnamedDeleteText =
+    "Suppression refusée : cette page ne dit pas quelle version de la fiche elle supprime. "
+    "Rechargez la page, puis supprimez de nouveau la fiche.";
 
 void replace_text(const Json& snapshot, std::string_view key, std::string& target) {
   const auto it = snapshot.find(key);
@@ -114,9 +119,7 @@ RouteOutcome upsert(SharingState& state, Json& body, const std::string& table_na
     if (base_version && !force && (current > *base_version || other_write)) {
       return {json_response(409, Json{{"ok", false},
                                       {"conflit", true},
-                                      {"erreur",
-                                       "Conflit de version : cette fiche a été "
-                                       "modifiée ailleurs."},
+                                      {"erreur", kConflictText},
                                       {"current", *found},
                                       {"revision", state.revision}})};
     }
@@ -168,6 +171,21 @@ RouteOutcome erase(SharingState& state, const Json& body, const std::string& tab
     if (found != rows.end()) {
       previous_version = whole_field(*found, "version_enregistrement").value_or(1);
       previous_op = text_field(*found, "op_uuid");
+      // A deletion made on an older copy would take with it a change its author never saw:
+      // it must name the copy it removes, as a save does. A page from before deletions named
+      // their copy says nothing, and is refused rather than trusted.
+      const auto base_version = whole_field(body, "base_version");
+      const std::string base_op = text_field(body, "base_op_uuid");
+      const bool other_copy = !base_version || *base_version != previous_version ||
+                              (!base_op.empty() && base_op != previous_op);
+      if (other_copy && !true_field(body, "force")) {
+        return {
+            json_response(409, Json{{"ok", false},
+                                    {"conflit", true},
+                                    {"erreur", base_version ? kConflictText : kUnnamedDeleteText},
+                                    {"current", *found},
+                                    {"revision", state.revision}})};
+      }
     }
     std::erase_if(rows, [&](const Json& r) { return text_field(r, "id") == id; });
   }

@@ -11,8 +11,8 @@ import { texteDonne, versionFiche, versionSuivante } from './versionFiche';
 /** What a save based on a version found: written, or the stored record moved since that version. */
 export type IssueEnregistrement =
   | { ok: true; fiche: Fiche }
-  /** Nothing written: `stocke` is the record as it is stored now. */
-  | { ok: false; conflit: true; stocke: Fiche };
+  /** Nothing written: `stocke` is the record as it is stored now, null when it was deleted since. */
+  | { ok: false; conflit: true; stocke: Fiche | null };
 
 /** A deletion based on the versions seen: what was deleted, and the records that moved since. */
 export interface IssueSuppression {
@@ -45,7 +45,8 @@ function aBouge(stocke: Fiche, version: number, op: string | undefined): boolean
  * by the operation `opBase` when known. When the stored record is another version (a pulled
  * change, a packet, another window saved it since), nothing is written and the stored record
  * comes back for a person to compare; the check and the write share one transaction. A record
- * deleted since is saved again, as a creation. Otherwise as `enregistrerFiche`.
+ * deleted since is not brought back behind the deletion's back: that too is a conflict, with
+ * nothing stored. Otherwise as `enregistrerFiche`.
  */
 export async function enregistrerFicheSurVersion(
   table: string,
@@ -112,6 +113,7 @@ async function ecrireFiche(
     const stocke = await store.get(id);
     if (stocke && stocke.op_uuid === opUuid) return { ok: true, fiche: stocke };
     if (stocke && depart !== null && aBouge(stocke, depart.version, depart.op)) return { ok: false, conflit: true, stocke };
+    if (!stocke && depart !== null && depart.version > 0) return { ok: false, conflit: true, stocke: null };
     const fiche = versionSuivante(stocke, partiel, id, opUuid, maintenant, formation);
     const version = fiche.version_enregistrement;
     await store.put(fiche);
