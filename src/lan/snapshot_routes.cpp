@@ -16,6 +16,11 @@ namespace mavelo::lan {
 namespace {
 
 constexpr std::string_view kLecteurRefusal = "Rôle Lecteur : accès strictement en lecture seule.";
+// The change may have been applied already (its answer lost, then sent again) or not: the
+// person checks the record rather than the server guessing.
+constexpr std::string_view kTooOldRefusal =
+    "Modification trop ancienne pour être vérifiée : elle a peut-être déjà été enregistrée. "
+    "Vérifiez la fiche avant de la saisir à nouveau.";
 constexpr std::string_view kOperateurRefusal =
     "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.";
 constexpr std::string_view kConflictText =
@@ -69,11 +74,6 @@ bool tag_listed(std::string_view header, std::string_view tag) {
     header.remove_prefix(comma + 1);
   }
   return false;
-}
-
-bool already_applied(const SharingState& state, const std::string& op_uuid) {
-  return std::find(state.applied_op_uuids.begin(), state.applied_op_uuids.end(), op_uuid) !=
-         state.applied_op_uuids.end();
 }
 
 RouteOutcome accepted(SharingState& state, Json body) {
@@ -142,8 +142,7 @@ RouteOutcome upsert(SharingState& state, Json& body, const std::string& table_na
   }
   remove_tombstones(state, table_name, id);
 
-  state.applied_op_uuids.push_back(op_uuid);
-  while (state.applied_op_uuids.size() > kAppliedOpsKept) state.applied_op_uuids.pop_front();
+  note_applied(state, op_uuid, state.revision + 1, true);
   queue_change(state, Json{{"op_uuid", op_uuid},
                            {"type", "upsert"},
                            {"table", table_name},
@@ -192,7 +191,7 @@ RouteOutcome erase(SharingState& state, const Json& body, const std::string& tab
   remove_tombstones(state, table_name, id);
   state.tombstones.push_back(Json{
       {"table", table_name}, {"id", id}, {"deleted_at", now_text}, {"deleted_by", utilisateur}});
-  state.applied_op_uuids.push_back(op_uuid);
+  note_applied(state, op_uuid, state.revision + 1, false);
   queue_change(state, Json{{"op_uuid", op_uuid},
                            {"type", "delete"},
                            {"table", table_name},
@@ -306,6 +305,9 @@ RouteOutcome route_mutate(SharingState& state, const Json& account, Json& body, 
   if (already_applied(state, op_uuid)) {
     return {
         json_response(200, Json{{"ok", true}, {"idempotent", true}, {"revision", state.revision}})};
+  }
+  if (older_than_remembered(state, whole_field(body, "revision_vue").value_or(0))) {
+    return {refusal(410, kTooOldRefusal)};
   }
   const std::string now_text = iso_utc(now);
   if (type == "upsert") return upsert(state, body, table_name, op_uuid, utilisateur, now_text);

@@ -5,6 +5,7 @@ import { nouvelUuid } from './aleatoire';
 import { base, CLE_TOMBSTONES, verifierTableModule } from './base';
 import { exigerEcriture, exigerSuppression } from './droits';
 import type { Acteur, Fiche, Tombstone, ValeursFiche } from './fiche';
+import { opsVues } from './lignee';
 import { fusionnerListesTombstones, lireListeTombstones, retirerTombstone } from './tombstones';
 import { texteDonne, versionFiche, versionSuivante } from './versionFiche';
 
@@ -180,8 +181,11 @@ async function effacerFiches(table: string, ids: readonly string[], utilisateur:
   const liste = ids.map((id) => String(id));
   return db.transaction('rw', [store, db.journal, db.meta], async () => {
     const maintenant = new Date().toISOString();
+    // Each marker says which versions this side had seen, so that another installation deletes
+    // only a copy that had not changed since.
+    const stockes = await store.bulkGet(liste);
     await store.bulkDelete(liste);
-    const marques: Tombstone[] = liste.map((id) => ({ table, id, deleted_at: maintenant, deleted_by: utilisateur }));
+    const marques: Tombstone[] = liste.map((id, i) => ({ table, id, deleted_at: maintenant, deleted_by: utilisateur, ops_vues: opsVues(stockes[i]) }));
     const existants = lireListeTombstones((await db.meta.get(CLE_TOMBSTONES))?.valeur);
     await db.meta.put({ cle: CLE_TOMBSTONES, valeur: fusionnerListesTombstones(existants, marques) });
     await ajouterEntreeJournal(utilisateur, 'SUPPRESSION_GROUPEE', table, `nb=${liste.length}`);

@@ -16,10 +16,13 @@ export const CLE_ANCIENNE_FILE = 'mavelo-wifi-offline-queue';
 /** The author of changes taken from the older queue: unknown, so they are never sent. */
 export const AUTEUR_INCONNU = '';
 
-/** A change as sent to the owner's device (without `force`). */
+/**
+ * A change as sent to the owner's device (without `force`); `revision_vue` is the revision of
+ * the copy it was made on (absent in changes queued by an older version).
+ */
 export type MutationWifi =
-  | { op_uuid: string; type: 'upsert'; table: string; record: Fiche; base_version?: number; base_op_uuid?: string; cree_le: string }
-  | { op_uuid: string; type: 'delete'; table: string; id: string; base_version?: number; base_op_uuid?: string; cree_le: string };
+  | { op_uuid: string; type: 'upsert'; table: string; record: Fiche; base_version?: number; base_op_uuid?: string; cree_le: string; revision_vue?: number }
+  | { op_uuid: string; type: 'delete'; table: string; id: string; base_version?: number; base_op_uuid?: string; cree_le: string; revision_vue?: number };
 
 export interface RefusDefinitif {
   statut: number;

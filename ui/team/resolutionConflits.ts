@@ -89,6 +89,7 @@ export async function resoudreConflitLocalement(conflit: Conflit, choix: ChoixCo
     ACTIONS_RESOLUTION[choix],
     acteur,
     conflit.vu,
+    [conflit.local, conflit.distant],
   );
   if (!issue.ok) {
     const actualise = conflitActualise(conflit, issue.stocke);

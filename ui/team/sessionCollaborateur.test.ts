@@ -224,6 +224,24 @@ describe('collaborator changes and replay', () => {
     }
   });
 
+  it('a change says the revision of the copy it was made on, queued ones when replayed too; one too old to be checked is refused for good', async () => {
+    const tropAncienne = 'Modification trop ancienne pour être vérifiée : elle a peut-être déjà été enregistrée. Vérifiez la fiche avant de la saisir à nouveau.';
+    const reponses: (() => Response)[] = [];
+    const srv = serveur(reponses);
+    const s = await ouverte(srv.requete, 'ama');
+    await s.envoyerMutation({ type: 'upsert', table: T, record: upsert('a', 'o1').record, base_version: 0 });
+    srv.changer();
+    reponses.push(() => json(410, { ok: false, erreur: tropAncienne }), ok);
+    await s.synchroniser();
+    await s.envoyerMutation({ type: 'upsert', table: T, record: upsert('b', 'o2').record, base_version: 0 });
+    expect(srv.envois.map((e) => [e.corps.op_uuid, e.corps.revision_vue])).toEqual([
+      ['o1', 1],
+      ['o1', 1],
+      ['o2', 4],
+    ]);
+    expect(s.lire().refusees.map((e) => [e.mutation.op_uuid, e.refus?.statut, e.refus?.motif])).toEqual([['o1', 410, tropAncienne]]);
+  });
+
   it('a change refused for good lands in the refused list with its reason, and leaves it only when the user says so', async () => {
     await file.enfiler('ama', { op_uuid: 'd1', type: 'delete', table: T, id: 'a', cree_le: '' });
     await file.enfiler('ama', upsert('b', 'o2'));

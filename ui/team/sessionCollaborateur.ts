@@ -108,13 +108,14 @@ function conflitWifi(m: MutationWifi, courant: Fiche | null): Conflit | null {
 const conflitDeEntree = (e: EntreeFile): Conflit | null => (e.conflit ? conflitWifi(e.mutation, e.conflit.courant) : null);
 
 /** The change made on the version the other side holds now: what keeping one's own version sends. */
-function surVersion(conflit: Conflit): MutationWifi {
+function surVersion(conflit: Conflit, revisionVue: number): MutationWifi {
   const base = {
     op_uuid: nouvelUuid(),
     table: conflit.table,
     base_version: Number(conflit.distant.version_enregistrement) || 0,
     ...(typeof conflit.distant.op_uuid === 'string' && conflit.distant.op_uuid !== '' ? { base_op_uuid: conflit.distant.op_uuid } : {}),
     cree_le: new Date().toISOString(),
+    revision_vue: revisionVue,
   };
   return conflit.suppression ? { ...base, type: 'delete', id: conflit.id } : { ...base, type: 'upsert', record: conflit.local };
 }
@@ -130,6 +131,11 @@ export class SessionCollaborateur {
   private etat: EtatCollaborateur = etatInitial();
   private tablesServeur: Record<string, Fiche[]> = {};
   private marqueVue = '';
+  /**
+   * The revision of the last copy pulled: every change made here says it, so that the owner's
+   * device can tell a change sent again long after from one it may have forgotten applying.
+   */
+  private revisionVue = 0;
   /** The entity tag of the copy behind `tablesServeur`; empty when none is held. */
   private etag = '';
   /** The signed-in account's waiting changes, as last read from the queue. */
@@ -216,6 +222,7 @@ export class SessionCollaborateur {
     if (compte) modif.compte = compte;
     // The same revision with the same queue shows the same records: the view (and the lists
     // built on it) is kept rather than rebuilt.
+    if (typeof corps.revision === 'number' && Number.isSafeInteger(corps.revision) && corps.revision > this.revisionVue) this.revisionVue = corps.revision;
     const marque = `${String(corps.revision)}|${this.fileCourante.map((m) => m.op_uuid).join(',')}`;
     if (estObjet(corps.tables) && (typeof corps.revision !== 'number' || marque !== this.marqueVue)) {
       this.tablesServeur = tablesModules(corps.tables);
@@ -295,6 +302,7 @@ export class SessionCollaborateur {
             ...(mutation.base_version > 0 ? { base_version: mutation.base_version } : {}),
             ...(mutation.base_version > 0 && mutation.base_op_uuid ? { base_op_uuid: mutation.base_op_uuid } : {}),
             cree_le,
+            revision_vue: this.revisionVue,
           }
         : {
             op_uuid: nouvelUuid(),
@@ -304,6 +312,7 @@ export class SessionCollaborateur {
             ...(mutation.base_version !== undefined && mutation.base_version > 0 ? { base_version: mutation.base_version } : {}),
             ...(mutation.base_version !== undefined && mutation.base_version > 0 && mutation.base_op_uuid ? { base_op_uuid: mutation.base_op_uuid } : {}),
             cree_le,
+            revision_vue: this.revisionVue,
           };
     if (await this.fileOccupee(auteur)) return this.envoyerApresFile(auteur, m);
     const issue = issueEnvoi(await this.envoyer(m, false, token));
@@ -468,7 +477,7 @@ export class SessionCollaborateur {
     if (!token || !auteur) return;
     let renvoi: MutationWifi | null = null;
     if (choix === 'local') {
-      const m = surVersion(conflit);
+      const m = surVersion(conflit, this.revisionVue);
       const issue = issueEnvoi(await this.envoyer(m, false, token));
       if (this.etat.token !== token) return;
       if (issue.genre === 'horsLigne' || issue.genre === 'passager') renvoi = m;
@@ -503,6 +512,7 @@ export class SessionCollaborateur {
     viderConflits();
     this.tablesServeur = {};
     this.marqueVue = '';
+    this.revisionVue = 0;
     this.etag = '';
     this.fileCourante = [];
     this.publier({ token: null, compte: null, tables: null, messageFin: message, enAttente: 0, refusees: [] });
