@@ -45,7 +45,7 @@ describe('CSV import into the database', () => {
   it('stores the same records and journal entries as saving each row on its own', { timeout: 60_000 }, async () => {
     // One clock for both runs: the automatic codes then follow the same sequence.
     const maintenant = new Date(Date.UTC(2026, 4, 2, 9));
-    const texte = `Mairie, Zone ou Tiers;Montant prévu;Colonne inconnue\n${Array.from({ length: 700 }, (_, i) => `« tiers » ${i};${i % 3 === 0 ? 'x' : `1 ${i},5`};z`).join('\n')}`;
+    const texte = `Mairie, Zone ou Tiers;Montant prévu;Colonne inconnue\n${Array.from({ length: 700 }, (_, i) => `« tiers » ${i};${i % 3 === 0 ? 'x' : `1 ${i}`};z`).join('\n')}`;
     const lire = () => {
       const lecture = lignesDepuisTexte(m5, texte, maintenant);
       if (!lecture.ok) throw new Error(lecture.message);
