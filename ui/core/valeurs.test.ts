@@ -138,6 +138,8 @@ describe('display value and alignment', () => {
     [champParCle(m3, 'taux_avancement')!, '12,5', '12,5 %'],
     [champParCle(m1, 'nom_administre')!, '  Awa  ', 'Awa'],
     [champParCle(m1, 'nom_administre')!, undefined, '—'],
+    [{ cle: 'annee_exercice', libelle: 'Année', type: 'entier' as const }, 2027, '2027'],
+    [{ cle: 'x', libelle: 'Exercice', type: 'entier' as const }, '2027', '2027'],
   ])('%o %j', (champ, valeur, attendu) => {
     expect(valeurAffichee(champ, valeur)).toBe(attendu);
   });
