@@ -32,8 +32,8 @@ describe('CSV in the browser', () => {
       page.waitForEvent('download'),
       page.getByRole('button', { name: 'CSV', exact: true }).click(),
     ]);
-    expect(telechargement.suggestedFilename()).toMatch(/^module1-\d{2}-\d{2}-\d{4}\.csv$/);
-    await statut(page, /^1 ligne\(s\) CSV exportée\(s\)\. Fichier « module1-[\d-]+\.csv » téléchargé\./).waitFor();
+    expect(telechargement.suggestedFilename()).toMatch(/^registre-delegation-\d{4}-\d{2}-\d{2}\.csv$/);
+    await statut(page, /^1 ligne\(s\) CSV exportée\(s\)\. Fichier « registre-delegation-[\d-]+\.csv » téléchargé\./).waitFor();
     const texte = await readFile((await telechargement.path())!, 'utf8');
     expect(texte.startsWith('\uFEFF')).toBe(true);
     const lignes = texte.slice(1).split('\r\n');

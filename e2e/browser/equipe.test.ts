@@ -248,7 +248,7 @@ describe('team accounts on the owner device', () => {
     await v.getByText('Page 1 sur 1', { exact: true }).waitFor();
     await screenshot(page, 'equipe-rapport-bureau');
     const [telechargement] = await Promise.all([page.waitForEvent('download'), v.getByRole('button', { name: 'Enregistrer PDF' }).click()]);
-    expect(telechargement.suggestedFilename()).toBe('Equipe-WiFi-cvr-portrait.pdf');
+    expect(telechargement.suggestedFilename()).toMatch(/^Equipe-WiFi-cvr-portrait-\d{4}-\d{2}-\d{2}\.pdf$/);
     const texte = execFileSync('pdftotext', ['-layout', (await telechargement.path())!, '-']).toString();
     expect(texte).toMatch(/Serveur Wi-Fi local arrêté/);
     expect(texte).toMatch(/awa\.lecture\s+Awa Ndinga\s+Lecteur\s+À personnaliser\s+Actif/);

@@ -7,7 +7,7 @@ import { chargerListe } from '../core/liste';
 import { formaterNombreFrancais } from '../core/nombres';
 import { enregistrerLotDepuisEcran } from '../core/enregistrementLotEcran';
 import { champCsv, decouperLignesCsv, decouperLignesCsvParTranches, lireLigneCsv } from './csvCellules';
-import { nomFichierCsv, texteCsv } from './csvExport';
+import { texteCsv } from './csvExport';
 import { RAISON_STOCKAGE_PLEIN, raisonEcritureRefusee } from '../core/echecStockage';
 import { messageMontantEntier } from '../core/formulaire';
 import { enregistrerLignes, messageBilanImport, messageImportCsv } from './csvImport';
@@ -166,7 +166,6 @@ describe('CSV file', () => {
     expect(cellules[m5.champs.findIndex((c) => c.cle === 'montant_attendu')]).toBe('25000');
     expect(cellules[m5.champs.findIndex((c) => c.cle === 'reste_a_payer')]).toBe('15000');
     expect(texte).not.toContain('x1');
-    expect(nomFichierCsv('module1', MIDI)).toBe('module1-02-12-2026.csv');
   });
 
   it('reads a comma file: later column wins, missing cells unset then automatic, numbers converted, computed', () => {
