@@ -1,6 +1,7 @@
 // A chosen CSV file read into new records of a module: header matched to the fields by key or
-// label, numbers read as a French spreadsheet writes them, computed and automatic values filled
-// in. Required fields, dates and choice lists are not checked.
+// label, numbers read as a French spreadsheet writes them (the form's own reading), computed and
+// automatic values filled in. A row of empty cells gives no record, and a decimal part in a
+// whole-number field is marked for refusal. Required fields, dates and choice lists are not checked.
 import { appliquerCalculs, type DescripteurChamp, type DescripteurModule } from '../core/catalogue';
 import { CodesAutomatiques } from '../core/codesAutomatiques';
 import { aujourdhui } from '../core/dates';
