@@ -5,6 +5,7 @@ import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { CATALOGUE } from '../../ui/core/catalogue';
+import { ROLE_COLLABORATEUR_DEFAUT } from '../../ui/team/roles';
 import { DESKTOP, PHONE, bancChromium, newPage, screenshot } from '../support/chromium';
 import { violationsGraves } from './axe';
 import { NOM_BASE } from './module-session';
@@ -164,12 +165,12 @@ describe('team accounts on the owner device', () => {
       'awa.lecture', 'Awa Ndinga', 'Lecteur', 'À personnaliser', 'Actif', 'Inviter (15 min)Révoquer',
     ]);
     await expect.poll(() => page.locator('.mavelo-equipe-table tbody tr').count()).toBe(2);
-    // The secrets and the identity are emptied; the number, role and Wi-Fi name stay.
+    // The secrets and the identity are emptied, the role is back to the default; the number and Wi-Fi name stay.
     for (const champ of ['Nom complet *', 'Identifiant *', 'PIN (6 chiffres) *', 'Mot de passe *']) {
       await expect.poll(() => page.getByLabel(champ).inputValue(), { message: champ }).toBe('');
     }
     await expect.poll(() => page.getByLabel('N° WhatsApp').inputValue()).toBe('+242 06 123 45 67');
-    await expect.poll(() => page.getByLabel('Rôle').inputValue()).toBe('lecteur');
+    await expect.poll(() => page.getByLabel('Rôle').inputValue()).toBe(ROLE_COLLABORATEUR_DEFAUT);
 
     // Sharing is off: the code alone, and a word on when the link and QR code come; nothing a
     // phone could not open is offered.
@@ -247,7 +248,7 @@ describe('team accounts on the owner device', () => {
     await v.getByText('Page 1 sur 1', { exact: true }).waitFor();
     await screenshot(page, 'equipe-rapport-bureau');
     const [telechargement] = await Promise.all([page.waitForEvent('download'), v.getByRole('button', { name: 'Enregistrer PDF' }).click()]);
-    expect(telechargement.suggestedFilename()).toBe('Equipe-WiFi-cvr-portrait.pdf');
+    expect(telechargement.suggestedFilename()).toMatch(/^Equipe-WiFi-cvr-portrait-\d{4}-\d{2}-\d{2}\.pdf$/);
     const texte = execFileSync('pdftotext', ['-layout', (await telechargement.path())!, '-']).toString();
     expect(texte).toMatch(/Serveur Wi-Fi local arrêté/);
     expect(texte).toMatch(/awa\.lecture\s+Awa Ndinga\s+Lecteur\s+À personnaliser\s+Actif/);

@@ -43,10 +43,11 @@ export class Display {
     private readonly proc: ChildProcess,
   ) {}
 
-  static async start(): Promise<Display> {
+  /** `ecran`: the screen's width and height, as "1280x900". */
+  static async start(ecran = '1280x900'): Promise<Display> {
     for (let n = 90 + Math.floor(Math.random() * 200); ; n++) {
       if (existsSync(`/tmp/.X11-unix/X${n}`) || existsSync(`/tmp/.X${n}-lock`)) continue;
-      const proc = spawn('Xvfb', [`:${n}`, '-screen', '0', '1280x900x24', '-nolisten', 'tcp'], {
+      const proc = spawn('Xvfb', [`:${n}`, '-screen', '0', `${ecran}x24`, '-nolisten', 'tcp'], {
         stdio: 'ignore',
       });
       await waitFor(() => existsSync(`/tmp/.X11-unix/X${n}`), 'Xvfb');
@@ -413,10 +414,10 @@ class BrowserWindowApp implements DesktopApp {
 }
 
 // One Xvfb display for the tests of a file, started before them and stopped after.
-export function ecranXvfb(): { readonly display: Display } {
+export function ecranXvfb(ecran?: string): { readonly display: Display } {
   const banc = {} as { display: Display };
   beforeAll(async () => {
-    banc.display = await Display.start();
+    banc.display = await Display.start(ecran);
   });
   afterAll(() => {
     banc.display?.stop();

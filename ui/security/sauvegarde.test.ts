@@ -15,6 +15,7 @@ import {
   moteurPurJs,
   moteurWebCrypto,
   MSG_PHRASE_TROP_COURTE,
+  MSG_PHRASES_DIFFERENTES,
   MSG_PHRASE_TROP_COURTE_CHIFFREMENT,
   MSG_RESTAURATION_INVALIDE,
   MSG_SAUVEGARDE_PLUS_RECENTE,
@@ -65,7 +66,7 @@ async function etatBase() {
 
 async function exporterTexte(phrase = PHRASE, iterations = PEU): Promise<string> {
   let texte = '';
-  const issue = await exporterSauvegarde(phrase, await lireStructure(), {
+  const issue = await exporterSauvegarde(phrase, phrase, await lireStructure(), {
     iterations,
     enregistrer: async (f) => {
       texte = new TextDecoder().decode(Buffer.from(f.contenuBase64, 'base64'));
@@ -110,11 +111,15 @@ describe('envelope', () => {
     await expect(chiffrerSauvegarde({}, '12345', PEU, espion)).rejects.toThrow(MSG_PHRASE_TROP_COURTE_CHIFFREMENT);
     expect(espion.appels).toBe(0);
     let enregistre = false;
-    const issue = await exporterSauvegarde('12345', structureParDefaut(), {
-      moteur: espion,
-      enregistrer: async () => ((enregistre = true), { ok: true, message: '' }),
-    });
-    expect(issue).toEqual({ fermer: false, message: MSG_PHRASE_TROP_COURTE });
+    const exporter = (phrase: string, confirmation: string) =>
+      exporterSauvegarde(phrase, confirmation, structureParDefaut(), {
+        moteur: espion,
+        enregistrer: async () => ((enregistre = true), { ok: true, message: '' }),
+      });
+    expect(await exporter('12345', '12345')).toEqual({ fermer: false, message: MSG_PHRASE_TROP_COURTE });
+    // Typed twice: a typo would lock the backup for good.
+    expect(await exporter('phrase secrète', 'phrase secrete')).toEqual({ fermer: false, message: MSG_PHRASES_DIFFERENTES });
+    expect(await exporter('phrase secrète', '')).toEqual({ fermer: false, message: MSG_PHRASES_DIFFERENTES });
     expect(await restaurerDepuisFichier('{}', '12345', 'awa', espion)).toEqual({ ok: false, message: MSG_PHRASE_TROP_COURTE });
     expect([espion.appels, enregistre]).toEqual([0, false]);
     const e = await chiffrerSauvegarde({ x: 1 }, '123456', PEU, espion);

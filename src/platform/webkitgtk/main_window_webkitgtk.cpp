@@ -16,6 +16,7 @@
 #include "page_reply.h"
 #include "paths.h"
 #include "webkitgtk_window.h"
+#include "window_fit.h"
 
 namespace mavelo::platform {
 
@@ -271,6 +272,24 @@ gboolean on_terminate(gpointer window) {
   return G_SOURCE_REMOVE;
 }
 
+// Room for the title bar and borders the window manager adds around the window's content.
+constexpr WindowSize kFrameAllowance{16, 48};
+
+// The work area (the screen less its panels and docks) of the screen the window opens on;
+// zero when the display says nothing of it.
+WindowSize work_area() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) return {};
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0) {
+    monitor = gdk_display_get_monitor(display, 0);
+  }
+  if (monitor == nullptr) return {};
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  return {area.width, area.height};
+}
+
 }  // namespace
 
 int run_webkitgtk_window(const AppContext& context, const CommandRegistry& commands,
@@ -330,11 +349,13 @@ int run_webkitgtk_window(const AppContext& context, const CommandRegistry& comma
   gtk_window_set_title(GTK_WINDOW(window), context.window.title.c_str());  // NOLINT
   gtk_window_set_role(GTK_WINDOW(window), context.window.label.c_str());   // NOLINT
   gtk_widget_set_name(window, context.window.label.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window), context.window.width,  // NOLINT
-                              context.window.height);
+  const WindowFit fit = fit_window({context.window.width, context.window.height},
+                                   {context.window.min_width, context.window.min_height},
+                                   work_area(), kFrameAllowance);
+  gtk_window_set_default_size(GTK_WINDOW(window), fit.size.width, fit.size.height);  // NOLINT
   GdkGeometry hints{};
-  hints.min_width = context.window.min_width;
-  hints.min_height = context.window.min_height;
+  hints.min_width = fit.minimum.width;
+  hints.min_height = fit.minimum.height;
   gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints,  // NOLINT
                                 GDK_HINT_MIN_SIZE);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));  // NOLINT

@@ -31,6 +31,7 @@ export function texteRemplacement(actuelles: readonly { nombre: number }[] | nul
 export function DialogueSauvegarde({ demande, structure, identifiant, surFermer, surTermine }: Props) {
   const exporter = demande.mode === 'export';
   const [phrase, setPhrase] = useState('');
+  const [confirmation, setConfirmation] = useState('');
   const [erreur, setErreur] = useState('');
   const [enCours, setEnCours] = useState(false);
   const [actuelles, setActuelles] = useState<{ nomCourt: string; nombre: number }[] | null>(null);
@@ -75,7 +76,7 @@ export function DialogueSauvegarde({ demande, structure, identifiant, surFermer,
     void lanceur(async () => {
       setErreur('');
       if (exporter) {
-        const issue = await exporterSauvegarde(phrase, structure, {
+        const issue = await exporterSauvegarde(phrase, confirmation, structure, {
           // A session locked meanwhile writes no file.
           enregistrer: async (f) => {
             if (verrouille.current) return { ok: false, message: '' };
@@ -140,12 +141,35 @@ export function DialogueSauvegarde({ demande, structure, identifiant, surFermer,
               setErreur('');
             }}
           />
-          {erreur && (
+          {erreur && !exporter && (
             <p id="mavelo-erreur-sauvegarde" class="mavelo-erreur" role="alert">
               {erreur}
             </p>
           )}
         </div>
+        {exporter && (
+          <div class="mavelo-champ">
+            <label for="mavelo-phrase-sauvegarde-confirmation">Confirmez la phrase secrète *</label>
+            <input
+              id="mavelo-phrase-sauvegarde-confirmation"
+              type="password"
+              autocomplete="new-password"
+              value={confirmation}
+              disabled={enCours}
+              aria-invalid={erreur !== ''}
+              aria-describedby={erreur ? 'mavelo-erreur-sauvegarde' : undefined}
+              onInput={(e) => {
+                setConfirmation(e.currentTarget.value);
+                setErreur('');
+              }}
+            />
+            {erreur && (
+              <p id="mavelo-erreur-sauvegarde" class="mavelo-erreur" role="alert">
+                {erreur}
+              </p>
+            )}
+          </div>
+        )}
         <p class="mavelo-travail-en-cours" aria-live="polite">
           {enCours ? (exporter ? 'Chiffrement en cours… (quelques secondes)' : 'Déchiffrement en cours… (quelques secondes)') : ''}
         </p>

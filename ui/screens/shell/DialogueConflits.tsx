@@ -38,6 +38,8 @@ import './conflits.css';
 export interface ProprietesDialogueConflits {
   acteur: Acteur;
   recompter(): Promise<void>;
+  /** Where the owner is (screen and module): the outcome of a choice stays on the screen it was made on. */
+  lieu: string;
 }
 
 function usePendants(): readonly Conflit[] {
@@ -75,7 +77,7 @@ function TableComparaison({ conflit }: { conflit: Conflit }) {
   );
 }
 
-export function DialogueConflits({ acteur, recompter }: ProprietesDialogueConflits) {
+export function DialogueConflits({ acteur, recompter, lieu }: ProprietesDialogueConflits) {
   const liste = usePendants();
   const [enCours, setEnCours] = useState(false);
   const [message, setMessage] = useState('');
@@ -86,6 +88,9 @@ export function DialogueConflits({ acteur, recompter }: ProprietesDialogueConfli
 
   // What the dialog shows goes with the session.
   useEffect(() => fermerAuVerrou(viderConflits), []);
+
+  // The outcome answers a choice made here: it does not follow the owner to other screens.
+  useEffect(() => setMessage(''), [lieu]);
 
   // Each new conflict puts the focus on its title, not on a choice: an Enter pressed twice
   // must not settle the next conflict unseen.
