@@ -2,6 +2,7 @@ import { copyFileSync, mkdirSync, readdirSync, statSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { defineConfig, type Plugin } from 'vite';
+import { wasmFromC } from './tools/vite_wasm_from_c.ts';
 
 const root = dirname(fileURLToPath(import.meta.url));
 
@@ -41,7 +42,9 @@ export default defineConfig({
   root: join(root, 'public'),
   publicDir: false,
   base: '/',
-  plugins: [staticFiles()],
+  plugins: [staticFiles(), wasmFromC()],
+  // Workers are bundled apart and get their own plugins.
+  worker: { format: 'es', plugins: () => [wasmFromC()] },
   resolve: { alias: { '@ui': resolve(root, 'ui') } },
   build: {
     outDir: join(root, 'dist'),
