@@ -88,7 +88,7 @@ HttpResponse serve_request(SharedHostState& shared, const SharingServices& servi
     return std::move(outcome.response);
   }
   if (request.method == "GET" || request.method == "HEAD") {
-    return deliver_static(assets, request.path);
+    return deliver_static(assets, request.path, request.accepts_gzip);
   }
   return text_response(405, "Method Not Allowed");
 }
