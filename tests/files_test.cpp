@@ -88,11 +88,10 @@ TEST(ReplaceFileAtomically, RemovesTheTemporariesAnEarlierRunLeft) {
   put(folder / ".wifi_pending.json.00000009.tmp", "en cours");
 
   ASSERT_FALSE(replace_file_atomically(folder / "wifi_state.json", "{}"));
-  EXPECT_EQ(names_in(folder), (std::set<std::string>{"bilan.pdf.tmp", ".bilan.pdf.tmp",
-                                                     ".bilan.pdf.12g.tmp", "..1.tmp",
-                                                     "notes.1a2b3c4d.tmp", ".notes.cafe.tmp",
-                                                     ".wifi_pending.json.00000009.tmp",
-                                                     "wifi_state.json"}));
+  EXPECT_EQ(names_in(folder),
+            (std::set<std::string>{"bilan.pdf.tmp", ".bilan.pdf.tmp", ".bilan.pdf.12g.tmp",
+                                   "..1.tmp", "notes.1a2b3c4d.tmp", ".notes.cafe.tmp",
+                                   ".wifi_pending.json.00000009.tmp", "wifi_state.json"}));
 }
 
 TEST(TemporaryFiles, TheirNamesFollowThePatternTheTidyingLooksFor) {

@@ -15,10 +15,10 @@
 
 #include "bounded_json.h"
 #include "command_registry.h"
+#include "pending_changes.h"
 #include "request_router.h"
 #include "sessions.h"
 #include "sharing_operations.h"
-#include "pending_changes.h"
 #include "snapshot_routes.h"
 #include "state_file.h"
 #include "support/file_modes.h"
@@ -1017,8 +1017,9 @@ TEST_F(SharingFiles, OnceThePendingFileHoldsAChangeItIsAccepted) {
   EXPECT_NE(file_text(folder_ / "wifi_pending.json").find(R"("op_uuid":"s1")"), std::string::npos);
   // Within this run the resend is still a replay.
   EXPECT_TRUE(
-      mutate(bob,
-             {{"type", "upsert"}, {"table", "actes"}, {"op_uuid", "s1"}, {"record", {{"id", "s1"}}}})
+      mutate(
+          bob,
+          {{"type", "upsert"}, {"table", "actes"}, {"op_uuid", "s1"}, {"record", {{"id", "s1"}}}})
           .body.value("idempotent", false));
 }
 
@@ -1071,8 +1072,9 @@ TEST_F(SharingFiles, SignInsJoinsAndFirstAccessesTheFilesCannotKeepAreTakenBack)
 TEST_F(SharingFiles, AConfirmationTheFileCannotKeepLeavesTheChangesWaiting) {
   const std::string bob = sign_in("bob", "p2");
   ASSERT_EQ(
-      mutate(bob,
-             {{"type", "upsert"}, {"table", "actes"}, {"op_uuid", "w1"}, {"record", {{"id", "w1"}}}})
+      mutate(
+          bob,
+          {{"type", "upsert"}, {"table", "actes"}, {"op_uuid", "w1"}, {"record", {{"id", "w1"}}}})
           .status,
       200);
   const Json pulled = pull();
@@ -1104,8 +1106,8 @@ TEST_F(SharingFiles, ADamagedPendingFileIsSetAsideAndItsChangesAreTakenAgain) {
   const auto emptied = [](std::string& text) { text.clear(); };
   // Still JSON, another record's id: only the seal tells.
   const auto one_byte = [](std::string& text) { text[text.find(R"("id":"d1")") + 7] = '7'; };
-  const std::array<std::pair<const char*, std::function<void(std::string&)>>, 3> damages{{
-      {"cut in half", cut_in_half}, {"emptied", emptied}, {"one byte changed", one_byte}}};
+  const std::array<std::pair<const char*, std::function<void(std::string&)>>, 3> damages{
+      {{"cut in half", cut_in_half}, {"emptied", emptied}, {"one byte changed", one_byte}}};
   for (const auto& [what, damage] : damages) {
     SCOPED_TRACE(what);
     std::filesystem::remove_all(folder_);
@@ -1150,8 +1152,9 @@ TEST_F(SharingFiles, ADamagedPendingFileIsSetAsideAndItsChangesAreTakenAgain) {
 TEST_F(SharingFiles, ADamagedStateFileSignsThePhonesOutAndIsSetAside) {
   const std::string bob = sign_in("bob", "p2");
   ASSERT_EQ(
-      mutate(bob,
-             {{"type", "upsert"}, {"table", "actes"}, {"op_uuid", "e1"}, {"record", {{"id", "e1"}}}})
+      mutate(
+          bob,
+          {{"type", "upsert"}, {"table", "actes"}, {"op_uuid", "e1"}, {"record", {{"id", "e1"}}}})
           .status,
       200);
   std::string text = file_text(folder_ / "wifi_state.json");
@@ -1173,8 +1176,8 @@ TEST_F(SharingFiles, ADamagedStateFileSignsThePhonesOutAndIsSetAside) {
 }
 
 TEST(UnreadableCopyName, SaysWhatAndWhenAndNeverTakesAnExistingName) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                       ("mavelo-unreadable-" + std::to_string(::getpid()));
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("mavelo-unreadable-" + std::to_string(::getpid()));
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   const std::filesystem::path first = unreadable_copy_name(folder, "wifi_pending.json", kStart);

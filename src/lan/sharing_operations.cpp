@@ -24,8 +24,8 @@ Json sharing_status(const SharingState& state, bool running, std::int64_t now) {
   if (!state.fichiers_illisibles.empty()) {
     Json files = Json::array();
     for (const auto& file : state.fichiers_illisibles) {
-      files.push_back(
-          Json{{"fichier", file.fichier}, {"mis_de_cote", file.mis_de_cote}, {"le_ms", file.le_ms}});
+      files.push_back(Json{
+          {"fichier", file.fichier}, {"mis_de_cote", file.mis_de_cote}, {"le_ms", file.le_ms}});
     }
     status["fichiers_illisibles"] = std::move(files);
   }

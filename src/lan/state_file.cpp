@@ -73,8 +73,8 @@ bool way_clear(SharingState& state, const fs::path& folder, std::string_view nam
 fs::path unreadable_copy_name(const fs::path& folder, std::string_view name, std::int64_t when_ms) {
   // "2026-01-31T08:05:09.042Z" -> "2026-01-31-080509": no colon, which Windows refuses.
   const std::string iso = iso_utc(when_ms);
-  const std::string stamp = iso.substr(0, 10) + "-" + iso.substr(11, 2) + iso.substr(14, 2) +
-                            iso.substr(17, 2);
+  const std::string stamp =
+      iso.substr(0, 10) + "-" + iso.substr(11, 2) + iso.substr(14, 2) + iso.substr(17, 2);
   const std::string_view stem = name.substr(0, name.rfind('.'));
   const std::string_view extension = name.substr(name.rfind('.'));
   for (int n = 1;; ++n) {

@@ -61,7 +61,8 @@ std::error_code flush_file(const std::filesystem::path& path) {
   return error;
 }
 
-std::error_code rename_and_sync(const std::filesystem::path& from, const std::filesystem::path& to) {
+std::error_code rename_and_sync(const std::filesystem::path& from,
+                                const std::filesystem::path& to) {
   std::error_code error;
   std::filesystem::rename(from, to, error);
   if (error) return error;
