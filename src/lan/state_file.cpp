@@ -73,14 +73,19 @@ bool way_clear(SharingState& state, const fs::path& folder, std::string_view nam
 fs::path unreadable_copy_name(const fs::path& folder, std::string_view name, std::int64_t when_ms) {
   // "2026-01-31T08:05:09.042Z" -> "2026-01-31-080509": no colon, which Windows refuses.
   const std::string iso = iso_utc(when_ms);
-  const std::string stamp =
-      iso.substr(0, 10) + "-" + iso.substr(11, 2) + iso.substr(14, 2) + iso.substr(17, 2);
-  const std::string_view stem = name.substr(0, name.rfind('.'));
+  std::string base(name.substr(0, name.rfind('.')));
+  base += ".illisible-";
+  base += iso.substr(0, 10);
+  base += '-';
+  base += iso.substr(11, 2);
+  base += iso.substr(14, 2);
+  base += iso.substr(17, 2);
   const std::string_view extension = name.substr(name.rfind('.'));
   for (int n = 1;; ++n) {
-    const std::string suffix = n == 1 ? std::string() : "-" + std::to_string(n);
-    fs::path candidate =
-        folder / (std::string(stem) + ".illisible-" + stamp + suffix + std::string(extension));
+    std::string file_name = base;
+    if (n > 1) file_name += "-" + std::to_string(n);
+    file_name += extension;
+    fs::path candidate = folder / file_name;
     std::error_code ec;
     if (!fs::exists(candidate, ec) && !ec) return candidate;
   }

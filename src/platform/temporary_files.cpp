@@ -12,9 +12,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Taken when the program loads. Files written just before it by a previous run may carry
-// a time a little ahead of it (coarse file-system clocks): the margin leaves those for the
-// next start rather than risk a file in use.
+// Taken when the program loads. File systems stamp times from a coarser clock, so a file
+// this run writes at once may seem a little older than this: the margin keeps such a file
+// safe, and leaves those of the last instants of a previous run for the next start.
+// NOLINTNEXTLINE(cert-err58-cpp): reading a clock does not throw
 const fs::file_time_type kProcessStart = fs::file_time_type::clock::now() - 2s;
 
 constexpr std::size_t kNumberLength = 8;
