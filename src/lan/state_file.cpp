@@ -119,7 +119,7 @@ bool StateFiles::store_pending(SharingState& state) const {
 
 void StateFiles::load_state(SharingState& state, std::int64_t now) const {
   if (folder_.empty()) return;
-  Reading reading = read_json(folder_ / kStateFileName);
+  const Reading reading = read_json(folder_ / kStateFileName);
   if (reading.unreadable) set_aside(state, folder_, kStateFileName);
   const Json& saved = reading.content;
   if (!saved.is_object()) return;
