@@ -73,7 +73,8 @@ TEST(ReplaceFileAtomically, AFolderThatCannotBeWrittenIsAnErrorThatChangesNothin
 
 TEST(ReplaceFileAtomically, RemovesTheTemporariesAnEarlierRunLeft) {
   const testing::TemporaryHome home;
-  const fs::path folder = home.path();
+  const fs::path folder = home.path() / "Documents";
+  fs::create_directories(folder);
   const auto old = fs::file_time_type::clock::now() - 1h;
   for (const char* stale : {".bilan.pdf.1a2b3c4d.tmp", ".wifi_state.json.00000007.tmp"}) {
     put(folder / stale, "reste");
