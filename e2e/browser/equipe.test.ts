@@ -64,9 +64,20 @@ function installerHotePartage(adresse: string): void {
     tirage: unknown;
     liens: string[];
     snapshots: number;
+    /** What the sharing status reports of damaged server files, once sharing runs. */
+    illisibles: unknown;
   }
-  const essai: Essai = { actif: false, tirage: null, liens: [], snapshots: 0 };
-  const etat = () => JSON.stringify({ actif: essai.actif, ip: '192.0.2.15', port: 47820, url_base: essai.actif ? adresse : '', sessions: [], revision: 1 });
+  const essai: Essai = { actif: false, tirage: null, liens: [], snapshots: 0, illisibles: null };
+  const etat = () =>
+    JSON.stringify({
+      actif: essai.actif,
+      ip: '192.0.2.15',
+      port: 47820,
+      url_base: essai.actif ? adresse : '',
+      sessions: [],
+      revision: 1,
+      ...(essai.actif && essai.illisibles ? { fichiers_illisibles: essai.illisibles } : {}),
+    });
   Object.assign(window, {
     __partageEssai: essai,
     __MAVELO_HOST__: {
@@ -101,7 +112,7 @@ function installerHotePartage(adresse: string): void {
   });
 }
 
-const essai = <T>(page: Page, lire: (e: { actif: boolean; tirage: unknown; liens: string[]; snapshots: number }) => T): Promise<T> =>
+const essai = <T>(page: Page, lire: (e: { actif: boolean; tirage: unknown; liens: string[]; snapshots: number; illisibles: unknown }) => T): Promise<T> =>
   page.evaluate(`(${lire.toString()})(window.__partageEssai)`) as Promise<T>;
 
 /** The stored invitation list. */
@@ -310,10 +321,22 @@ describe('team accounts on the owner device', () => {
     await expect.poll(() => invitationsStockees(page)).toEqual([{ code, lien_local: '' }]);
 
     // Sharing starts: the invitation on display and the stored one take the server's address.
+    // The server found its pending-changes file damaged and kept it aside: the owner is told where.
+    const misDeCote = '/home/delegue/.local/share/com.mavelo.civora/wifi_pending.illisible-2026-01-31-080509.json';
+    await page.evaluate((chemin) => {
+      (window as unknown as { __partageEssai: { illisibles: unknown } }).__partageEssai.illisibles = [
+        { fichier: 'wifi_pending.json', mis_de_cote: chemin, le_ms: 1769846709042 },
+      ];
+    }, misDeCote);
     await page.getByRole('button', { name: 'Activer le partage Wi-Fi local' }).click();
     await page
       .locator('.mavelo-carte-wifi .mavelo-info')
       .filter({ hasText: `Partage Wi-Fi local actif sur ${ADRESSE_PARTAGE}.` })
+      .waitFor();
+    await page
+      .locator('.mavelo-carte-wifi')
+      .getByRole('alert')
+      .filter({ hasText: `Le fichier wifi_pending.json du partage Wi-Fi était illisible au démarrage du partage ; il a été conservé tel quel sous « ${misDeCote} ».` })
       .waitFor();
     const lien = `${ADRESSE_PARTAGE}/rejoindre-equipe?invite=${code}`;
     await carte.getByText(`Lien exact : ${lien}`).waitFor();

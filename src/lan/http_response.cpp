@@ -16,6 +16,7 @@ std::string_view reason_phrase(int status) {
     case 405: return "Method Not Allowed";
     case 409: return "Conflict";
     case 410: return "Gone";
+    case 503: return "Service Unavailable";
     default: return "Internal Server Error";
   }
 }
