@@ -14,11 +14,11 @@ import { compterFichesDistantes } from '../shell/comptages';
 import type { ContexteSession } from '../shell/contrat';
 import { EnTeteReduit } from '../shell/EnTete';
 import { MemoireVues } from '../shell/memoireVues';
-import type { ProprietesRejoindre } from '../shell/registre';
 import { Shell } from '../shell/Shell';
 import { appliquerTheme, lireTheme, themeInverse, type Theme } from '../shell/theme';
 import { Chargement } from '../Chargement';
 import { EcranRejoindre } from './EcranRejoindre';
+import type { ProprietesRejoindre } from './proprietesRejoindre';
 
 const AUCUNE_TABLE: Readonly<Record<string, Fiche[]>> = {};
 
