@@ -24,7 +24,8 @@ import { FicheDetail } from './FicheDetail';
 import { Formulaire, LARGEUR_TELEPHONE } from './Formulaire';
 import type { OperationsModule } from './operations';
 import { operationsLocales } from './operationsLocales';
-import { referenceFiche, ligneCompteur, TEXTE_CHARGEMENT } from './textesListe';
+import { ligneCompteur, TEXTE_CHARGEMENT } from './textesListe';
+import { referenceFiche } from '../../core/referenceFiche';
 import { TiroirOutils } from './TiroirOutils';
 import { useDialoguesModule } from './useDialoguesModule';
 import { useFormulaireModule } from './useFormulaireModule';
@@ -113,7 +114,7 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
 
   const revenirALaListe = () => {
     setSousVue('liste');
-    formulaire.vider();
+    formulaire.fermer();
     dialogues.setNonEnregistre(false);
     liste.restaurerScroll();
   };
@@ -277,7 +278,7 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
       )}
       {dialogues.actionsLigne && (
         <FeuilleActionsLigne
-          reference={referenceFiche(dialogues.actionsLigne)}
+          reference={referenceFiche(module, dialogues.actionsLigne)}
           surFermer={() => dialogues.setActionsLigne(null)}
           actions={actionsLigne(contexteActions, dialogues.actionsLigne)}
         />

@@ -6,7 +6,7 @@ import type { ActionsDocumentsModule, ContexteDocument } from '../../documents/a
 import { MESSAGE_WHATSAPP, resumeWhatsApp } from '../../documents/resumeWhatsApp';
 import type { ActionLigne } from './Dialogues';
 import type { BoutonFiche } from './FicheDetail';
-import { referenceFiche } from './textesListe';
+import { referenceFiche } from '../../core/referenceFiche';
 
 export interface ContexteActionsFiche {
   module: DescripteurModule;
@@ -66,7 +66,7 @@ export function actionsLigne(c: ContexteActionsFiche, f: Fiche): ActionLigne[] {
         ]
       : []),
     ...(droits.peutSupprimer
-      ? [{ texte: 'Supprimer', icone: 'corbeille', danger: true, action: () => c.demanderSuppression([f], referenceFiche(f)) }]
+      ? [{ texte: 'Supprimer', icone: 'corbeille', danger: true, action: () => c.demanderSuppression([f], referenceFiche(module, f)) }]
       : []),
   ];
 }

@@ -1,11 +1,21 @@
 // The module's form host: the values being typed, their errors, the draft kept as they are
-// typed, and the one save at a time.
-import { useMemo, useState } from 'preact/hooks';
+// typed (a lock or a closed window takes the form away, never the input), and the one save at
+// a time.
+import { useEffect, useMemo, useState } from 'preact/hooks';
 import { valeursParDefaut, appliquerCalculs, type DescripteurModule } from '../../core/catalogue';
 import { CodesAutomatiques } from '../../core/codesAutomatiques';
 import type { Fiche, ValeursFiche } from '../../core/fiche';
 import { uneALaFois } from '../../core/uneALaFois';
-import { ecrireBrouillon, effacerBrouillon, lireBrouillon, valeursNouveauFormulaire } from './brouillons';
+import {
+  ecrireBrouillon,
+  ecrireBrouillonEdition,
+  effacerBrouillon,
+  effacerBrouillonEdition,
+  lireBrouillon,
+  lireBrouillonsEdition,
+  valeursNouveauFormulaire,
+  type BrouillonEdition,
+} from './brouillons';
 import type { OperationsModule } from './operations';
 import { sauvegarderFormulaire } from './sauvegarde';
 
@@ -31,6 +41,16 @@ export function useFormulaireModule(e: EntreesFormulaire) {
   const [nonEnregistre, setNonEnregistre] = useState(false);
   const [enregistrementEnCours, setEnregistrementEnCours] = useState(false);
   const unEnregistrement = useMemo(() => uneALaFois(setEnregistrementEnCours), []);
+  // An edit interrupted earlier (the session locked over it): offered back, applied only on request.
+  const [editionsGardees, setEditionsGardees] = useState<BrouillonEdition[]>([]);
+  const relireEditionsGardees = () => setEditionsGardees(lireBrouillonsEdition(module.id, formation));
+  useEffect(relireEditionsGardees, [module.id, formation]);
+  const editionGardee = editionsGardees[0] ?? null;
+
+  const oublierEdition = (idFiche: string) => {
+    effacerBrouillonEdition(module.id, formation, idFiche);
+    relireEditionsGardees();
+  };
 
   const vider = () => {
     setEdition(null);
@@ -38,6 +58,15 @@ export function useFormulaireModule(e: EntreesFormulaire) {
     setErreurs({});
     setNonEnregistre(false);
   };
+
+  /** The person left the form: input abandoned or saved, its edit draft goes with it. */
+  const fermer = () => {
+    if (edition && nonEnregistre) oublierEdition(edition.id);
+    vider();
+  };
+
+  /** An edit of this record was interrupted and waits for the person's choice on the list. */
+  const editionEnAttente = (idFiche: string) => editionsGardees.some((b) => b.fiche.id === idFiche);
 
   /** A new record: defaults and fresh codes, under what a draft kept. */
   const preparerNouveau = (fiches: Fiche[]) => {
@@ -57,10 +86,20 @@ export function useFormulaireModule(e: EntreesFormulaire) {
     setNonEnregistre(false);
   };
 
+  /** The kept edit, back in the form as it was left: still unsaved, against the record as first opened. */
+  const reprendreEditionGardee = () => {
+    if (!editionGardee) return;
+    setValeurs(appliquerCalculs(module, { ...editionGardee.valeurs, id: editionGardee.fiche.id }));
+    setEdition(editionGardee.fiche);
+    setErreurs({});
+    setNonEnregistre(true);
+  };
+
   const changerChamp = (cle: string, valeur: unknown) => {
     setValeurs((avant) => {
       const suivant = appliquerCalculs(module, { ...avant, [cle]: valeur });
-      if (!edition) ecrireBrouillon(module.id, formation, suivant);
+      if (edition) ecrireBrouillonEdition(module.id, formation, { fiche: edition, valeurs: suivant });
+      else ecrireBrouillon(module.id, formation, suivant);
       return suivant;
     });
     setNonEnregistre(true);
@@ -96,6 +135,11 @@ export function useFormulaireModule(e: EntreesFormulaire) {
     nonEnregistre,
     enregistrementEnCours,
     vider,
+    fermer,
+    editionGardee,
+    editionEnAttente,
+    reprendreEditionGardee,
+    oublierEditionGardee: () => editionGardee && oublierEdition(editionGardee.fiche.id),
     preparerNouveau,
     preparerEdition,
     changerChamp,

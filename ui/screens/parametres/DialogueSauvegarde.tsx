@@ -1,5 +1,6 @@
 // The encrypted backup dialog, in export or restore mode. The derivation takes seconds on a
 // slow PC: the dialog says the work is under way, and a press while it runs does nothing.
+import { useDialogueModal } from '../../documents/dialogueModal';
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { enregistrerFichier } from '../../bridge';
 import { fermerAuVerrou } from '../../core/fermetureAuVerrou';
@@ -55,7 +56,6 @@ export function DialogueSauvegarde({ demande, structure, identifiant, surFermer,
 
   useEffect(() => {
     vivant.current = true;
-    champ.current?.focus();
     const retirer = fermerAuVerrou(() => {
       verrouille.current = true;
     });
@@ -70,6 +70,9 @@ export function DialogueSauvegarde({ demande, structure, identifiant, surFermer,
       retirer();
     };
   }, []);
+
+  const formulaire = useRef<HTMLFormElement>(null);
+  useDialogueModal(formulaire, { premier: champ, fermer: () => !enCoursRef.current && fermerRef.current() });
 
   const confirmer = () =>
     void lanceur(async () => {
@@ -97,6 +100,7 @@ export function DialogueSauvegarde({ demande, structure, identifiant, surFermer,
   return (
     <div class="mavelo-voile" {...{ [ATTRIBUT_DIALOGUE_SAUVEGARDE]: '' }}>
       <form
+        ref={formulaire}
         class="mavelo-dialogue mavelo-carte mavelo-dialogue-sauvegarde"
         role="dialog"
         aria-modal="true"
