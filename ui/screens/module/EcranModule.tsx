@@ -27,6 +27,7 @@ import { operationsLocales } from './operationsLocales';
 import { ligneCompteur, TEXTE_CHARGEMENT } from './textesListe';
 import { referenceFiche } from '../../core/referenceFiche';
 import { TiroirOutils } from './TiroirOutils';
+import { EditionGardee, MESSAGE_EDITION_EN_ATTENTE } from './EditionGardee';
 import { useDialoguesModule } from './useDialoguesModule';
 import { useFormulaireModule } from './useFormulaireModule';
 import { useListeModule } from './useListeModule';
@@ -183,15 +184,29 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
   };
 
   const ouvrirEdition = (f: Fiche) => {
-    const r = refus('modifier', droits);
+    const r = refus('modifier', droits) ?? (formulaire.editionEnAttente(f.id) ? MESSAGE_EDITION_EN_ATTENTE : null);
     if (r) {
       setMessage(r);
+      dialogues.setActionsLigne(null);
       return;
     }
     if (sousVue === 'liste') liste.retenirScroll();
     formulaire.preparerEdition(f);
     setMessage('');
     dialogues.setActionsLigne(null);
+    setSousVue('formulaire');
+    window.scrollTo(0, 0);
+  };
+
+  const reprendreEdition = () => {
+    const r = refus('modifier', droits);
+    if (r) {
+      setMessage(r);
+      return;
+    }
+    liste.retenirScroll();
+    formulaire.reprendreEditionGardee();
+    setMessage('');
     setSousVue('formulaire');
     window.scrollTo(0, 0);
   };
@@ -387,6 +402,14 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
       )}
       <input ref={fichierCsv} type="file" accept=".csv,text/csv" hidden onChange={(e) => void csv.fichierChoisi(e)} />
       {panneauMessage}
+      {formulaire.editionGardee && (
+        <EditionGardee
+          module={module}
+          brouillon={formulaire.editionGardee}
+          reprendre={reprendreEdition}
+          abandonner={() => void formulaire.oublierEditionGardee()}
+        />
+      )}
       {csv.progression && <BarreProgressionCsv {...csv.progression} annuler={csv.annuler} />}
       <div class="mavelo-indicateurs">
         {liste.indicateurs.map((i) => (
