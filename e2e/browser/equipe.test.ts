@@ -206,17 +206,16 @@ describe('team accounts on the owner device', () => {
     await expect.poll(() => info(page).textContent()).toBe('Cet identifiant existe déjà sur cet appareil.');
     await expect.poll(() => page.locator('.mavelo-equipe-table tbody tr').count()).toBe(2);
 
-    // The owner checks the code by hand; a second check finds it used.
+    // The owner checks the code by hand, twice: checking leaves it for the phone to use.
     const champCode = page.getByLabel("Code d'invitation à vérifier");
-    await champCode.fill(code);
-    await page.getByRole('button', { name: "Valider l'invitation" }).click();
-    await expect
-      .poll(() => info(page).textContent())
-      .toBe(`Invitation ${code} vérifiée et validée pour Awa Ndinga (awa.lecture). Ce collaborateur peut se connecter.`);
-    await expect.poll(() => champCode.inputValue()).toBe('');
-    await champCode.fill(code);
-    await page.getByRole('button', { name: "Valider l'invitation" }).click();
-    await expect.poll(() => info(page).textContent()).toBe('Cette invitation a déjà été utilisée.');
+    for (let fois = 0; fois < 2; fois++) {
+      await champCode.fill(code);
+      await page.getByRole('button', { name: "Valider l'invitation" }).click();
+      await expect.poll(() => champCode.inputValue()).toBe('');
+      await expect
+        .poll(() => info(page).textContent())
+        .toBe(`Invitation ${code} vérifiée et validée pour Awa Ndinga (awa.lecture). Ce collaborateur peut se connecter.`);
+    }
 
     for (const theme of ['clair', 'sombre'] as const) {
       await page.evaluate((t) => document.documentElement.setAttribute('data-theme', t), theme);

@@ -190,7 +190,7 @@ describe('settings screen', () => {
     await page.getByLabel('Fichier de sauvegarde à restaurer').setInputFiles(fichier);
     const avertissement = dialogue.getByRole('note');
     await avertissement.getByText(`(${nombre} fiche(s) en tout)`, { exact: false }).waitFor();
-    await avertissement.getByRole('listitem').filter({ hasText: /^Délégation : 3 fiche\(s\)$/ }).waitFor();
+    await avertissement.getByRole('listitem').filter({ hasText: /^Délégation : 3 fiche\(s\) actuellement$/ }).waitFor();
     await screenshot(page, 'parametres-restauration-bureau');
     await page.setViewportSize(PHONE);
     await screenshot(page, 'parametres-restauration-telephone');
@@ -221,6 +221,15 @@ describe('settings screen', () => {
     await page.locator('.mavelo-compteur[data-module="module1"]').click();
     await page.locator('.mavelo-etat-liste', { hasText: 'Chargement' }).waitFor({ state: 'detached' });
     await page.locator('.mavelo-tableau tbody tr').first().waitFor();
+
+    // The data replaced were kept: undoing the restore puts them back (here, no record at all).
+    await page.getByRole('button', { name: 'Paramètres' }).first().click();
+    const retour = page.getByRole('region', { name: 'Annuler la dernière restauration' });
+    await retour.getByRole('button', { name: 'Annuler la restauration' }).click();
+    await statut(page, /^Restauration annulée : les données d'avant la restauration sont revenues \(0 fiche\(s\)\)\.$/).waitFor();
+    await retour.waitFor({ state: 'detached' });
+    await page.getByRole('button', { name: 'Accueil' }).first().click();
+    await page.locator('.mavelo-compteur[data-module="module1"]', { hasText: '0' }).waitFor();
     expect(erreurs).toEqual([]);
     await context.close();
   });

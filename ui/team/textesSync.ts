@@ -36,5 +36,6 @@ export const MESSAGE_CONFLIT_A_REVOIR =
 export const LIGNE_SUPPRESSION_LOCALE = 'Ma version locale : suppression de la fiche.';
 export const LIGNE_SUPPRESSION_DISTANTE = 'Version distante : suppression de la fiche.';
 
-export const messageConflitResolu = (id: string, choix: 'local' | 'distant'): string =>
-  `Conflit résolu sur ${id.slice(0, 10)} (${choix === 'local' ? 'version locale conservée' : 'version distante appliquée'}).`;
+/** `fiche`: the record as a person names it (its number). */
+export const messageConflitResolu = (fiche: string, choix: 'local' | 'distant'): string =>
+  `Conflit résolu sur ${fiche} (${choix === 'local' ? 'version locale conservée' : 'version distante appliquée'}).`;

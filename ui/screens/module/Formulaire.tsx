@@ -1,5 +1,5 @@
 // The entry form, generated from the module's fields and laid out by the form rules.
-import { useMemo, useState } from 'preact/hooks';
+import { useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { DescripteurChamp, DescripteurModule } from '../../core/catalogue';
 import { valeurAffichee } from '../../core/affichage';
 import type { ValeursFiche } from '../../core/fiche';
@@ -159,12 +159,22 @@ export function Formulaire(p: ProprietesFormulaire) {
     );
   };
 
+  // Opened ready to type: the first field that takes input has the focus.
+  const cadre = useRef<HTMLFormElement>(null);
+  useLayoutEffect(() => {
+    const premier = cadre.current?.querySelector<HTMLElement>(
+      '[id^="champ-"]:is(input, select, textarea):not([readonly]):not([disabled])',
+    );
+    premier?.focus({ preventScroll: true });
+  }, []);
+
   const rangees: number[][] = [];
   if (enRangees) places.forEach((pl, i) => (rangees[pl.rangee] ??= []).push(i));
   else rangees.push(champs.map((_, i) => i));
 
   return (
     <form
+      ref={cadre}
       class="mavelo-module-carte mavelo-formulaire"
       noValidate
       onSubmit={(e) => {

@@ -1,7 +1,9 @@
 // The conflict dialog over any screen while version conflicts are pending: always the first
 // one, both versions side by side, and the person's choice. The outcome of the last choice
 // stays in a message panel at the top of the main area.
+import type { ComponentChildren, RefObject } from 'preact';
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useDialogueModal } from '../../documents/dialogueModal';
 import {
   abonnerConflits,
   conflitsEnAttente,
@@ -132,7 +134,7 @@ export function DialogueConflits({ acteur, recompter, lieu }: ProprietesDialogue
       )}
       {conflit && (
         <div class="mavelo-voile mavelo-voile-conflits">
-          <div class="mavelo-dialogue mavelo-carte mavelo-dialogue-conflits" role="dialog" aria-modal="true" aria-label={LIBELLE_DIALOGUE_CONFLITS}>
+          <CadreConflit titre={titre}>
             <h2 ref={titre} tabIndex={-1}>
               {titreConflits(liste.length)}
             </h2>
@@ -155,9 +157,20 @@ export function DialogueConflits({ acteur, recompter, lieu }: ProprietesDialogue
                 {BOUTON_REPORTER}
               </button>
             </div>
-          </div>
+          </CadreConflit>
         </div>
       )}
     </>
+  );
+}
+
+/** The dialog holds the keyboard while a conflict is shown; Escape puts the conflicts off, as "Reporter". */
+function CadreConflit(p: { titre: RefObject<HTMLHeadingElement>; children: ComponentChildren }) {
+  const racine = useRef<HTMLDivElement>(null);
+  useDialogueModal(racine, { premier: p.titre, fermer: viderConflits });
+  return (
+    <div ref={racine} class="mavelo-dialogue mavelo-carte mavelo-dialogue-conflits" role="dialog" aria-modal="true" aria-label={LIBELLE_DIALOGUE_CONFLITS}>
+      {p.children}
+    </div>
   );
 }
