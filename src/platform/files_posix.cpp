@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "files.h"
 
@@ -60,6 +61,15 @@ std::error_code replace_file_atomically(const std::filesystem::path& path, std::
     std::filesystem::remove(temp, ignored);
   }
   return error;
+}
+
+std::error_code make_private_folder(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return ec;
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::replace, ec);
+  return ec;
 }
 
 }  // namespace mavelo::platform

@@ -72,4 +72,11 @@ std::error_code replace_file_atomically(const std::filesystem::path& path, std::
   return error;
 }
 
+std::error_code make_private_folder(const std::filesystem::path& dir) {
+  // Under the user's profile the folder inherits an access list for that user alone.
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  return ec;
+}
+
 }  // namespace mavelo::platform

@@ -51,6 +51,13 @@ void report_missing_browser() {
   MessageBoxW(nullptr, wide_from_utf8(text).c_str(), L"MAVELO Civora Pro", MB_OK | MB_ICONERROR);
 }
 
+void report_browser_failure(const std::string& text, bool dialog) {
+  std::cerr << text << '\n' << std::flush;
+  if (dialog) {
+    MessageBoxW(nullptr, wide_from_utf8(text).c_str(), L"MAVELO Civora Pro", MB_OK | MB_ICONERROR);
+  }
+}
+
 bool platform_uses_window_class() {
   return false;
 }
