@@ -43,8 +43,10 @@ function navigateurPrincipal(home: string): number {
 
 function touches(display: string, ...keys: string[]): void {
   const env = { ...process.env, DISPLAY: display };
-  const fenetre = execFileSync('xdotool', ['search', '--name', `^${TITRE}$`], { env }).toString().trim().split('\n')[0];
-  for (const key of keys) execFileSync('xdotool', ['key', '--window', fenetre, key], { env });
+  const fenetres = execFileSync('xdotool', ['search', '--name', `^${TITRE}$`], { env }).toString().trim().split('\n');
+  for (const fenetre of fenetres) {
+    for (const key of keys) execFileSync('xdotool', ['key', '--window', fenetre, key], { env });
+  }
 }
 
 describe('the browser window at the keyboard', () => {
@@ -65,9 +67,14 @@ describe('the browser window at the keyboard', () => {
         ['ctrl+u', 'u'],
       ];
       for (const [touche, vue] of cas) {
-        touches(banc.display.name, touche);
-        // The key has reached the page: whatever the browser did with it is done or under way.
-        await expect.poll(() => app.run<string[]>('return window.__touchesVues;')).toContain(vue);
+        // Typed again until the page has it (a window just mapped may miss the first key):
+        // whatever the browser did with it is then done or under way.
+        await expect
+          .poll(async () => {
+            touches(banc.display.name, touche);
+            return app.run<string[]>('return window.__touchesVues;');
+          })
+          .toContain(vue);
         await expect.poll(() => intrus(app), { message: touche }).toEqual([]);
         await app.run('window.__touchesVues = []; return true;');
       }

@@ -18,8 +18,8 @@ std::optional<std::filesystem::path> app_path(HKEY root, DWORD view, const wchar
       std::wstring(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\") + program;
   std::array<wchar_t, 4096> value{};
   auto size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
-  if (RegGetValueW(root, key.c_str(), nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | view,
-                   nullptr, value.data(), &size) != ERROR_SUCCESS) {
+  if (RegGetValueW(root, key.c_str(), nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | view, nullptr,
+                   value.data(), &size) != ERROR_SUCCESS) {
     return std::nullopt;
   }
   std::wstring path(value.data());
@@ -58,10 +58,11 @@ std::optional<std::filesystem::path> find_browser() {
     const wchar_t* program;
     const wchar_t* vendor_dir;
   };
-  for (const Browser browser : {Browser{L"msedge.exe", L"Microsoft\\Edge"},
-                                Browser{L"chrome.exe", L"Google\\Chrome"}}) {
+  for (const Browser browser :
+       {Browser{L"msedge.exe", L"Microsoft\\Edge"}, Browser{L"chrome.exe", L"Google\\Chrome"}}) {
     // A 64-bit host reads the 64-bit view first; a 32-bit installer writes to the other.
-    for (const DWORD view : {DWORD{0}, DWORD{RRF_SUBKEY_WOW6432KEY}, DWORD{RRF_SUBKEY_WOW6464KEY}}) {
+    for (const DWORD view :
+         {DWORD{0}, DWORD{RRF_SUBKEY_WOW6432KEY}, DWORD{RRF_SUBKEY_WOW6464KEY}}) {
       if (auto found = app_path(HKEY_LOCAL_MACHINE, view, browser.program)) return found;
     }
     if (auto found = app_path(HKEY_CURRENT_USER, 0, browser.program)) return found;

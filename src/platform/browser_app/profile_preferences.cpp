@@ -16,7 +16,7 @@ namespace {
 using Json = nlohmann::json;
 
 // A profile's preferences are a few hundred kilobytes at most; anything larger is not one.
-constexpr std::uintmax_t kMaxPreferencesBytes = 16U * 1024U * 1024U;
+constexpr std::uintmax_t kMaxPreferencesBytes = std::uintmax_t{16} * 1024 * 1024;
 constexpr std::size_t kMaxPreferencesDepth = 64;
 
 // Keys that Chromium and Edge both read. The PIN fields must never bring a "save password"
