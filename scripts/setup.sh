@@ -25,7 +25,7 @@ if [ "$purpose" = "test" ]; then
   packages+=("${windows_packages[@]}")
   packages+=(
     libgtest-dev googletest clang-format clang-tidy libclang-rt-14-dev
-    chromium webkit2gtk-driver xvfb xauth x11-utils imagemagick poppler-utils procps
+    chromium webkit2gtk-driver xvfb xauth x11-utils xdotool imagemagick poppler-utils procps
     zbar-tools librsvg2-bin libreoffice-calc-nogui lintian desktop-file-utils appstream dpkg-dev fakeroot
     openssl
   )

@@ -26,4 +26,9 @@ namespace mavelo::platform {
 [[nodiscard]] std::error_code rename_durably(const std::filesystem::path& from,
                                              const std::filesystem::path& to);
 
+// Creates `dir` (and its parents) when missing and makes it the user's alone where the
+// system has such permissions, also when it already existed with wider ones: whatever is
+// inside (the web view's databases among them) is then out of other accounts' reach.
+[[nodiscard]] std::error_code make_private_folder(const std::filesystem::path& dir);
+
 }  // namespace mavelo::platform

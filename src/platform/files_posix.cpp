@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "files.h"
 #include "temporary_files.h"
@@ -102,6 +103,15 @@ std::error_code replace_file_atomically(const std::filesystem::path& path, std::
 std::error_code rename_durably(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (const std::error_code error = flush_file(from)) return error;
   return rename_and_sync(from, to);
+}
+
+std::error_code make_private_folder(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return ec;
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::replace, ec);
+  return ec;
 }
 
 }  // namespace mavelo::platform

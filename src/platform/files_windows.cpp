@@ -91,4 +91,11 @@ std::error_code rename_durably(const std::filesystem::path& from, const std::fil
   return move_through(from, to);
 }
 
+std::error_code make_private_folder(const std::filesystem::path& dir) {
+  // Under the user's profile the folder inherits an access list for that user alone.
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  return ec;
+}
+
 }  // namespace mavelo::platform

@@ -290,10 +290,16 @@ WindowSize work_area() {
   return {area.width, area.height};
 }
 
+gboolean present_window(gpointer data) {
+  gtk_window_present(GTK_WINDOW(data));  // NOLINT: GObject cast
+  return G_SOURCE_REMOVE;
+}
+
 }  // namespace
 
 int run_webkitgtk_window(const AppContext& context, const CommandRegistry& commands,
-                         WorkerPool& workers, const WindowOptions& options) {
+                         WorkerPool& workers, const WindowOptions& options,
+                         browser_app::SingleInstance& instance) {
   // One stable name for the desktop: the X11 WM_CLASS and the Wayland application id
   // both equal the identifier, which names the desktop entry and the themed icon.
   g_set_prgname(context.identifier.c_str());
@@ -372,7 +378,10 @@ int run_webkitgtk_window(const AppContext& context, const CommandRegistry& comma
   webkit_web_view_load_uri(view, context.start_url().c_str());
   gtk_widget_show_all(window);
   gtk_widget_grab_focus(GTK_WIDGET(view));  // NOLINT
+  // A later start asks for the window: it comes forward, on the main loop's thread.
+  instance.on_wake([window] { g_idle_add(present_window, window); });
   gtk_main();
+  instance.on_wake({});
   if (options.events != nullptr) options.events->set_sink({});
   return 0;
 }
