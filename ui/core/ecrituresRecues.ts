@@ -41,18 +41,20 @@ function bornes(ids: readonly string[]): [string, string] {
 export async function integrerFichesRecues<R>(
   table: string,
   ids: readonly string[],
-  choisir: (locales: readonly Fiche[]) => ChoixEcriture<R>,
+  choisir: (locales: readonly Fiche[], marques: ReadonlyMap<string, Tombstone>) => ChoixEcriture<R>,
 ): Promise<R> {
   verifierTableModule(table);
   const db = base();
   const store = db.tableModule(table);
   return db.transaction('rw', [store, db.meta], async () => {
     const locales = ids.length === 0 ? [] : await store.where(':id').between(...bornes(ids), true, true).toArray();
-    const { aEcrire, resultat } = choisir(locales);
+    const liste = lireListeTombstones((await db.meta.get(CLE_TOMBSTONES))?.valeur);
+    const marques = new Map<string, Tombstone>();
+    for (const t of liste) if (t.table === table) marques.set(t.id, t);
+    const { aEcrire, resultat } = choisir(locales, marques);
     if (aEcrire.length === 0) return resultat;
     await store.bulkPut(aEcrire as Fiche[]);
-    const liste = lireListeTombstones((await db.meta.get(CLE_TOMBSTONES))?.valeur);
-    if (liste.some((t) => t.table === table)) {
+    if (marques.size > 0) {
       const ecrits = new Set(aEcrire.map((f) => f.id));
       const reste = liste.filter((t) => !(t.table === table && ecrits.has(t.id)));
       if (reste.length !== liste.length) await db.meta.put({ cle: CLE_TOMBSTONES, valeur: reste });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Fiche } from '../core/fiche';
+import type { Fiche, Tombstone } from '../core/fiche';
 import { comparerTable } from './comparerTable';
 import { lignesComparaison, ligneModule } from './comparaisonConflit';
 import { moduleParTable } from '../core/catalogue';
@@ -55,6 +55,22 @@ describe('comparerTable', () => {
         source: 'paquet',
         vu: { version: 3, op_uuid: 'op-r-3' },
       });
+  });
+
+  it('does not bring back a copy deleted here, but brings back one changed since', () => {
+    const marque = (ops_vues?: string[]): Tombstone => ({ table: T, id: 'g', deleted_at: '2026-02-01T00:00:00.000Z', deleted_by: 'awa', ...(ops_vues ? { ops_vues } : {}) });
+    const vue = fiche('g', 2, { ops_anterieures: ['op-g-1'] });
+    const changee = fiche('g', 3, { ops_anterieures: ['op-g-1', 'op-g-2'] });
+    const cas: [Tombstone | undefined, Fiche, Fiche[]][] = [
+      [marque(['op-g-1', 'op-g-2']), vue, []],
+      [marque(['op-g-1', 'op-g-2']), changee, [changee]],
+      [marque(), vue, [vue]], // a marker from an older version says nothing of what was seen
+      [undefined, vue, [vue]],
+    ];
+    for (const [m, entrante, ajoutes] of cas) {
+      const marques = new Map(m ? [['g', m]] : []);
+      expect(comparerTable([], [entrante], T, marques).ajoutes).toEqual(ajoutes);
+    }
   });
 
   it('takes a missing version as 1 on either side', () => {

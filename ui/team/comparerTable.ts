@@ -1,8 +1,8 @@
 // Classifying a table's incoming records against the local ones, indexed by id: new ones,
 // records the other side grew from the local copy, and parallel edits a person has to settle.
 import type { Conflit } from '../core/conflitsEnAttente';
-import type { Fiche } from '../core/fiche';
-import { ligneeLue } from '../core/lignee';
+import type { Fiche, Tombstone } from '../core/fiche';
+import { ligneeLue, opsVuesMarque } from '../core/lignee';
 import { marqueFiche, versionFiche } from '../core/versionFiche';
 import { differentVisiblement } from './comparaisonConflit';
 
@@ -39,17 +39,34 @@ function classer(local: Fiche, distant: Fiche): Classe {
 }
 
 /**
- * Incoming record with no local record of its id → added; otherwise replaced, set aside as a
- * conflict with source "paquet", or ignored (see `classer`).
+ * Whether this side deleted the very copy that comes in: its deletion marker lists the incoming
+ * op_uuid among what the deleted copy had gone through. Such a copy stays deleted; a copy
+ * changed since (an edit the deleter never saw) comes back.
  */
-export function comparerTable(locales: readonly Fiche[], entrantes: readonly Fiche[], table: string): ComparaisonTable {
+function supprimeeEnLaConnaissant(marque: Tombstone | undefined, distant: Fiche): boolean {
+  const vues = marque ? opsVuesMarque(marque) : undefined;
+  const op = typeof distant.op_uuid === 'string' ? distant.op_uuid : '';
+  return vues !== undefined && op !== '' && vues.includes(op);
+}
+
+/**
+ * Incoming record with no local record of its id → added, unless this side deleted that very
+ * copy; otherwise replaced, set aside as a conflict with source "paquet", or ignored (see
+ * `classer`).
+ */
+export function comparerTable(
+  locales: readonly Fiche[],
+  entrantes: readonly Fiche[],
+  table: string,
+  marques: ReadonlyMap<string, Tombstone> = new Map(),
+): ComparaisonTable {
   const index = new Map<string, Fiche>();
   for (const f of locales) index.set(f.id, f);
   const resultat: ComparaisonTable = { ajoutes: [], remplaces: [], conflits: [] };
   for (const distant of entrantes) {
     const local = index.get(distant.id);
     if (!local) {
-      resultat.ajoutes.push(distant);
+      if (!supprimeeEnLaConnaissant(marques.get(distant.id), distant)) resultat.ajoutes.push(distant);
       continue;
     }
     const classe = classer(local, distant);

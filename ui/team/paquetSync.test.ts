@@ -68,7 +68,7 @@ describe('import', () => {
     expect(await journal()).toHaveLength(entrees);
   });
 
-  it('adds and replaces records as they came, and brings back a record deleted here from an older packet', async () => {
+  it('adds and replaces records as they came, and keeps deleted here the copy it deleted when a packet still holds it', async () => {
     await enregistrerFiche(T, { id: 'r1', nom_administre: 'Ba' }, awa);
     await enregistrerFiche(T, { id: 'r2', nom_administre: 'Diop' }, awa);
     const ancien = await transporter();
@@ -79,10 +79,19 @@ describe('import', () => {
     const r1 = await lire('r1');
     sur('A');
     await supprimerFiches(T, ['r2'], awa);
-    expect(await importerPaquet(recent, awa)).toMatchObject({ ...zeros, ajoutes: 1, remplaces: 1 });
+    expect(await importerPaquet(recent, awa)).toMatchObject({ ...zeros, remplaces: 1 });
     expect(await lire('r1')).toEqual(r1);
-    expect((await lire('r2'))?.nom_administre).toBe('Diop');
-    // The record is back, so it is no longer deleted here either.
+    // The other side never deleted r2, but holds the very copy deleted here: it stays deleted,
+    // and its marker goes on to tell the other side.
+    expect(await lire('r2')).toBeUndefined();
+    expect((await lireTombstones()).map((t) => t.id)).toEqual(['r2']);
+    // A copy the other side changed since comes back: nobody here saw that change.
+    sur('B');
+    await enregistrerFiche(T, { id: 'r2', nom_administre: 'Diop Awa' }, awa);
+    const change = await transporter();
+    sur('A');
+    expect(await importerPaquet(change, awa)).toMatchObject({ ajoutes: 1 });
+    expect((await lire('r2'))?.nom_administre).toBe('Diop Awa');
     expect(await lireTombstones()).toEqual([]);
   });
 

@@ -115,8 +115,8 @@ export async function importerPaquet(valeur: unknown, acteur: Acteur): Promise<B
         const c = await integrerFichesRecues(
           table,
           tranche.map((f) => f.id),
-          (locales) => {
-            const r = comparerTable(locales, tranche, table);
+          (locales, marques) => {
+            const r = comparerTable(locales, tranche, table, marques);
             return { aEcrire: r.ajoutes.concat(r.remplaces), resultat: r };
           },
         );
