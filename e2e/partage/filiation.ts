@@ -1,7 +1,9 @@
 // Where each record's content came from. Every edit writes a new mark (`sim_jeton`) naming the
 // edit, and remembers the mark it was made on; settling a conflict or replacing a record by a
 // packet records that the winner knowingly replaced the loser. A mark "descends" from another
-// when it was built on it, directly or through such choices.
+// when it was built on it, directly or through such choices. A deletion remembers the mark of
+// the record as its author saw it: it stands for that content and what it was built on, never
+// for a change its author had not seen.
 import type { Monde } from './monde';
 
 export class Filiation {
@@ -10,7 +12,8 @@ export class Filiation {
   readonly auteurs = new Map<string, string>();
   /** Edges "this mark knowingly replaces that one": conflicts settled, packets' higher versions. */
   private readonly remplace = new Map<string, Set<string>>();
-  private readonly suppressions = new Map<string, number[]>();
+  /** For each record, the marks its deletions were made on ('' : an unmarked sample record). */
+  private readonly suppressions = new Map<string, string[]>();
 
   constructor(private readonly w: Monde) {}
 
@@ -45,12 +48,14 @@ export class Filiation {
     return false;
   }
 
-  supprimeDepuis(cle: string, etape: number): boolean {
-    return (this.suppressions.get(cle) ?? []).some((e) => e >= etape);
+  /** A deletion of the record was made by someone who had seen the content `jeton`. */
+  supprimeEnConnaissance(cle: string, jeton: string): boolean {
+    return (this.suppressions.get(cle) ?? []).some((base) => base === jeton || (base !== '' && jeton !== '' && this.descendDe(base, jeton)));
   }
-  noterSuppression(cle: string): void {
+  noterSuppression(cle: string, base: string): void {
     const l = this.suppressions.get(cle) ?? [];
-    l.push(this.w.etape);
+    l.push(base);
     this.suppressions.set(cle, l);
+    this.w.noter(`suppression de ${cle.slice(0, cle.indexOf(':') + 9)} faite sur ${base || 'la fiche d’exemple'}`);
   }
 }

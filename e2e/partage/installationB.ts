@@ -1,6 +1,5 @@
 // The second installation: an office that edits on its own and exchanges sync packets with the
 // owner, both ways, and settles the conflicts its imports raise.
-import type { Fiche } from '../../ui/core/fiche';
 import { activer } from './contexte';
 import { fichesDe, INSTALLATION_B, jetonDe, PROPRIETAIRE, suppression, TABLES, valeursFormulaire, type Monde } from './monde';
 import { chargerModules, type Modules } from './modules';
@@ -24,8 +23,9 @@ export class InstallationB {
     const table = choisie?.[0] ?? w.choisir(TABLES)!;
     activer(w.ctxB);
     if (f && w.rnd() < 0.15) {
-      await this.m.mutations.supprimerDepuisEcran(suppression(table, f, INSTALLATION_B));
+      const r = await this.m.mutations.supprimerDepuisEcran(suppression(table, f, INSTALLATION_B));
       w.noter(`installation B supprime ${table}:${f.id.slice(0, 8)}`);
+      if (r.ok) w.filiation.noterSuppression(`${table}:${f.id}`, jetonDe(f));
       return;
     }
     const jeton = w.filiation.nouveauJeton(f ? jetonDe(f) : null, 'bureau_annexe');
@@ -38,14 +38,10 @@ export class InstallationB {
     const w = this.w;
     const proprietaire = w.proprietaire;
     activer(w.ctxB);
-    const paquet = JSON.parse(JSON.stringify(await this.m.paquet.construirePaquet())) as { tables: Record<string, Fiche[]> };
+    // A packet replaces a record only where B had seen its current content: nothing excuses a
+    // higher version number alone, which two installations count each on its own.
+    const paquet = JSON.parse(JSON.stringify(await this.m.paquet.construirePaquet())) as unknown;
     activer(w.ctxA);
-    for (const t of TABLES) {
-      for (const f of paquet.tables[t] ?? []) {
-        const locale = await proprietaire.page.m.base.lireFiche(t, f.id);
-        if (locale && Number(f.version_enregistrement) > Number(locale.version_enregistrement)) w.invariants.permettreImport(`${t}:${f.id}`, jetonDe(f));
-      }
-    }
     const r = await proprietaire.page.m.paquet.importerPaquet(paquet, PROPRIETAIRE);
     w.noter(`paquet B → propriétaire : ${r.message}`);
     if (r.ok) proprietaire.page.m.relais.apresModificationFiche();

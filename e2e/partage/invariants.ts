@@ -3,7 +3,7 @@
 // checked once everyone settled at the end.
 import type { Conflit } from '../../ui/core/conflitsEnAttente';
 import { activer, contenuIndexedDb } from './contexte';
-import { exempleDe, jetonDe, TABLES, type CompteSim, type Monde, type OpSim } from './monde';
+import { estObjet, exempleDe, jetonDe, TABLES, type CompteSim, type EnregistrementProprietaire, type Monde, type OpSim } from './monde';
 import type { Modules } from './modules';
 import type { Telephone } from './telephones';
 
@@ -12,21 +12,19 @@ const INACTIVITE_MS = 300_000;
 interface Observee {
   jeton: string;
   version: number;
-  depuis: number;
 }
 
 export class Invariants {
   private observation = new Map<string, Observee>();
-  private permisImport = new Map<string, string>();
 
   constructor(private readonly w: Monde) {}
 
-  /** A packet about to be imported carries a higher version of this record. */
-  permettreImport(cle: string, jeton: string): void {
-    this.permisImport.set(cle, jeton);
-  }
-
-  /** Reads the owner's records and checks every change since the last look. */
+  /**
+   * Reads the owner's records and checks every change since the last look: a record's content
+   * gives way only to content built on it (an edit made on it, a conflict settled over it), or
+   * to a deletion whose author had seen it. A higher version number excuses nothing: two
+   * installations count versions each on its own.
+   */
   async observer(): Promise<void> {
     const w = this.w;
     const f0 = w.filiation;
@@ -34,26 +32,21 @@ export class Invariants {
     const actuel = new Map<string, Observee>();
     for (const table of TABLES) {
       for (const f of await w.proprietaire.page.m.base.lireToutesFiches(table)) {
-        const cle = `${table}:${f.id}`;
-        const avant = this.observation.get(cle);
-        const jeton = jetonDe(f);
-        actuel.set(cle, { jeton, version: Number(f.version_enregistrement), depuis: avant?.jeton === jeton ? avant.depuis : w.etape });
+        actuel.set(`${table}:${f.id}`, { jeton: jetonDe(f), version: Number(f.version_enregistrement) });
       }
     }
     for (const [cle, avant] of this.observation) {
       const apres = actuel.get(cle);
-      if (!apres) {
-        f0.noterSuppression(cle);
-        continue;
-      }
       // Sample records carry no mark: they are the same everywhere until someone edits them.
-      if (avant.jeton === '' || apres.jeton === avant.jeton || f0.descendDe(apres.jeton || exempleDe(cle), avant.jeton)) continue;
-      if (this.permisImport.get(cle) === apres.jeton) {
-        f0.ajouterRemplacement(apres.jeton, avant.jeton);
-        w.compter('remplacementsParVersionDePaquet');
+      if (avant.jeton === '' || apres?.jeton === avant.jeton) continue;
+      if (!apres) {
+        if (!f0.supprimeEnConnaissance(cle, avant.jeton)) {
+          w.violation('supprimée sans avoir été vue', `${cle} : ${avant.jeton} (v${avant.version}, ${f0.auteurs.get(avant.jeton) ?? '?'}) supprimée par qui ne l'avait pas vue`);
+          f0.noterSuppression(cle, avant.jeton);
+        }
         continue;
       }
-      if (f0.supprimeDepuis(cle, avant.depuis)) continue;
+      if (f0.descendDe(apres.jeton || exempleDe(cle), avant.jeton) || f0.supprimeEnConnaissance(cle, avant.jeton)) continue;
       w.violation(
         'écrasée sans conflit',
         `${cle} : ${avant.jeton} (v${avant.version}, ${f0.auteurs.get(avant.jeton) ?? '?'}) remplacée par ${apres.jeton} (v${apres.version}, ${
@@ -63,8 +56,11 @@ export class Invariants {
       // Reported once: the newer mark now stands for the record.
       f0.ajouterRemplacement(apres.jeton, avant.jeton);
     }
+    for (const [cle, apres] of actuel) {
+      if (this.observation.has(cle) || apres.jeton === '' || !f0.supprimeEnConnaissance(cle, apres.jeton)) continue;
+      w.violation('rétablie après sa suppression', `${cle} : ${apres.jeton} (v${apres.version}, ${f0.auteurs.get(apres.jeton) ?? '?'}) revenue telle qu'elle avait été supprimée`);
+    }
     this.observation = actuel;
-    this.permisImport = new Map();
   }
 
   verifierDifferenceVisible(m: Modules, c: Conflit, lieu: string): void {
@@ -101,6 +97,40 @@ export class Invariants {
     }
   }
 
+  /** The server applies an operation once: a replay gets the first answer again, never a second application. */
+  verifierAccepteeUneFois(op: OpSim): void {
+    const premiere = op.reponses.find((r) => r.statut === 200 && !r.idempotent);
+    if (premiere) {
+      this.w.violation('acceptée deux fois par le serveur', `${op.type} ${op.cle} (${op.op.slice(0, 8)}) de ${op.premierCompte}, déjà acceptée à l'étape ${premiere.etape}`);
+    }
+  }
+
+  /** A phone's form says "saved" only for a change the owner's device accepted, or one it queued. */
+  verifierIssueAnnoncee(op: OpSim, r: { ok: boolean; horsLigne?: boolean }): void {
+    if (!r.ok || r.horsLigne) return;
+    const derniere = op.reponses.at(-1);
+    if (derniere?.statut === 200) return;
+    this.w.violation(
+      'enregistrement annoncé à tort',
+      `${op.cle} ${op.jeton} de ${op.premierCompte} : le formulaire dit enregistré, l'appareil du propriétaire a répondu ${derniere ? `HTTP ${derniere.statut}` : 'rien'}`,
+    );
+  }
+
+  /** A save from a form opened on a record deleted since does not bring the record back. */
+  verifierEnregistrementDuFormulaire(e: EnregistrementProprietaire, fichePresente: boolean): void {
+    if (e.issue === 'ok' && !fichePresente) this.w.violation('fiche supprimée recréée par le formulaire', `${e.cle} ${e.jeton} : supprimée pendant que le formulaire était ouvert`);
+  }
+
+  /** An invitation the owner created is not forgotten by the owner's own device. */
+  async verifierInvitationRefusee(c: CompteSim, message: string): Promise<void> {
+    const w = this.w;
+    if (!c.actif || !/introuvable/.test(message)) return;
+    activer(w.ctxA);
+    const invitations = (await w.proprietaire.page.m.base.base().meta.get(w.proprietaire.page.m.base.CLE_INVITATIONS))?.valeur;
+    const connue = Array.isArray(invitations) && invitations.some((i) => estObjet(i) && i.code === c.code);
+    if (!connue) w.violation('invitation perdue', `${c.identifiant} : le code ${c.code} créé par le propriétaire n'est plus dans sa liste`);
+  }
+
   /** What must hold once everyone settled. */
   async verifierFin(): Promise<void> {
     const w = this.w;
@@ -113,55 +143,51 @@ export class Invariants {
     const chaineB = await w.installationB.m.journal.verifierChaineJournal();
     if (!chaineB.intact) w.violation('journal', `chaîne de l'installation B rompue à l'index ${chaineB.anomalieIndex}`);
 
-    // Each accepted change, exactly once, under its sender's name.
+    // Each accepted operation: applied exactly once, or kept in a conflict a person can see.
     activer(w.ctxA);
-    const entrees = await m.base.base().journal.toArray();
-    const collaborateurs = new Set(w.comptes.map((c) => c.identifiant));
-    const reel = new Map<string, number>();
-    for (const e of entrees) {
-      if (!collaborateurs.has(e.utilisateur)) continue;
-      let cle: string | null = null;
-      // A change laid over a copy older than the owner's own save is held as a conflict for the
-      // owner to settle: it is accounted for, not lost.
-      if (e.action === 'CONFLIT_WIFI' && e.details === 'suppression') cle = `delete ${e.utilisateur} ${e.cible.slice(0, e.cible.indexOf(':'))}`;
-      else if (e.action === 'CREATION' || e.action === 'MODIFICATION' || e.action === 'CONFLIT_WIFI') cle = `upsert ${e.utilisateur} ${e.cible}`;
-      else if (e.action === 'SUPPRESSION_GROUPEE') cle = `delete ${e.utilisateur} ${e.cible}`;
-      if (cle) reel.set(cle, (reel.get(cle) ?? 0) + 1);
-    }
-    const attendu = new Map<string, number>();
-    // One change is expected once however many times it was answered: a host killed after
-    // storing a change but before answering leaves the phone only the "idempotent" answer of
-    // its replay, and a change stored twice by the server must still be applied once.
-    for (const op of w.ops.values()) {
-      const r = op.reponses.find((x) => x.statut === 200);
-      if (!r) continue;
-      const cible = op.type === 'delete' ? op.cle.slice(0, op.cle.indexOf(':')) : op.cle;
-      const cle = `${op.type} ${r.compte} ${cible}`;
-      attendu.set(cle, (attendu.get(cle) ?? 0) + 1);
-    }
-    for (const cle of new Set([...attendu.keys(), ...reel.keys()])) {
-      const a = attendu.get(cle) ?? 0;
-      const r = reel.get(cle) ?? 0;
-      if (a > r) w.violation('changement accepté perdu', `${cle} : ${a} accepté(s) (HTTP 200), ${r} appliqué(s) chez le propriétaire`);
-      if (a < r) w.violation('changement appliqué en double', `${cle} : ${a} accepté(s), ${r} écriture(s) journalisée(s)`);
-    }
-
-    // Each accepted edit still shows in the owner's record, or was knowingly replaced or deleted after.
     const finales = new Map<string, string>();
     for (const t of TABLES) for (const f of await m.base.lireToutesFiches(t)) finales.set(`${t}:${f.id}`, jetonDe(f));
+    const conflitsFinals = await m.base.base().meta.get('conflits_wifi_tires');
+    const enAttente = new Set((Array.isArray(conflitsFinals?.valeur) ? (conflitsFinals.valeur as unknown[]) : []).map((c) => (estObjet(c) && estObjet(c.distant) ? String(c.distant.op_uuid) : '')));
     for (const op of w.ops.values()) {
       const acceptee = op.reponses.find((r) => r.statut === 200);
-      if (op.type !== 'upsert' || !acceptee || !op.jeton) continue;
+      if (!acceptee) continue;
+      const qui = `${op.type} ${op.cle} ${op.jeton} (${op.op.slice(0, 8)}) de ${op.premierCompte}, acceptée à l'étape ${acceptee.etape}`;
+      const gardee = w.ecritures.enConflit.has(op.op);
       const finale = finales.get(op.cle);
+      if (op.type === 'delete') {
+        const inchangee = finale !== undefined && (finale === op.base || (op.base !== '' && finale !== '' && f0.descendDe(op.base, finale)));
+        if (inchangee && !gardee) w.violation('suppression acceptée perdue', `${qui} : le propriétaire a toujours ${finale || 'la fiche d’exemple'}`);
+        continue;
+      }
+      const n = w.ecritures.applications.get(op.op) ?? 0;
+      if (n > 1) w.violation('changement appliqué en double', `${qui} : appliquée ${n} fois chez le propriétaire`);
+      if (n === 0 && !gardee) w.violation('changement accepté perdu', `${qui} : jamais appliquée chez le propriétaire ni gardée en conflit`);
+      // Still in the record, or knowingly replaced, or deleted by someone who had seen it, or waiting in a conflict.
+      if (!op.jeton || enAttente.has(op.op)) continue;
       if (finale !== undefined && f0.descendDe(finale || exempleDe(op.cle), op.jeton)) continue;
-      if (f0.supprimeDepuis(op.cle, acceptee.etape)) continue;
-      w.violation('changement accepté absent', `${op.cle} ${op.jeton} de ${op.premierCompte} (accepté à l'étape ${acceptee.etape}) : le propriétaire a ${finale ?? 'aucune fiche'}`);
+      if (f0.supprimeEnConnaissance(op.cle, op.jeton)) continue;
+      w.violation('changement accepté absent', `${qui} : le propriétaire a ${finale ?? 'aucune fiche'}`);
     }
 
-    // A change queued offline reaches an end the person can see, or still waits.
+    // A save the owner's form reported done is in the record, or was knowingly replaced or
+    // deleted; one that met a conflict keeps the typed values somewhere the owner finds them.
+    const stockageProprietaire = w.ctxA.idb ? await contenuIndexedDb(w.ctxA.idb) : '';
+    for (const e of w.enregistrementsProprietaire) {
+      const finale = finales.get(e.cle);
+      if (finale !== undefined && f0.descendDe(finale || exempleDe(e.cle), e.jeton)) continue;
+      if (f0.supprimeEnConnaissance(e.cle, e.jeton)) continue;
+      if (e.issue === 'ok') w.violation('enregistrement du propriétaire absent', `${e.cle} ${e.jeton} (étape ${e.etape}) : le propriétaire a ${finale ?? 'aucune fiche'}`);
+      else if (e.issue === 'conflit' && !stockageProprietaire.includes(`"${e.jeton}"`)) {
+        w.violation('saisie en conflit perdue', `${e.cle} ${e.jeton} (étape ${e.etape}) : ni dans la fiche ni dans un conflit gardé`);
+      }
+    }
+
+    // A change that waited in a phone's queue reaches an end the person can see (applied, a
+    // conflict or the refused list kept on the phone), or still waits there.
     for (const op of w.ops.values()) {
-      if (!op.horsLigneAuDepart) continue;
-      if (op.reponses.some((r) => r.statut === 200 || r.statut === 409)) continue;
+      if (!op.horsLigneAuDepart && !op.enFile) continue;
+      if (op.reponses.some((r) => r.statut === 200)) continue;
       if ((w.regleesSurTelephone.get(op.cle) ?? []).some((e) => e >= op.premiereEtape)) continue;
       let garde = false;
       for (const t of w.telephones.liste) {

@@ -6,6 +6,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Fiche } from '../../ui/core/fiche';
 import { activer, Contexte, nouvelleBaseMemoire } from './contexte';
+import type { EcrituresProprietaire } from './ecrituresProprietaire';
 import type { Filiation } from './filiation';
 import type { HoteSimule } from './hoteSimule';
 import type { InstallationB } from './installationB';
@@ -51,6 +52,8 @@ export interface ReponseOp {
   compte: string;
   idempotent: boolean;
   etape: number;
+  /** The server answered, but the answer never reached the phone. */
+  perdue: boolean;
 }
 
 /** One change as the phones sent it, with every answer it got. */
@@ -62,7 +65,21 @@ export interface OpSim {
   premierCompte: string;
   premiereEtape: number;
   horsLigneAuDepart: boolean;
+  /** It waited in the phone's queue: sent offline, answered "busy", or its answer was lost. */
+  enFile: boolean;
+  /** The mark of the record as its author saw it ('' : none, or an unmarked sample). */
+  base: string;
+  telephone: string;
   reponses: ReponseOp[];
+}
+
+/** A save from the owner's form, as the form was told it ended. */
+export interface EnregistrementProprietaire {
+  cle: string;
+  jeton: string;
+  op: string;
+  issue: 'ok' | 'conflit' | 'refus';
+  etape: number;
 }
 
 /**
@@ -138,6 +155,14 @@ export class Monde {
   readonly jetonsDeSession = new Map<string, string>();
   /** When a phone's person settled a conflict on a record, by record. */
   readonly regleesSurTelephone = new Map<string, number[]>();
+  /** Every save made from the owner's form. */
+  readonly enregistrementsProprietaire: EnregistrementProprietaire[] = [];
+  /** What the owner's database committed, operation by operation. */
+  ecritures!: EcrituresProprietaire;
+  /** The mark of the record a phone is deleting, for the request it is about to send. */
+  baseSuppressionEnvoyee = '';
+  /** Run once between the owner's next pull and its confirmation: phones acting meanwhile. */
+  entreTirageEtConfirmation: (() => Promise<void>) | null = null;
 
   // The actors and the rules, each in its own file, set up by the schedule.
   filiation!: Filiation;

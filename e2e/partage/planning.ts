@@ -1,8 +1,19 @@
 // The schedule: how a run starts, what may happen at each step and how often, and how everyone
 // settles at the end. Every draw comes from the run's seed, so a seed replays the same run.
+import { randomUUID } from 'node:crypto';
+import { mkdirSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
+import type { Fiche } from '../../ui/core/fiche';
 import { activer } from './contexte';
 import { HoteSimule, portLibre } from './hoteSimule';
-import { INSTALLATION_B, PROPRIETAIRE, type Monde } from './monde';
+import { INSTALLATION_B, jetonDe, PROPRIETAIRE, TABLES, type Monde } from './monde';
+import type { Telephone } from './telephones';
+
+/**
+ * Changes in one burst: past the server's 1,000 remembered operations. SIM_RAFALE=5001 goes
+ * past the owner's 5,000 too (a long run, for bench/partage).
+ */
+const TAILLE_RAFALE = ((v) => (Number.isSafeInteger(v) && v > 0 ? v : 1001))(Number(process.env.SIM_RAFALE));
 
 export class Planning {
   constructor(private readonly w: Monde) {}
@@ -76,11 +87,15 @@ export class Planning {
     else if (x < 0.885) await b.recevoirPaquetDuProprietaire();
     else if (x < 0.9) await b.reglerConflits();
     else if (x < 0.925) await proprietaire.reglerConflits();
-    else if (x < 0.975) {
+    else if (x < 0.955) {
       const ms = w.rnd() < 0.06 ? 310_000 : 1000 + w.hasard(90_000);
       await w.hote.avancerHorloge(ms);
       w.noter(`le temps passe : ${Math.round(ms / 1000)} s`);
-    } else await proprietaire.viderDemandes();
+    } else if (x < 0.963) await this.reponsePerdue();
+    else if (x < 0.971) await this.entreTirageEtConfirmation();
+    else if (x < 0.977) await this.ecritureRefusee();
+    else if (x < 0.979) await this.rafale();
+    else await proprietaire.viderDemandes();
     await proprietaire.apresEtape();
     // A restarted host serves nothing until the owner turns sharing on again.
     activer(w.ctxA);
@@ -105,12 +120,108 @@ export class Planning {
     for (const t of w.telephones.liste) if (t.enLigne) await w.telephones.synchroniser(t);
   }
 
+  private telephoneQuiEcrit(sauf?: Telephone): Telephone | undefined {
+    const tels = this.w.telephones;
+    return this.w.choisir(tels.liste.filter((t) => t !== sauf && t.enLigne && tels.enSession(t) && t.compte!.role !== 'lecteur'));
+  }
+
+  /** A phone's change is stored by the server, and its answer is lost on the way back. */
+  private async reponsePerdue(): Promise<void> {
+    const t = this.telephoneQuiEcrit();
+    if (!t) return;
+    t.perdreReponse = true;
+    await this.w.telephones.modifier(t);
+  }
+
+  /** A phone sends a change while the owner's device has pulled and not yet confirmed. */
+  private async entreTirageEtConfirmation(): Promise<void> {
+    const w = this.w;
+    const t = this.telephoneQuiEcrit();
+    if (!t) return;
+    w.entreTirageEtConfirmation = async () => {
+      w.noter(`${t.nom} écrit entre le tirage et la confirmation`);
+      await w.telephones.modifier(t);
+    };
+    await w.proprietaire.cycle();
+    w.entreTirageEtConfirmation = null;
+  }
+
+  /**
+   * The host's disk refuses its next writes (a folder stands where the temporary file goes)
+   * while a phone sends a change; the host may die before the disk recovers.
+   */
+  private async ecritureRefusee(): Promise<void> {
+    const w = this.w;
+    const fichiers = w.rnd() < 0.5 ? ['wifi_pending.json'] : ['wifi_pending.json', 'wifi_state.json'];
+    for (const f of fichiers) mkdirSync(join(w.dossier, `${f}.tmp`), { recursive: true });
+    w.noter(`le disque refuse l'écriture de ${fichiers.join(' et ')}`);
+    const t = this.telephoneQuiEcrit();
+    if (t) await w.telephones.modifier(t);
+    if (w.rnd() < 0.5) await w.proprietaire.cycle();
+    if (w.rnd() < 0.5) {
+      w.noter('processus hôte tué avant que le disque ne revienne');
+      await w.hote.tuer();
+      w.proprietaire.page.morte = true;
+    }
+    for (const f of fichiers) rmSync(join(w.dossier, `${f}.tmp`), { recursive: true, force: true });
+  }
+
+  /**
+   * More changes than either side remembers as applied pass while a phone holds one whose
+   * answer it lost: its replay comes after them.
+   */
+  private async rafale(): Promise<void> {
+    const w = this.w;
+    const tels = w.telephones;
+    const retardataire = this.telephoneQuiEcrit();
+    const t = this.telephoneQuiEcrit(retardataire);
+    if (!retardataire || !t) return;
+    retardataire.perdreReponse = true;
+    await tels.modifier(retardataire);
+    retardataire.enLigne = false;
+    const n = TAILLE_RAFALE;
+    w.noter(`rafale : ${t.nom} envoie ${n} modifications pendant que ${retardataire.nom} est hors ligne`);
+    activer(t.ctx);
+    const table = TABLES[0];
+    const id = `rafale-${w.etape}-${t.nom}`;
+    let precedente: Fiche | null = null;
+    for (let i = 0; i < n; i++) {
+      const jeton = w.filiation.nouveauJeton(precedente ? jetonDe(precedente) : null, t.compte!.identifiant);
+      const maintenant = new Date().toISOString();
+      const record: Fiche = {
+        ...(precedente ?? {}),
+        id,
+        op_uuid: randomUUID(),
+        version_enregistrement: (precedente ? Number(precedente.version_enregistrement) : 0) + 1,
+        sim_jeton: jeton,
+        libelle: `fiche ${jeton}`,
+        est_exemple: false,
+        cree_le: precedente ? String(precedente.cree_le) : maintenant,
+        modifie_le: maintenant,
+        est_formation: false,
+      } as Fiche;
+      const base = precedente ? { base_version: Number(precedente.version_enregistrement), base_op_uuid: String(precedente.op_uuid) } : { base_version: 0 };
+      activer(t.ctx);
+      const r = await t.session.envoyerMutation({ type: 'upsert', table, record, ...base }, { differerRafraichissement: true });
+      if (!r.ok || r.horsLigne) break;
+      precedente = record;
+      // The owner's device keeps pulling meanwhile, as its cycle would.
+      if (i % 250 === 249) await w.proprietaire.cycle();
+    }
+    await w.proprietaire.cycle();
+    retardataire.enLigne = true;
+    await tels.synchroniser(retardataire);
+    await w.proprietaire.cycle();
+  }
+
   /** Everyone back online, every queue and conflict settled, until nothing moves. */
   async apaiser(): Promise<void> {
     const w = this.w;
     const proprietaire = w.proprietaire;
     const tels = w.telephones;
     w.noter('--- apaisement ---');
+    // What a phone holds in memory only does not count as kept.
+    for (const t of tels.liste) await tels.recharger(t);
     if (!w.hote.vivant) w.hote.lancer();
     activer(w.ctxA);
     if (!proprietaire.page.m.relais.etatPartage().actif) await proprietaire.activerPartage();

@@ -83,11 +83,20 @@ export class PageDuProprietaire {
       formes: new Map(),
     };
     m.base.base().use(this.arret(page));
+    m.base.base().use(w.ecritures.middleware());
     w.ctxA.hote = {
       invoke: async (commande: string, args?: Record<string, unknown>) => {
         if (page.morte) throw new Error('page arrêtée');
         const valeur = await w.hote.invoquer(commande, args ?? {});
-        if (commande === 'tirer_mutations_wifi' && typeof valeur === 'string') this.noterTirage(valeur);
+        if (commande === 'tirer_mutations_wifi' && typeof valeur === 'string') {
+          this.noterTirage(valeur);
+          const entre = w.entreTirageEtConfirmation;
+          w.entreTirageEtConfirmation = null;
+          if (entre) {
+            await entre();
+            activer(w.ctxA);
+          }
+        }
         if (this.effet(page)) {
           if (page.avecHote) await w.hote.tuer();
           throw new Error('page arrêtée');
@@ -188,6 +197,7 @@ export class PageDuProprietaire {
     const table = cle.slice(0, cle.indexOf(':'));
     const jeton = w.filiation.nouveauJeton(jetonDe(f), 'proprietaire');
     activer(w.ctxA);
+    const presente = (await this.page.m.base.lireFiche(table, f.id)) !== undefined;
     const r = await this.page.m.mutations.enregistrerDepuisEcran({
       table,
       fiche: valeursFormulaire(f, jeton),
@@ -196,6 +206,9 @@ export class PageDuProprietaire {
       acteur: PROPRIETAIRE,
     });
     w.noter(`propriétaire enregistre ${cle} ${jeton} sur v${f.version_enregistrement} → ${r.ok ? 'ok' : r.conflit ? 'conflit' : r.message}`);
+    const enregistrement = { cle, jeton, op: r.fiche?.op_uuid ?? '', issue: r.ok ? ('ok' as const) : r.conflit ? ('conflit' as const) : ('refus' as const), etape: w.etape };
+    w.enregistrementsProprietaire.push(enregistrement);
+    w.invariants.verifierEnregistrementDuFormulaire(enregistrement, presente);
     if (r.ok) this.page.m.relais.apresModificationFiche();
     // The cycle that follows a save runs a little later: a phone may act in between.
     if (w.rnd() < 0.7) await this.viderDemandes();
@@ -220,7 +233,7 @@ export class PageDuProprietaire {
     const r = await this.page.m.mutations.supprimerDepuisEcran(suppression(table, f, PROPRIETAIRE));
     w.noter(`propriétaire supprime ${table}:${f.id.slice(0, 8)} → ${r.ok}`);
     if (r.ok) {
-      w.filiation.noterSuppression(`${table}:${f.id}`);
+      w.filiation.noterSuppression(`${table}:${f.id}`, jetonDe(f));
       this.page.m.relais.apresModificationFiche();
     }
     await this.viderDemandes();

@@ -27,7 +27,10 @@ export async function reglerConflits(
       continue;
     }
     const [gagnant, perdant] = choix === 'local' ? [c.local, c.distant] : [c.distant, c.local];
-    w.filiation.ajouterRemplacement(jetonDe(gagnant) || exempleDe(`${c.table}:${c.id}`), jetonDe(perdant));
+    const suppressionGagne = (choix === 'local' && c.suppression === true) || (choix === 'distant' && c.suppressionDistante === true);
+    // Choosing the deletion deletes, knowingly, the version the person was shown beside it.
+    if (suppressionGagne) w.filiation.noterSuppression(`${c.table}:${c.id}`, jetonDe(perdant));
+    else w.filiation.ajouterRemplacement(jetonDe(gagnant) || exempleDe(`${c.table}:${c.id}`), jetonDe(perdant));
     w.compter('conflitsRegles');
     if (m.conflits.conflitsEnAttente()[0] === c) m.conflits.retirerPremierConflit();
   }

@@ -8,6 +8,7 @@
 //   installationB.ts  the second installation   hoteSimule.ts   the host process
 //   invariants.ts     every rule a run must keep, by the name a failure gives
 import { rmSync } from 'node:fs';
+import { EcrituresProprietaire } from './ecrituresProprietaire';
 import { Filiation } from './filiation';
 import { InstallationB } from './installationB';
 import { Invariants } from './invariants';
@@ -21,6 +22,7 @@ export type { BilanSimulation } from './monde';
 export async function executerScenario(graine: number, etapes: number): Promise<BilanSimulation> {
   const w = new Monde(graine);
   w.filiation = new Filiation(w);
+  w.ecritures = new EcrituresProprietaire();
   w.invariants = new Invariants(w);
   w.proprietaire = new PageDuProprietaire(w);
   w.telephones = new Telephones(w);

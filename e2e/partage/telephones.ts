@@ -19,6 +19,8 @@ export interface Telephone {
   compte: CompteSim | null;
   derniereActivite: number;
   comptesUtilises: Set<string>;
+  /** The answer to the next change this phone sends is lost once the server accepted it. */
+  perdreReponse: boolean;
 }
 
 const hacherRapide = async (secret: string, sel: string): Promise<string> => {
@@ -52,12 +54,18 @@ export class Telephones {
             premierCompte: w.jetonsDeSession.get(token) ?? t.compte?.identifiant ?? '?',
             premiereEtape: w.etape,
             horsLigneAuDepart: !t.enLigne || !w.hote.ecoute,
+            enFile: false,
+            base: corps.type === 'delete' ? w.baseSuppressionEnvoyee : (w.filiation.parents.get(jetonDe(corps.record)) ?? ''),
+            telephone: t.nom,
             reponses: [],
           };
           w.ops.set(opId, op);
         }
       }
-      if (!t.enLigne || !w.hote.ecoute || w.hote.port === 0) throw new TypeError('Failed to fetch');
+      if (!t.enLigne || !w.hote.ecoute || w.hote.port === 0) {
+        if (op) op.enFile = true;
+        throw new TypeError('Failed to fetch');
+      }
       const r = await fetch(`http://127.0.0.1:${w.hote.port}${chemin}`, init);
       const texte = await r.text();
       let corps: Record<string, unknown> = {};
@@ -74,13 +82,24 @@ export class Telephones {
       if (op) {
         const compte = w.jetonsDeSession.get(token) ?? '?';
         const idempotent = corps.idempotent === true;
-        op.reponses.push({ statut: r.status, compte, idempotent, etape: w.etape });
+        const perdue = t.perdreReponse && r.ok;
         if (r.ok && !idempotent) {
           w.compter('changementsAcceptes');
           w.invariants.verifierCompteDeLaModification(op, compte);
-          if (op.type === 'delete') w.filiation.noterSuppression(op.cle);
+          w.invariants.verifierAccepteeUneFois(op);
+          if (op.type === 'delete') w.filiation.noterSuppression(op.cle, op.base);
         }
+        op.reponses.push({ statut: r.status, compte, idempotent, etape: w.etape, perdue });
         if (r.status === 409) w.compter('conflits409');
+        if (r.status >= 500) op.enFile = true;
+        if (perdue) {
+          // The server stored the change; the phone never hears it and replays it later.
+          t.perdreReponse = false;
+          op.enFile = true;
+          w.compter('reponsesPerdues');
+          w.noter(`${t.nom} : réponse ${r.status} perdue pour ${op.type} ${op.cle.slice(0, op.cle.indexOf(':') + 9)}`);
+          throw new TypeError('Failed to fetch');
+        }
       }
       const entetes2 = new Headers(r.headers);
       entetes2.delete('content-encoding');
@@ -102,6 +121,7 @@ export class Telephones {
       compte: null,
       derniereActivite: 0,
       comptesUtilises: new Set(),
+      perdreReponse: false,
     };
     t.session = new m.session.SessionCollaborateur(this.requetePour(t));
     this.liste.push(t);
@@ -129,6 +149,8 @@ export class Telephones {
       const v = await t.m.connexion.validerCodeInvitation(c.code, o);
       if (!v.ok) {
         w.noter(`${t.nom} code de ${c.identifiant} refusé : ${v.message}`);
+        await w.invariants.verifierInvitationRefusee(c, v.message);
+        activer(t.ctx);
         if (c.actif && /expiré|utilisée|introuvable|annulée/.test(v.message)) await w.proprietaire.nouvelleInvitation(c).catch(() => undefined);
         return false;
       }
@@ -167,6 +189,7 @@ export class Telephones {
     const fiches = ordonnees(etat.tables[table] ?? []);
     const f = w.rnd() < 0.75 ? w.choisir(fiches) : undefined;
     if (f && w.rnd() < 0.2) {
+      w.baseSuppressionEnvoyee = jetonDe(f);
       const r = await t.m.mutations.supprimerDepuisEcran(suppression(table, f, acteur, t.session.envoyerMutation));
       w.noter(`${t.nom}/${acteur.identifiant} supprime ${table}:${f.id.slice(0, 8)} → ${r.ok ? (r.horsLigne ? 'hors ligne' : 'ok') : r.message}`);
       return;
@@ -186,6 +209,8 @@ export class Telephones {
         r.ok ? (r.horsLigne ? 'hors ligne' : 'ok') : r.conflit ? 'conflit' : r.message
       }`,
     );
+    const op = [...w.ops.values()].find((x) => x.jeton === jeton);
+    if (op) w.invariants.verifierIssueAnnoncee(op, r);
   }
 
   async synchroniser(t: Telephone): Promise<void> {
