@@ -46,6 +46,8 @@ describe('Wi-Fi sharing simulation', () => {
       console.log(`graine ${bilan.graine}: ${bilan.violations.length === 0 ? 'ok' : `${bilan.violations.length} violation(s)`} · ${stats}`);
       if (process.env.SIM_TRACE) console.log(bilan.trace.join('\n'));
       if (bilan.violations.length > 0) echecs.push(bilan);
+      // bench/partage/mutations.sh only asks whether a seed catches the fault.
+      if (echecs.length > 0 && process.env.SIM_STOP_AT_FIRST) break;
     }
     console.log(`${SCHEDULES} schedule(s) in ${((Date.now() - debut) / 1000).toFixed(1)} s, ${echecs.length} failing`);
     if (echecs.length > 0) {
