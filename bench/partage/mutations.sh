@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Does the sharing simulation bite? Each mutation below breaks one guarantee of the sharing in a
-# scratch worktree of the committed HEAD; the simulation runs there and must fail. Prints, for
+# scratch copy of the committed HEAD; the simulation runs there and must fail. Prints, for
 # each, the first seed that caught it and the rules that failed, or "NON ATTRAPÉE".
 #
 # The first eight break a mechanism that works. The last eight are the losses the sharing had
@@ -9,7 +9,7 @@
 # finds the old code gone and says so, and that mutation is to be written against the fix.
 #
 # Usage: [SIM_SCHEDULES=8] [SIM_STEPS=150] [SIM_SEED=1] bench/partage/mutations.sh [name...]
-#   MUTATION_DIR: the scratch worktree (default /tmp/mavelo-mutations), kept between runs.
+#   MUTATION_DIR: the scratch copy (default /tmp/mavelo-mutations), refreshed from HEAD at each run.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . scripts/env.sh
@@ -41,11 +41,8 @@ PERTES=(
 )
 
 preparer_copie() {
-  if [ ! -d "$COPIE/.git" ] && [ ! -f "$COPIE/.git" ]; then
-    git worktree add --detach "$COPIE" HEAD >/dev/null
-  fi
-  git -C "$COPIE" checkout -q --detach "$(git rev-parse HEAD)"
-  git -C "$COPIE" checkout -q -- .
+  mkdir -p "$COPIE"
+  git archive HEAD | tar -x -C "$COPIE"
   [ -e "$COPIE/node_modules" ] || ln -s "$RACINE/node_modules" "$COPIE/node_modules"
   # The host harness embeds the UI build; an empty page is enough for the sharing half.
   if [ ! -f "$COPIE/dist/index.html" ]; then
@@ -92,18 +89,19 @@ echo "simulation : $SIM_SCHEDULES graine(s) de $SIM_STEPS étapes dès la graine
 for ligne in "${MECANISMES[@]}"; do
   IFS='|' read -r nom fichier expression <<<"$ligne"
   voulue "$nom" "$@" || continue
-  git -C "$COPIE" checkout -q -- .
+  cp -p "$COPIE/$fichier" "$COPIE/$fichier.intact"
   sed -i -e "$expression" "$COPIE/$fichier"
-  if git -C "$COPIE" diff --quiet; then
+  if cmp -s "$COPIE/$fichier" "$COPIE/$fichier.intact"; then
     echo "$nom : motif introuvable dans $fichier, mutation à réécrire"
-    continue
+  else
+    case "$fichier" in *.cpp | *.h) construire_hote ;; esac
+    echo "$nom : $(bilan "$(SIM_STOP_AT_FIRST=1 simuler)")"
   fi
-  case "$fichier" in *.cpp | *.h) construire_hote ;; esac
-  echo "$nom : $(bilan "$(SIM_STOP_AT_FIRST=1 simuler)")"
+  mv "$COPIE/$fichier.intact" "$COPIE/$fichier"
+  touch "$COPIE/$fichier"
 done
 
 # The losses: the tree as it is, run once; each loss is named by the rules that see it.
-git -C "$COPIE" checkout -q -- .
 construire_hote
 tel_quel=""
 for ligne in "${PERTES[@]}"; do
