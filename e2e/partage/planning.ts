@@ -95,6 +95,7 @@ export class Planning {
     else if (x < 0.971) await this.entreTirageEtConfirmation();
     else if (x < 0.977) await this.ecritureRefusee();
     else if (x < 0.979) await this.rafale();
+    else if (x < 0.987) await proprietaire.enregistrerDansUnAutreOnglet(w.rnd() < 0.5);
     else await proprietaire.viderDemandes();
     await proprietaire.apresEtape();
     // A restarted host serves nothing until the owner turns sharing on again.

@@ -214,6 +214,38 @@ export class PageDuProprietaire {
     if (w.rnd() < 0.7) await this.viderDemandes();
   }
 
+  /**
+   * A second tab of the owner's page, on the same database: it opens a record's form and saves
+   * it, now or while the first tab's cycle has pulled and not yet applied, then closes.
+   */
+  async enregistrerDansUnAutreOnglet(pendantUnCycle: boolean): Promise<void> {
+    const w = this.w;
+    const enregistrer = async (): Promise<void> => {
+      activer(w.ctxA);
+      const m = await chargerModules();
+      m.base.base().use(w.ecritures.middleware());
+      const [table, f] = w.choisir(await fichesDe(m, w.ctxA)) ?? [];
+      if (table && f) {
+        const cle = `${table}:${f.id}`;
+        const jeton = w.filiation.nouveauJeton(jetonDe(f), 'proprietaire');
+        activer(w.ctxA);
+        const r = await m.mutations.enregistrerDepuisEcran({ table, fiche: valeursFormulaire(f, jeton), versionBase: Number(f.version_enregistrement) || 0, opBase: typeof f.op_uuid === 'string' ? f.op_uuid : undefined, acteur: PROPRIETAIRE });
+        w.noter(`second onglet du propriétaire enregistre ${cle} ${jeton} sur v${f.version_enregistrement} → ${r.ok ? 'ok' : r.conflit ? 'conflit' : r.message}`);
+        // The conflict of a save is shown in the tab that made it, and that tab closes now.
+        w.enregistrementsProprietaire.push({ cle, jeton, op: r.fiche?.op_uuid ?? '', issue: r.ok ? 'ok' : r.conflit ? 'conflit' : 'refus', etape: w.etape });
+      }
+      m.base.fermerBase();
+      activer(w.ctxA);
+    };
+    if (!pendantUnCycle) {
+      await enregistrer();
+      return;
+    }
+    w.entreTirageEtConfirmation = enregistrer;
+    await this.cycle();
+    w.entreTirageEtConfirmation = null;
+  }
+
   async creerFiche(): Promise<void> {
     const w = this.w;
     const table = w.choisir(TABLES)!;
