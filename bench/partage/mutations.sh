@@ -13,6 +13,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . scripts/env.sh
+# The copy is built afresh: through ccache when it is there.
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-/}" CMAKE_CXX_COMPILER_LAUNCHER="${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}"
+fi
 RACINE=$(pwd)
 COPIE=${MUTATION_DIR:-/tmp/mavelo-mutations}
 export SIM_SCHEDULES="${SIM_SCHEDULES:-8}" SIM_STEPS="${SIM_STEPS:-150}" SIM_SEED="${SIM_SEED:-1}"
@@ -75,10 +79,11 @@ bilan() {
   echo "attrapée par la graine $graine ($(printf '%s\n' "$lignes" | sed 's/: seeds .*//' | paste -sd ';' -))"
 }
 
+# True when no names were given, or when this one was.
 voulue() {
-  [ $# -eq 0 ] && return 0
   local nom=$1
   shift
+  [ $# -eq 0 ] && return 0
   for n in "$@"; do [ "$n" = "$nom" ] && return 0; done
   return 1
 }
