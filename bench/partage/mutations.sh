@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Does the sharing simulation bite? Each mutation below breaks one guarantee of the sharing in a
-# scratch copy of the committed HEAD; the simulation runs there and must fail. Prints, for
-# each, the first seed that caught it and the rules that failed, or "NON ATTRAPÉE".
+# scratch copy of the committed HEAD; the simulation runs there, on the seeds that pass without
+# it, and must fail. Prints, for each, the first seed that caught it and the rules that failed,
+# or "NON ATTRAPÉE".
 #
 # The first eight break a mechanism that works. The last eight are the losses the sharing had
 # (a delete wiping an unseen edit, conflicts kept in memory, ...): on a tree that still has one,
@@ -91,6 +92,34 @@ voulue() {
 preparer_copie
 construire_hote
 echo "simulation : $SIM_SCHEDULES graine(s) de $SIM_STEPS étapes dès la graine $SIM_SEED, copie $COPIE"
+
+# The tree as it is, run once: the losses it still has are named by the rules that see them,
+# and only the seeds it passes can judge a mutation.
+tel_quel=$(simuler)
+echo "sans mutation : $(bilan "$tel_quel" | sed 's/^attrapée par/échoue dès/')"
+for ligne in "${PERTES[@]}"; do
+  IFS='|' read -r nom fichier ancien regles <<<"$ligne"
+  voulue "$nom" "$@" || continue
+  if ! grep -qF -- "$ancien" "$COPIE/$fichier"; then
+    echo "$nom : corrigée dans cet arbre ($fichier), mutation à écrire contre le correctif"
+    continue
+  fi
+  vues=""
+  IFS=';' read -ra liste <<<"$regles"
+  for regle in "${liste[@]}"; do vues+=$(printf '%s\n' "$tel_quel" | grep -F "$regle: seeds" || true)$'\n'; done
+  echo "$nom (arbre tel quel) : $(bilan "$(printf '%s' "$vues" | sed '/^$/d')")"
+done
+
+echouees=$(printf '%s\n' "$tel_quel" | sed -n 's/.*: seeds //p' | tr ',' '\n' | tr -d ' ' | sort -un)
+propres=""
+for ((g = SIM_SEED; g < SIM_SEED + SIM_SCHEDULES; g++)); do
+  printf '%s\n' "$echouees" | grep -qx "$g" || propres+="${propres:+,}$g"
+done
+if [ -z "$propres" ]; then
+  echo "aucune graine ne passe sans mutation : les mécanismes ne peuvent pas être jugés sur cet arbre"
+  exit 0
+fi
+echo "mécanismes jugés sur les graines qui passent sans mutation : $propres"
 for ligne in "${MECANISMES[@]}"; do
   IFS='|' read -r nom fichier expression <<<"$ligne"
   voulue "$nom" "$@" || continue
@@ -100,25 +129,9 @@ for ligne in "${MECANISMES[@]}"; do
     echo "$nom : motif introuvable dans $fichier, mutation à réécrire"
   else
     case "$fichier" in *.cpp | *.h) construire_hote ;; esac
-    echo "$nom : $(bilan "$(SIM_STOP_AT_FIRST=1 simuler)")"
+    echo "$nom : $(bilan "$(SIM_SEEDS=$propres SIM_STOP_AT_FIRST=1 simuler)")"
   fi
   mv "$COPIE/$fichier.intact" "$COPIE/$fichier"
   touch "$COPIE/$fichier"
-done
-
-# The losses: the tree as it is, run once; each loss is named by the rules that see it.
-construire_hote
-tel_quel=""
-for ligne in "${PERTES[@]}"; do
-  IFS='|' read -r nom fichier ancien regles <<<"$ligne"
-  voulue "$nom" "$@" || continue
-  if ! grep -qF -- "$ancien" "$COPIE/$fichier"; then
-    echo "$nom : corrigée dans cet arbre ($fichier), mutation à écrire contre le correctif"
-    continue
-  fi
-  [ -n "$tel_quel" ] || tel_quel=$(simuler; echo "-")
-  vues=""
-  IFS=';' read -ra liste <<<"$regles"
-  for regle in "${liste[@]}"; do vues+=$(printf '%s\n' "$tel_quel" | grep -F "$regle: seeds" || true)$'\n'; done
-  echo "$nom (arbre tel quel) : $(bilan "$(printf '%s' "$vues" | sed '/^$/d')")"
+  case "$fichier" in *.cpp | *.h) construire_hote ;; esac
 done
