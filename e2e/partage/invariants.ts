@@ -16,6 +16,7 @@ interface Observee {
 
 export class Invariants {
   private observation = new Map<string, Observee>();
+  private readonly invitationsPerdues = new Set<string>();
 
   constructor(private readonly w: Monde) {}
 
@@ -61,6 +62,7 @@ export class Invariants {
       w.violation('rétablie après sa suppression', `${cle} : ${apres.jeton} (v${apres.version}, ${f0.auteurs.get(apres.jeton) ?? '?'}) revenue telle qu'elle avait été supprimée`);
     }
     this.observation = actuel;
+    await this.verifierInvitations();
   }
 
   verifierDifferenceVisible(m: Modules, c: Conflit, lieu: string): void {
@@ -123,12 +125,23 @@ export class Invariants {
 
   /** An invitation the owner created is not forgotten by the owner's own device. */
   async verifierInvitationRefusee(c: CompteSim, message: string): Promise<void> {
-    const w = this.w;
     if (!c.actif || !/introuvable/.test(message)) return;
+    await this.verifierInvitations([c]);
+  }
+
+  /** The codes of the accounts still to join are all in the owner's invitation list. */
+  async verifierInvitations(comptes: readonly CompteSim[] = this.w.comptes): Promise<void> {
+    const w = this.w;
+    const attendus = comptes.filter((c) => c.actif && !c.premierAccesFait && !this.invitationsPerdues.has(c.code));
+    if (attendus.length === 0) return;
     activer(w.ctxA);
     const invitations = (await w.proprietaire.page.m.base.base().meta.get(w.proprietaire.page.m.base.CLE_INVITATIONS))?.valeur;
-    const connue = Array.isArray(invitations) && invitations.some((i) => estObjet(i) && i.code === c.code);
-    if (!connue) w.violation('invitation perdue', `${c.identifiant} : le code ${c.code} créé par le propriétaire n'est plus dans sa liste`);
+    for (const c of attendus) {
+      if (Array.isArray(invitations) && invitations.some((i) => estObjet(i) && i.code === c.code)) continue;
+      // Reported once per code.
+      this.invitationsPerdues.add(c.code);
+      w.violation('invitation perdue', `${c.identifiant} : le code ${c.code} créé par le propriétaire n'est plus dans sa liste`);
+    }
   }
 
   /** What must hold once everyone settled. */

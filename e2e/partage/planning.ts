@@ -96,6 +96,7 @@ export class Planning {
     else if (x < 0.977) await this.ecritureRefusee();
     else if (x < 0.979) await this.rafale();
     else if (x < 0.987) await proprietaire.enregistrerDansUnAutreOnglet(w.rnd() < 0.5);
+    else if (x < 0.995) await this.inviterDeNouveau();
     else await proprietaire.viderDemandes();
     await proprietaire.apresEtape();
     // A restarted host serves nothing until the owner turns sharing on again.
@@ -124,6 +125,15 @@ export class Planning {
   private telephoneQuiEcrit(sauf?: Telephone): Telephone | undefined {
     const tels = this.w.telephones;
     return this.w.choisir(tels.liste.filter((t) => t !== sauf && t.enLigne && tels.enSession(t) && t.compte!.role !== 'lecteur'));
+  }
+
+  /** The owner sends a fresh invitation to an account that has not joined yet. */
+  private async inviterDeNouveau(): Promise<void> {
+    const w = this.w;
+    const c = w.choisir(w.comptes.filter((x) => x.actif && !x.premierAccesFait));
+    if (!c) return;
+    await w.proprietaire.nouvelleInvitation(c).catch(() => undefined);
+    w.noter(`propriétaire invite de nouveau ${c.identifiant} : ${c.code}`);
   }
 
   /** A phone's change is stored by the server, and its answer is lost on the way back. */
