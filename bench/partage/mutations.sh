@@ -70,9 +70,9 @@ simuler() {
 
 # The first seed and the rules that caught a mutation, from simuler's lines.
 bilan() {
-  local lignes=$1
+  local lignes=$1 graines=${2:-$SIM_SCHEDULES graine(s) dès $SIM_SEED}
   if [ -z "$lignes" ]; then
-    echo "NON ATTRAPÉE en $SIM_SCHEDULES graine(s) de $SIM_STEPS étapes dès $SIM_SEED"
+    echo "NON ATTRAPÉE en $graines, $SIM_STEPS étapes"
     return
   fi
   local graine
@@ -129,7 +129,7 @@ for ligne in "${MECANISMES[@]}"; do
     echo "$nom : motif introuvable dans $fichier, mutation à réécrire"
   else
     case "$fichier" in *.cpp | *.h) construire_hote ;; esac
-    echo "$nom : $(bilan "$(SIM_SEEDS=$propres SIM_STOP_AT_FIRST=1 simuler)")"
+    echo "$nom : $(bilan "$(SIM_SEEDS=$propres SIM_STOP_AT_FIRST=1 simuler)" "graines $propres")"
   fi
   mv "$COPIE/$fichier.intact" "$COPIE/$fichier"
   touch "$COPIE/$fichier"
