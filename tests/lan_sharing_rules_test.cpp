@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -575,7 +576,11 @@ TEST_F(SharingRules, DeleteTombstonesAndQueuedChangesOutliveSnapshots) {
   Reply r = mutate(awa, {{"type", "delete"}, {"table", "autre"}, {"op_uuid", "d1"}, {"id", "zz"}});
   ASSERT_EQ(r.status, 200);
   EXPECT_FALSE(shared_.state.tables.contains("autre"));
-  r = mutate(awa, {{"type", "delete"}, {"table", "actes"}, {"op_uuid", "d2"}, {"id", "r4"}});
+  r = mutate(awa, {{"type", "delete"},
+                   {"table", "actes"},
+                   {"op_uuid", "d2"},
+                   {"id", "r4"},
+                   {"base_version", 4}});
   ASSERT_EQ(r.status, 200);
   Json copy = call("GET", "/api/wifi/snapshot", nullptr, awa).body;
   EXPECT_TRUE(copy["tables"]["actes"].empty());
@@ -621,23 +626,116 @@ TEST_F(SharingRules, DeleteTombstonesAndQueuedChangesOutliveSnapshots) {
   EXPECT_TRUE(pull()["mutations"].empty());
 }
 
-TEST_F(SharingRules, AppliedOperationsKeepTheLastThousandAfterUpserts) {
+TEST_F(SharingRules, DeleteMadeOnAnotherCopyIsAConflict) {
   const std::string awa = sign_in("awa", "p1", "m1");
-  for (int i = 0; i < 1001; ++i) {
+  // Someone's edit of r4 was accepted (version 5) after another person saw version 4.
+  ASSERT_EQ(mutate(awa, {{"type", "upsert"},
+                         {"table", "actes"},
+                         {"op_uuid", "edit"},
+                         {"base_version", 4},
+                         {"record", {{"id", "r4"}, {"titre", "corrigé"}}}})
+                .status,
+            200);
+  const auto erase = [&](const std::string& op, const Json& base) {
+    Json change{{"type", "delete"}, {"table", "actes"}, {"op_uuid", op}, {"id", "r4"}};
+    change.update(base);
+    return mutate(awa, change);
+  };
+  const struct {
+    const char* why;
+    Json base;
+  } older[] = {
+      {"older version", {{"base_version", 4}}},
+      {"same number, another operation", {{"base_version", 5}, {"base_op_uuid", "autre"}}},
+      {"a page that names no copy", Json::object()},
+  };
+  for (const auto& c : older) {
+    const Reply r = erase(std::string("d-") + c.why, c.base);
+    EXPECT_EQ(r.status, 409) << c.why;
+    EXPECT_EQ(r.body["conflit"], true) << c.why;
+    EXPECT_EQ(r.body["current"]["titre"], "corrigé") << c.why;
+  }
+  EXPECT_NE(erase("d-old", Json::object()).body["erreur"],
+            "Conflit de version : cette fiche a été modifiée ailleurs.");
+  EXPECT_EQ(shared_.state.tables["actes"].size(), 1U);
+  EXPECT_EQ(pull()["mutations"].size(), 1U);  // the edit alone
+
+  // Made on the copy that is stored: deleted.
+  EXPECT_EQ(erase("d-ok", {{"base_version", 5}, {"base_op_uuid", "edit"}}).status, 200);
+  EXPECT_TRUE(shared_.state.tables["actes"].empty());
+}
+
+// A phone that missed the answer sends the same operation again, possibly long after. Past
+// the remembered operations, a change made on a copy older than what was forgotten is
+// refused (it may have been applied), never applied a second time; a creation, which names
+// no base version, and a deletion included.
+TEST_F(SharingRules, AnOperationOlderThanWhatIsRememberedIsRefusedNotAppliedAgain) {
+  const std::string awa = sign_in("awa", "p1", "m1");
+  const std::uint64_t seen = shared_.state.revision;
+  const Json creation{{"type", "upsert"},
+                      {"table", "t"},
+                      {"op_uuid", "op-creation"},
+                      {"revision_vue", seen},
+                      {"record", {{"id", "neuf"}, {"titre", "premier"}}}};
+  const Json deletion{{"type", "delete"},
+                      {"table", "actes"},
+                      {"op_uuid", "op-suppr"},
+                      {"id", "r4"},
+                      {"base_version", 4},
+                      {"revision_vue", seen}};
+  ASSERT_EQ(mutate(awa, creation).status, 200);
+  ASSERT_EQ(mutate(awa, deletion).status, 200);
+  for (std::size_t i = 0; i < kAppliedOpsKept; ++i) {
     ASSERT_EQ(mutate(awa, {{"type", "upsert"},
                            {"table", "t"},
                            {"op_uuid", "op" + std::to_string(i)},
+                           {"revision_vue", shared_.state.revision},
                            {"record", {{"id", "x"}}}})
                   .status,
               200);
   }
   EXPECT_EQ(shared_.state.applied_op_uuids.size(), kAppliedOpsKept);
-  EXPECT_EQ(shared_.state.applied_op_uuids.front(), "op1");
-  // The forgotten one is applied again.
-  EXPECT_FALSE(
-      mutate(awa,
-             {{"type", "upsert"}, {"table", "t"}, {"op_uuid", "op0"}, {"record", {{"id", "x"}}}})
-          .body.contains("idempotent"));
+  ASSERT_EQ(shared_.state.applied_op_uuids.front(), "op0");
+  ASSERT_EQ(mutate(awa, {{"type", "upsert"},
+                         {"table", "t"},
+                         {"op_uuid", "op-later"},
+                         {"base_version", 1},
+                         {"revision_vue", shared_.state.revision},
+                         {"record", {{"id", "neuf"}, {"titre", "plus tard"}}}})
+                .status,
+            200);
+  ASSERT_EQ(confirm(pull()["lot"])["restantes"], 0);
+  const std::uint64_t revision = shared_.state.revision;
+
+  Json without_revision = creation;
+  without_revision.erase("revision_vue");  // a phone of the version before
+  for (const Json& again : {creation, deletion, without_revision}) {
+    const Reply r = mutate(awa, again);
+    EXPECT_EQ(r.status, 410) << again.dump();
+    EXPECT_EQ(r.body["erreur"],
+              "Modification trop ancienne pour être vérifiée : elle a peut-être déjà été "
+              "enregistrée. Vérifiez la fiche avant de la saisir à nouveau.");
+  }
+  EXPECT_EQ(shared_.state.revision, revision);
+  EXPECT_TRUE(pull()["mutations"].empty());
+  const Json copy = call("GET", "/api/wifi/snapshot", nullptr, awa).body;
+  EXPECT_EQ(copy["tables"]["t"][0]["titre"], "plus tard");
+  EXPECT_TRUE(copy["tables"]["actes"].empty());
+
+  // What the server still remembers answers as before, and a change on a recent copy applies.
+  EXPECT_EQ(mutate(awa, {{"type", "upsert"},
+                         {"table", "t"},
+                         {"op_uuid", "op-later"},
+                         {"record", {{"id", "neuf"}}}})
+                .body["idempotent"],
+            true);
+  EXPECT_EQ(mutate(awa, {{"type", "upsert"},
+                         {"table", "t"},
+                         {"op_uuid", "op-new"},
+                         {"revision_vue", revision},
+                         {"record", {{"id", "autre"}}}})
+                .status,
+            200);
 }
 
 TEST_F(SharingRules, SnapshotTextAndRevision) {
@@ -809,7 +907,8 @@ TEST_F(SharingFiles, StateFileKeepsItsKeysAndReloads) {
   const Json saved = Json::parse(in);
   std::vector<std::string> keys;
   for (const auto& item : saved.items()) keys.push_back(item.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"applied_op_uuids", "revision", "sessions"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"applied_op_uuids", "applied_revisions",
+                                            "forgotten_through", "revision", "sessions"}));
   EXPECT_EQ(saved["applied_op_uuids"], Json::array({"k1"}));
   if (testing::kFilesHaveModeBits) {
     EXPECT_EQ((std::filesystem::status(folder_ / "wifi_state.json").permissions() &
@@ -825,6 +924,18 @@ TEST_F(SharingFiles, StateFileKeepsItsKeysAndReloads) {
   EXPECT_EQ(fresh.sessions[0]["token"], bob);
   EXPECT_EQ(fresh.revision, shared_.state.revision);
   EXPECT_EQ(fresh.applied_op_uuids.size(), 1U);
+  EXPECT_EQ(fresh.applied_revisions, shared_.state.applied_revisions);
+  // What was forgotten stays forgotten; a file of the version before, without revisions,
+  // counts its operations as applied at its revision.
+  Json older = saved;
+  older.erase("applied_revisions");
+  older["forgotten_through"] = 7;
+  std::ofstream(folder_ / "wifi_state.json", std::ios::trunc) << older.dump();
+  SharingState upgraded;
+  services_.files.load_state(upgraded, now_);
+  EXPECT_EQ(upgraded.forgotten_through, 7U);
+  EXPECT_EQ(upgraded.applied_revisions,
+            std::deque<std::uint64_t>{saved["revision"].get<std::uint64_t>()});
   // The time the process was down does not count as the phone's inactivity.
   SharingState after_pause;
   services_.files.load_state(after_pause, now_ + kSessionIdleMs + 1);
@@ -895,6 +1006,10 @@ TEST_F(SharingFiles, PulledChangesStayUntilConfirmedEvenAcrossACrash) {
   EXPECT_EQ(confirm(first["lot"], &crashed)["restantes"], 1);
   const Json again = Json::parse(pull_text(crashed, services_));
   EXPECT_EQ(ops(again), std::vector<std::string>{"p1"});
+  // Under the same number of the same series, which the owner's page knows it applied.
+  EXPECT_EQ(again["mutations"][0]["seq"], first["mutations"][0]["seq"]);
+  EXPECT_EQ(again["mutations"][0]["serie"], first["mutations"][0]["serie"]);
+  EXPECT_EQ(first["mutations"][0]["serie"].get<std::string>().size(), 16U);
   ASSERT_TRUE(again["comptes_maj"].is_array());
   EXPECT_EQ(again["comptes_maj"][5]["pin_hash_hex"], "np");
   EXPECT_EQ(again["invitations_maj"][0]["statut"], "consommee");

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "json_fields.h"
+#include "session_token.h"
 #include "sessions.h"
 
 namespace mavelo::lan {
@@ -18,6 +19,8 @@ Json& table_array(Json& tables, const std::string& name) {
   if (!table.is_array()) table = Json::array();
   return table;
 }
+
+constexpr std::size_t kSeriesLength = 16;
 
 std::uint64_t seq_of(const Json& entry) {
   return whole_field(entry, "seq").value_or(0);
@@ -49,6 +52,7 @@ void personalise_account(SharingState& state, Json& account, const std::string& 
 }
 
 void queue_change(SharingState& state, Json change) {
+  if (state.series.empty()) state.series = new_session_token().substr(0, kSeriesLength);
   change["seq"] = ++state.sequence;
   state.mutations.push_back(std::move(change));
 }
@@ -99,6 +103,9 @@ void replay_queue(SharingState& state) {
 Json pull_changes(SharingState& state, std::int64_t now) {
   Json result = Json::object();
   result["mutations"] = state.mutations;
+  // The owner's page takes a change numbered at or below one it applied from the same series
+  // for one handed over again, however many it applied since.
+  for (Json& change : result["mutations"]) change["serie"] = state.series;
   result["comptes_maj"] = state.comptes_modifies ? state.comptes : Json(nullptr);
   result["invitations_maj"] = state.invitations_modifiees ? state.invitations : Json(nullptr);
   result["sessions"] = active_sessions(state, now);
@@ -142,6 +149,7 @@ Json pending_to_json(const SharingState& state) {
     invitations.push_back(Json{{"code", code}, {"statut", pending.statut}, {"seq", pending.seq}});
   }
   return Json{{"sequence", state.sequence},
+              {"serie", state.series},
               {"mutations", state.mutations},
               {"comptes", comptes},
               {"invitations", invitations}};
@@ -152,6 +160,12 @@ void restore_pending(SharingState& state, const Json& saved) {
   // Marks from the file are kept (the owner may confirm them); entries without one, and
   // those made in this process before the file was read, are numbered after them.
   std::uint64_t sequence = whole_field(saved, "sequence").value_or(0);
+  // The file's numbering goes on under its series; a file without one starts a new series.
+  if (std::string series = text_field(saved, "serie"); !series.empty()) {
+    state.series = std::move(series);
+  } else {
+    state.series = new_session_token().substr(0, kSeriesLength);
+  }
   const auto keep_mark = [&](std::uint64_t seq) {
     sequence = std::max(sequence, seq);
     return seq;

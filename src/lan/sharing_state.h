@@ -36,6 +36,10 @@ struct SharingState {
   Json sessions = Json::array();
   Json mutations = Json::array();  // accepted changes waiting for the owner, oldest first
   std::deque<std::string> applied_op_uuids;
+  // The revision each of them was applied at, in the same order (see applied_operations.h).
+  std::deque<std::uint64_t> applied_revisions;
+  // The highest revision at which an operation no longer remembered was applied.
+  std::uint64_t forgotten_through = 0;
   std::string ip{kFallbackAddress};
   std::uint16_t port = kDefaultPort;
   std::uint64_t revision = 1;
@@ -60,6 +64,9 @@ struct SharingState {
   // sequence number it was given; a pull hands everything up to `sequence` over under
   // that mark, and only the owner's confirmation of the mark removes it.
   std::uint64_t sequence = 0;
+  // Names the numbering `sequence` belongs to: drawn when a numbering starts anew (no
+  // pending-changes file), so that the owner never takes a new change for one it applied.
+  std::string series;
   std::uint64_t handed_mark = 0;  // the last mark handed over by this process
 
   // When the state file was last stored: session activity is written at most this often.

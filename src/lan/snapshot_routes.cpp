@@ -16,8 +16,18 @@ namespace mavelo::lan {
 namespace {
 
 constexpr std::string_view kLecteurRefusal = "Rôle Lecteur : accès strictement en lecture seule.";
+// The change may have been applied already (its answer lost, then sent again) or not: the
+// person checks the record rather than the server guessing.
+constexpr std::string_view kTooOldRefusal =
+    "Modification trop ancienne pour être vérifiée : elle a peut-être déjà été enregistrée. "
+    "Vérifiez la fiche avant de la saisir à nouveau.";
 constexpr std::string_view kOperateurRefusal =
     "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.";
+constexpr std::string_view kConflictText =
+    "Conflit de version : cette fiche a été modifiée ailleurs.";
+constexpr std::string_view kUnnamedDeleteText =
+    "Suppression refusée : cette page ne dit pas quelle version de la fiche elle supprime. "
+    "Rechargez la page, puis supprimez de nouveau la fiche.";
 
 void replace_text(const Json& snapshot, std::string_view key, std::string& target) {
   const auto it = snapshot.find(key);
@@ -66,11 +76,6 @@ bool tag_listed(std::string_view header, std::string_view tag) {
   return false;
 }
 
-bool already_applied(const SharingState& state, const std::string& op_uuid) {
-  return std::find(state.applied_op_uuids.begin(), state.applied_op_uuids.end(), op_uuid) !=
-         state.applied_op_uuids.end();
-}
-
 RouteOutcome accepted(SharingState& state, Json body) {
   state.revision += 1;
   state.copy_changed();
@@ -114,9 +119,7 @@ RouteOutcome upsert(SharingState& state, Json& body, const std::string& table_na
     if (base_version && !force && (current > *base_version || other_write)) {
       return {json_response(409, Json{{"ok", false},
                                       {"conflit", true},
-                                      {"erreur",
-                                       "Conflit de version : cette fiche a été "
-                                       "modifiée ailleurs."},
+                                      {"erreur", kConflictText},
                                       {"current", *found},
                                       {"revision", state.revision}})};
     }
@@ -139,8 +142,7 @@ RouteOutcome upsert(SharingState& state, Json& body, const std::string& table_na
   }
   remove_tombstones(state, table_name, id);
 
-  state.applied_op_uuids.push_back(op_uuid);
-  while (state.applied_op_uuids.size() > kAppliedOpsKept) state.applied_op_uuids.pop_front();
+  note_applied(state, op_uuid, state.revision + 1, true);
   queue_change(state, Json{{"op_uuid", op_uuid},
                            {"type", "upsert"},
                            {"table", table_name},
@@ -168,13 +170,28 @@ RouteOutcome erase(SharingState& state, const Json& body, const std::string& tab
     if (found != rows.end()) {
       previous_version = whole_field(*found, "version_enregistrement").value_or(1);
       previous_op = text_field(*found, "op_uuid");
+      // A deletion made on an older copy would take with it a change its author never saw:
+      // it must name the copy it removes, as a save does. A page from before deletions named
+      // their copy says nothing, and is refused rather than trusted.
+      const auto base_version = whole_field(body, "base_version");
+      const std::string base_op = text_field(body, "base_op_uuid");
+      const bool other_copy = !base_version || *base_version != previous_version ||
+                              (!base_op.empty() && base_op != previous_op);
+      if (other_copy && !true_field(body, "force")) {
+        return {
+            json_response(409, Json{{"ok", false},
+                                    {"conflit", true},
+                                    {"erreur", base_version ? kConflictText : kUnnamedDeleteText},
+                                    {"current", *found},
+                                    {"revision", state.revision}})};
+      }
     }
     std::erase_if(rows, [&](const Json& r) { return text_field(r, "id") == id; });
   }
   remove_tombstones(state, table_name, id);
   state.tombstones.push_back(Json{
       {"table", table_name}, {"id", id}, {"deleted_at", now_text}, {"deleted_by", utilisateur}});
-  state.applied_op_uuids.push_back(op_uuid);
+  note_applied(state, op_uuid, state.revision + 1, false);
   queue_change(state, Json{{"op_uuid", op_uuid},
                            {"type", "delete"},
                            {"table", table_name},
@@ -288,6 +305,9 @@ RouteOutcome route_mutate(SharingState& state, const Json& account, Json& body, 
   if (already_applied(state, op_uuid)) {
     return {
         json_response(200, Json{{"ok", true}, {"idempotent", true}, {"revision", state.revision}})};
+  }
+  if (older_than_remembered(state, whole_field(body, "revision_vue").value_or(0))) {
+    return {refusal(410, kTooOldRefusal)};
   }
   const std::string now_text = iso_utc(now);
   if (type == "upsert") return upsert(state, body, table_name, op_uuid, utilisateur, now_text);

@@ -4,13 +4,11 @@
 
 #include <cstdint>
 
+#include "applied_operations.h"
 #include "route_outcome.h"
 #include "sharing_state.h"
 
 namespace mavelo::lan {
-
-// Applied operation identifiers kept after an accepted upsert.
-inline constexpr std::size_t kAppliedOpsKept = 1000;
 
 // Applies a parsed snapshot; every key is optional and a key of the wrong type is
 // ignored. The revision grows by one.

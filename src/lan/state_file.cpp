@@ -5,6 +5,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "applied_operations.h"
 #include "bounded_json.h"
 #include "files.h"
 #include "json_fields.h"
@@ -35,6 +36,8 @@ void StateFiles::store_state(const SharingState& state) const {
   for (const auto& op : state.applied_op_uuids) applied.push_back(op);
   const Json content{
       {"applied_op_uuids", std::move(applied)},
+      {"applied_revisions", state.applied_revisions},
+      {"forgotten_through", state.forgotten_through},
       {"revision", state.revision},
       {"sessions", state.sessions},
   };
@@ -94,6 +97,19 @@ void StateFiles::load_state(SharingState& state, std::int64_t now) const {
   }
   if (const auto revision = whole_field(saved, "revision")) {
     state.revision = std::max(state.revision, *revision);
+  }
+  // A file from an older version has no revisions: its operations count as applied at the
+  // current revision, which no change they could match is older than.
+  if (const auto it = saved.find("applied_revisions"); it != saved.end() && it->is_array()) {
+    state.applied_revisions.clear();
+    for (const Json& revision : *it) {
+      if (revision.is_number_unsigned())
+        state.applied_revisions.push_back(revision.get<std::uint64_t>());
+    }
+  }
+  align_applied_revisions(state, state.revision);
+  if (const auto forgotten = whole_field(saved, "forgotten_through")) {
+    state.forgotten_through = std::max(state.forgotten_through, *forgotten);
   }
 }
 

@@ -1,6 +1,8 @@
-// The pending version conflicts, first in first out, held in memory only. Packet imports,
+// The pending version conflicts, first in first out, as the dialog lists them. Packet imports,
 // the Wi-Fi collaborator and local saves made from a record that moved meanwhile add to it; one dialog over any screen settles the head
-// of the list, and "Reporter" or the back navigation empty it.
+// of the list, and "Reporter" or the back navigation empty it. The list itself lives in memory:
+// whoever raises a conflict that must outlive it keeps it too (pulled changes and this device's
+// own saves in `meta`, a collaborator's changes in the browser's queue) and lists it again.
 import type { Fiche } from './fiche';
 import type { MarqueFiche } from './versionFiche';
 

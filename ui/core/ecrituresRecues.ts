@@ -6,7 +6,9 @@ import { ajouterEntreeJournal } from './journal';
 import { nouvelUuid } from './aleatoire';
 import { base, CLE_TOMBSTONES, tablesModules, verifierTableModule } from './base';
 import { exigerEcriture } from './droits';
+import type { Conflit } from './conflitsEnAttente';
 import type { Acteur, Fiche, Tombstone } from './fiche';
+import { ligneeReunie, opsVuesMarque } from './lignee';
 import { fusionnerListesTombstones, lireListeTombstones, retirerTombstone } from './tombstones';
 import { marqueFiche, memeMarque, versionFiche, type MarqueFiche } from './versionFiche';
 
@@ -62,37 +64,65 @@ export async function integrerFichesRecues<R>(
 export const ACTION_SYNC_TOMBSTONES = 'SYNC_TOMBSTONES';
 export const CIBLE_SYNC_LOCALE = 'sync_locale';
 
+/** What the received deletions did: records deleted, and deletions set aside for a person. */
+export interface BilanSuppressionsRecues {
+  supprimes: number;
+  conflits: Conflit[];
+}
+
 /**
- * Applies deletions received from another installation: every record of a module store named
- * by a marker is deleted, whatever its version or dates; then all the markers, those naming
- * nothing here included, are merged into the local list (last 2000 kept), and when something
- * was deleted one `SYNC_TOMBSTONES` entry is appended. All of it or nothing. Returns the
- * number of records deleted.
+ * The conflict a received deletion raises, or null when it applies: the marker says which
+ * versions the deleting side had seen, and the local record is none of them (it was changed
+ * here, or by someone else, after the copy that side deleted). A marker from an older version
+ * says nothing and deletes as before.
  */
-export async function appliquerTombstonesRecus(entrants: readonly Tombstone[], identifiant: string): Promise<number> {
+function conflitSuppression(table: string, marque: Tombstone, stocke: Fiche): Conflit | null {
+  const vus = opsVuesMarque(marque);
+  if (vus === undefined || vus.includes(String(stocke.op_uuid ?? ''))) return null;
+  const distant = { id: stocke.id, version_enregistrement: versionFiche(stocke), op_uuid: '' } as Fiche;
+  return { table, id: stocke.id, local: stocke, distant, source: 'paquet', vu: marqueFiche(stocke), suppressionDistante: true };
+}
+
+/**
+ * Applies deletions received from another installation: a record of a module store named by a
+ * marker is deleted when the deleting side had seen its current version (or the marker does not
+ * say); otherwise the deletion becomes a conflict and its marker is not kept here, the record
+ * being still alive. Then the other markers, those naming nothing here included, are merged
+ * into the local list (last 2000 kept), and when something was deleted one `SYNC_TOMBSTONES`
+ * entry is appended. All of it or nothing.
+ */
+export async function appliquerTombstonesRecus(entrants: readonly Tombstone[], identifiant: string): Promise<BilanSuppressionsRecues> {
   const db = base();
   const tables = tablesModules();
-  const parTable = new Map<string, string[]>();
+  const parTable = new Map<string, Map<string, Tombstone>>();
   for (const t of entrants) {
     if (t.id === '' || !tables.includes(t.table)) continue;
-    const ids = parTable.get(t.table) ?? [];
-    ids.push(t.id);
-    parTable.set(t.table, ids);
+    const marques = parTable.get(t.table) ?? new Map<string, Tombstone>();
+    marques.set(t.id, t);
+    parTable.set(t.table, marques);
   }
   const stores = tables.map((t) => db.tableModule(t));
   return db.transaction('rw', [...stores, db.meta, db.journal], async () => {
     let supprimes = 0;
-    for (const [table, ids] of parTable) {
+    const conflits: Conflit[] = [];
+    for (const [table, marques] of parTable) {
       const store = db.tableModule(table);
-      const presents = (await store.bulkGet(ids)).filter((f): f is Fiche => f !== undefined).map((f) => f.id);
-      const uniques = [...new Set(presents)];
-      await store.bulkDelete(uniques);
-      supprimes += uniques.length;
+      const aSupprimer: string[] = [];
+      for (const stocke of await store.bulkGet([...marques.keys()])) {
+        if (!stocke) continue;
+        const conflit = conflitSuppression(table, marques.get(stocke.id)!, stocke);
+        if (conflit) conflits.push(conflit);
+        else aSupprimer.push(stocke.id);
+      }
+      await store.bulkDelete(aSupprimer);
+      supprimes += aSupprimer.length;
     }
+    const ecartes = new Set(conflits.map((c) => `${c.table}\u0000${c.id}`));
+    const gardes = entrants.filter((t) => !ecartes.has(`${t.table}\u0000${t.id}`));
     const existants = lireListeTombstones((await db.meta.get(CLE_TOMBSTONES))?.valeur);
-    await db.meta.put({ cle: CLE_TOMBSTONES, valeur: fusionnerListesTombstones(existants, entrants) });
+    await db.meta.put({ cle: CLE_TOMBSTONES, valeur: fusionnerListesTombstones(existants, gardes) });
     if (supprimes > 0) await ajouterEntreeJournal(identifiant, ACTION_SYNC_TOMBSTONES, CIBLE_SYNC_LOCALE, `nb=${supprimes}`);
-    return supprimes;
+    return { supprimes, conflits };
   });
 }
 
@@ -110,6 +140,9 @@ export type IssueArbitrage =
  * When `attendu` is given (the stored record's mark when the conflict was recorded, null for
  * none) and the stored record no longer matches it, nothing is written and the stored record
  * comes back: the person has to compare again. The check and the write share one transaction.
+ * `cotes` are the conflict's two records: the written record (or its deletion marker) carries
+ * both histories with the stored record's, so that each side finds its own version among them
+ * at the next exchange and takes the settled one.
  */
 export async function enregistrerVersionArbitree(
   table: string,
@@ -119,6 +152,7 @@ export async function enregistrerVersionArbitree(
   action: string,
   acteur: Acteur,
   attendu?: MarqueFiche | null,
+  cotes: readonly Fiche[] = [],
 ): Promise<IssueArbitrage> {
   verifierTableModule(table);
   exigerEcriture(acteur);
@@ -131,7 +165,13 @@ export async function enregistrerVersionArbitree(
     if (choisie === null) {
       if (stocke) {
         await store.delete(id);
-        const marque: Tombstone = { table, id, deleted_at: new Date().toISOString(), deleted_by: acteur.identifiant };
+        const marque: Tombstone = {
+          table,
+          id,
+          deleted_at: new Date().toISOString(),
+          deleted_by: acteur.identifiant,
+          ops_vues: ligneeReunie([...cotes, stocke]),
+        };
         await db.meta.put({ cle: CLE_TOMBSTONES, valeur: fusionnerListesTombstones(liste, [marque]) });
         await ajouterEntreeJournal(acteur.identifiant, 'SUPPRESSION_GROUPEE', table, 'nb=1');
       }
@@ -144,6 +184,7 @@ export async function enregistrerVersionArbitree(
       version_enregistrement: finale,
       op_uuid: nouvelUuid(),
       modifie_le: new Date().toISOString(),
+      ops_anterieures: ligneeReunie([...cotes, choisie, stocke]),
     };
     await store.put(fiche);
     const reste = retirerTombstone(liste, table, fiche.id);

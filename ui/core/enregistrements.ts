@@ -5,14 +5,15 @@ import { nouvelUuid } from './aleatoire';
 import { base, CLE_TOMBSTONES, verifierTableModule } from './base';
 import { exigerEcriture, exigerSuppression } from './droits';
 import type { Acteur, Fiche, Tombstone, ValeursFiche } from './fiche';
+import { opsVues } from './lignee';
 import { fusionnerListesTombstones, lireListeTombstones, retirerTombstone } from './tombstones';
 import { texteDonne, versionFiche, versionSuivante } from './versionFiche';
 
 /** What a save based on a version found: written, or the stored record moved since that version. */
 export type IssueEnregistrement =
   | { ok: true; fiche: Fiche }
-  /** Nothing written: `stocke` is the record as it is stored now. */
-  | { ok: false; conflit: true; stocke: Fiche };
+  /** Nothing written: `stocke` is the record as it is stored now, null when it was deleted since. */
+  | { ok: false; conflit: true; stocke: Fiche | null };
 
 /** A deletion based on the versions seen: what was deleted, and the records that moved since. */
 export interface IssueSuppression {
@@ -45,7 +46,8 @@ function aBouge(stocke: Fiche, version: number, op: string | undefined): boolean
  * by the operation `opBase` when known. When the stored record is another version (a pulled
  * change, a packet, another window saved it since), nothing is written and the stored record
  * comes back for a person to compare; the check and the write share one transaction. A record
- * deleted since is saved again, as a creation. Otherwise as `enregistrerFiche`.
+ * deleted since is not brought back behind the deletion's back: that too is a conflict, with
+ * nothing stored. Otherwise as `enregistrerFiche`.
  */
 export async function enregistrerFicheSurVersion(
   table: string,
@@ -112,6 +114,7 @@ async function ecrireFiche(
     const stocke = await store.get(id);
     if (stocke && stocke.op_uuid === opUuid) return { ok: true, fiche: stocke };
     if (stocke && depart !== null && aBouge(stocke, depart.version, depart.op)) return { ok: false, conflit: true, stocke };
+    if (!stocke && depart !== null && depart.version > 0) return { ok: false, conflit: true, stocke: null };
     const fiche = versionSuivante(stocke, partiel, id, opUuid, maintenant, formation);
     const version = fiche.version_enregistrement;
     await store.put(fiche);
@@ -178,8 +181,11 @@ async function effacerFiches(table: string, ids: readonly string[], utilisateur:
   const liste = ids.map((id) => String(id));
   return db.transaction('rw', [store, db.journal, db.meta], async () => {
     const maintenant = new Date().toISOString();
+    // Each marker says which versions this side had seen, so that another installation deletes
+    // only a copy that had not changed since.
+    const stockes = await store.bulkGet(liste);
     await store.bulkDelete(liste);
-    const marques: Tombstone[] = liste.map((id) => ({ table, id, deleted_at: maintenant, deleted_by: utilisateur }));
+    const marques: Tombstone[] = liste.map((id, i) => ({ table, id, deleted_at: maintenant, deleted_by: utilisateur, ops_vues: opsVues(stockes[i]) }));
     const existants = lireListeTombstones((await db.meta.get(CLE_TOMBSTONES))?.valeur);
     await db.meta.put({ cle: CLE_TOMBSTONES, valeur: fusionnerListesTombstones(existants, marques) });
     await ajouterEntreeJournal(utilisateur, 'SUPPRESSION_GROUPEE', table, `nb=${liste.length}`);

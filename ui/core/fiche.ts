@@ -3,7 +3,7 @@
 /** Field values of a record as a form or an import hands them over: any property, kept as given. */
 export type ValeursFiche = Record<string, unknown>;
 
-/** The seven technical fields every stored module record carries. */
+/** The technical fields of a stored module record: seven on every one, and its history. */
 export interface EnveloppeFiche {
   id: string;
   op_uuid: string;
@@ -12,6 +12,8 @@ export interface EnveloppeFiche {
   modifie_le: string;
   est_formation: boolean;
   est_exemple: boolean;
+  /** The op_uuids of the versions before this one, oldest first (see lignee.ts); absent on older records. */
+  ops_anterieures?: string[];
 }
 
 /** A stored module record: the envelope plus one property per field (unknown properties are kept). */
@@ -26,6 +28,7 @@ export const CHAMPS_TECHNIQUES: readonly (keyof EnveloppeFiche)[] = [
   'modifie_le',
   'est_formation',
   'est_exemple',
+  'ops_anterieures',
 ];
 
 /** Marks a deleted record so that the deletion can travel to other devices. */
@@ -34,6 +37,8 @@ export interface Tombstone {
   id: string;
   deleted_at: string;
   deleted_by: string;
+  /** The op_uuids the deleted copy had gone through, its own last; absent on older markers. */
+  ops_vues?: string[];
 }
 
 /** The account that acts on the records: its sign-in identifier and its role code. */

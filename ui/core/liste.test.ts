@@ -196,7 +196,7 @@ describe('module-screen entries', () => {
     expect((await enregistrerDepuisEcran(options)).fiche?.id).toBe('maitre');
     envoyer.mockResolvedValueOnce({ ok: false });
     expect(await enregistrerDepuisEcran(options)).toEqual({ ok: false, message: "Enregistrement refusé par l'appareil maître." });
-    expect(await enregistrerDepuisEcran({ ...options, formation: true })).toMatchObject({ ok: true, fiche: { est_formation: true } });
+    expect(await enregistrerDepuisEcran({ ...options, versionBase: 0, formation: true })).toMatchObject({ ok: true, fiche: { est_formation: true } });
     expect(envoyer).toHaveBeenCalledTimes(4);
     expect(await base().tableModule(m5.table).count()).toBe(1);
   });
@@ -209,9 +209,9 @@ describe('module-screen entries', () => {
     const r = await supprimerDepuisEcran({ table: m5.table, fiches: ['a', 'b', 'c', 'd'].map((id) => ({ id, version: 1 })), acteur: awa, envoyerMutation: envoyer });
     expect(r).toEqual({ ok: false, nb: 2, message: 'Non.' });
     expect(envoyer.mock.calls.map((c) => c[0])).toEqual([
-      { type: 'delete', table: m5.table, id: 'a' },
-      { type: 'delete', table: m5.table, id: 'b' },
-      { type: 'delete', table: m5.table, id: 'c' },
+      { type: 'delete', table: m5.table, id: 'a', base_version: 1 },
+      { type: 'delete', table: m5.table, id: 'b', base_version: 1 },
+      { type: 'delete', table: m5.table, id: 'c', base_version: 1 },
     ]);
     expect(await supprimerDepuisEcran({ table: m5.table, fiches: [{ id: 'a', version: 1 }], acteur: { identifiant: 'o', role: 'operateur' } })).toEqual({
       ok: false, nb: 0, message: "Votre rôle ne permet pas la suppression d'enregistrements.",

@@ -4,7 +4,8 @@
 import { nouvelUuid } from './aleatoire';
 import { appliquerCalculs, type DescripteurModule } from './catalogue';
 import { MESSAGE_ECRITURE_REFUSEE, MESSAGE_SUPPRESSION_REFUSEE, peut } from './droits';
-import { ajouterConflits, type Conflit } from './conflitsEnAttente';
+import type { Conflit } from './conflitsEnAttente';
+import { garderConflitsEnregistrement } from './conflitsEnregistrementGardes';
 import { enregistrerFicheSurVersion, supprimerFichesVues, type FicheVue } from './enregistrements';
 import type { Acteur, Fiche, ValeursFiche } from './fiche';
 import { verifierFormulaire } from './formulaire';
@@ -12,7 +13,8 @@ import { marqueFiche, versionFiche } from './versionFiche';
 
 export type Mutation =
   | { type: 'upsert'; table: string; record: Fiche; base_version: number; base_op_uuid?: string }
-  | { type: 'delete'; table: string; id: string };
+  /** The version (and its op_uuid) the deletion was made on, when the record had one. */
+  | { type: 'delete'; table: string; id: string; base_version?: number; base_op_uuid?: string };
 
 /** The answer of a remote mutation: accepted (`ok`), conflicting, or queued while offline. */
 export interface ReponseMutation {
@@ -53,6 +55,8 @@ export interface ResultatSuppression {
 }
 
 export const MESSAGE_CONFLIT = 'Conflit détecté : choisissez la version dans la fenêtre de résolution.';
+export const MESSAGE_FICHE_SUPPRIMEE =
+  'Conflit détecté : la fiche a été supprimée entre-temps. Choisissez dans la fenêtre de résolution de la recréer avec vos valeurs ou de la laisser supprimée.';
 export const MESSAGE_HORS_LIGNE = 'Hors ligne : fiche enregistrée en brouillon et mise en attente de synchronisation.';
 export const MESSAGE_REFUS_MAITRE = "Enregistrement refusé par l'appareil maître.";
 export const MESSAGE_SUPPRESSION_REFUS_MAITRE = "Suppression refusée par l'appareil maître.";
@@ -101,6 +105,16 @@ export function conflitEnregistrement(table: string, fiche: ValeursFiche, versio
 }
 
 /**
+ * The conflict of an edit made from `versionBase` of a record deleted since: local is what the
+ * save would have written, the other side the deletion.
+ */
+export function conflitFicheSupprimee(table: string, fiche: ValeursFiche, versionBase: number, formation: boolean): Conflit {
+  const id = String(fiche.id);
+  const local = { ...fiche, id, version_enregistrement: versionBase, est_formation: formation } as Fiche;
+  return { table, id, local, distant: { id } as Fiche, source: 'enregistrement', vu: null, suppressionDistante: true };
+}
+
+/**
  * Saves one record for the module screen and the CSV import; never rejects. On this device
  * the save carries its base version: when the record moved since, nothing is written and the
  * conflict dialog gets both versions.
@@ -114,7 +128,11 @@ export async function enregistrerDepuisEcran(options: OptionsEnregistrement): Pr
     try {
       const issue = await enregistrerFicheSurVersion(table, fiche, versionBase, acteur, formation, options.opBase);
       if (issue.ok) return { ok: true, fiche: issue.fiche };
-      ajouterConflits([conflitEnregistrement(table, fiche, versionBase, issue.stocke, formation)]);
+      if (!issue.stocke) {
+        await garderConflitsEnregistrement([conflitFicheSupprimee(table, fiche, versionBase, formation)]);
+        return { ok: false, conflit: true, message: MESSAGE_FICHE_SUPPRIMEE };
+      }
+      await garderConflitsEnregistrement([conflitEnregistrement(table, fiche, versionBase, issue.stocke, formation)]);
       return { ok: false, conflit: true, message: MESSAGE_CONFLIT };
     } catch (erreur) {
       return { ok: false, message: MESSAGE_NON_APPLIQUE, erreur };
@@ -174,14 +192,13 @@ export const ficheVue = (f: Fiche): FicheVue => ({
  */
 export async function supprimerDepuisEcran(options: OptionsSuppression): Promise<ResultatSuppression> {
   const { table, fiches, acteur, envoyerMutation } = options;
-  const ids = fiches.map((f) => f.id);
   if (!peut(acteur, 'peutSupprimer')) return { ok: false, nb: 0, message: MESSAGE_SUPPRESSION_REFUSEE };
   if (!envoyerMutation || options.formation) {
     try {
       const issue = await supprimerFichesVues(table, fiches, acteur);
       if (issue.conflits.length === 0) return { ok: true, nb: issue.nb };
       const vues = new Map(fiches.map((f) => [f.id, f]));
-      ajouterConflits(issue.conflits.map((stocke) => conflitSuppression(table, vues.get(stocke.id)!, stocke)));
+      await garderConflitsEnregistrement(issue.conflits.map((stocke) => conflitSuppression(table, vues.get(stocke.id)!, stocke)));
       return { ok: false, nb: issue.nb, conflits: issue.conflits.length, message: MESSAGE_CONFLIT };
     } catch (erreur) {
       return { ok: false, nb: 0, erreur };
@@ -190,14 +207,16 @@ export async function supprimerDepuisEcran(options: OptionsSuppression): Promise
   let nb = 0;
   let horsLigne = false;
   let message: string | undefined;
-  for (const id of ids) {
+  for (const vue of fiches) {
     let reponse: ReponseMutation;
     try {
-      reponse = await envoyerMutation({ type: 'delete', table, id: String(id) });
+      const base = vue.version > 0 ? { base_version: vue.version, ...(vue.op_uuid ? { base_op_uuid: vue.op_uuid } : {}) } : {};
+      reponse = await envoyerMutation({ type: 'delete', table, id: String(vue.id), ...base });
     } catch (erreur) {
       return { ok: false, nb, message: MESSAGE_SUPPRESSION_REFUS_MAITRE, erreur };
     }
-    if (!reponse.horsLigne && (!reponse.ok || reponse.conflit)) {
+    if (reponse.conflit) return { ok: false, nb, conflits: 1, message: reponse.message || MESSAGE_CONFLIT };
+    if (!reponse.horsLigne && !reponse.ok) {
       return { ok: false, nb, message: reponse.message || MESSAGE_SUPPRESSION_REFUS_MAITRE };
     }
     horsLigne ||= reponse.horsLigne === true;

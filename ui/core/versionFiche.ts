@@ -2,6 +2,7 @@
 // accepted when a version comes from outside (a packet, a pulled change, a backup), and the
 // rule every save applies to build a record's next version from the stored one.
 import type { Fiche, ValeursFiche } from './fiche';
+import { ligneeApres } from './lignee';
 
 /** A version taken from outside is a safe whole number of at least 1; anything else is refused. */
 export function estVersionValide(v: unknown): v is number {
@@ -48,7 +49,9 @@ export function versionStockee(fiche: Fiche | undefined): number {
 
 /**
  * The new version: the stored record overlaid by the caller's properties, overlaid by the
- * envelope (`id`, `op_uuid`, version + 1, the stored creation time or now, now, training flag).
+ * envelope (`id`, `op_uuid`, version + 1, the stored creation time or now, now, training flag,
+ * and the stored record's history followed by its op_uuid: whatever history the caller sent
+ * describes the copy it saw, not the one this save is laid over).
  */
 export function versionSuivante(
   stocke: Fiche | undefined,
@@ -68,5 +71,6 @@ export function versionSuivante(
     cree_le: typeof stocke?.cree_le === 'string' ? stocke.cree_le : maintenant,
     modifie_le: maintenant,
     est_formation: formation,
+    ops_anterieures: ligneeApres(stocke),
   };
 }

@@ -17,7 +17,7 @@ const fiche = (id: string, version: number | undefined, champs: Record<string, u
 });
 
 describe('comparerTable', () => {
-  const local = fiche('r', 3, { objet_requete: 'Caniveau', pieces: { n: 1 }, familles_impactees: 4 });
+  const local = fiche('r', 3, { objet_requete: 'Caniveau', pieces: { n: 1 }, familles_impactees: 4, ops_anterieures: ['op-r-1', 'op-r-2'] });
   it.each<[string, Fiche, 'ajoutes' | 'remplaces' | 'conflits' | 'ignore']>([
     ['an id not held here is added', fiche('autre', 1), 'ajoutes'],
     ['a higher version replaces', fiche('r', 4, { objet_requete: 'Caniveau' }), 'remplaces'],
@@ -37,6 +37,11 @@ describe('comparerTable', () => {
       'ignore',
     ],
     ['same version, a value that reads the same: ignored', { ...local, familles_impactees: '4', rang: undefined }, 'ignore'],
+    // Records that carry their history are judged by it, not by their numbers.
+    ['a history holding the local version replaces, even at a lower number', fiche('r', 2, { objet_requete: 'Forage', ops_anterieures: ['op-r-3'] }), 'remplaces'],
+    ['a history without the local version: conflict, even at a higher number', fiche('r', 9, { objet_requete: 'Forage', ops_anterieures: ['op-r-1', 'op-b'] }), 'conflits'],
+    ['a version the local history holds: ignored, even at a higher number', fiche('r', 9, { objet_requete: 'Forage', op_uuid: 'op-r-2', ops_anterieures: ['op-r-1'] }), 'ignore'],
+    ['parallel histories that read the same: ignored', fiche('r', 9, { ...local, op_uuid: 'op-b', version_enregistrement: 9, ops_anterieures: ['op-r-1'] }), 'ignore'],
   ])('%s', (_nom, entrante, attendu) => {
     const r = comparerTable([fiche('x', 1), local], [entrante], T);
     const classes = { ajoutes: r.ajoutes, remplaces: r.remplaces, conflits: r.conflits.map((c) => c.distant) };

@@ -114,8 +114,22 @@ describe('owner pull cycle', () => {
     expect(await base().comptes.toArray()).toEqual([
       { id: 'c1', identifiant: 'kofi', role: 'operateur', actif: false, sel_hex: 'bb', pin_hash_hex: 'p1', mot_de_passe_hash_hex: 'm1', premier_acces: false },
     ]);
-    expect((await base().meta.get(CLE_INVITATIONS))?.valeur).toEqual([{ code: '123456', statut: 'utilisee' }]);
+    expect((await base().meta.get(CLE_INVITATIONS))?.valeur).toEqual([expect.objectContaining({ code: '123456', statut: 'utilisee' })]);
     expect(equipe).toHaveBeenCalledTimes(1);
+  });
+
+  it("merges the server's invitations by code: one created here between two cycles stays, one ended here stays ended", async () => {
+    const inv = (code: string, statut: string) => ({ code, statut, identifiant: `i${code}` });
+    // The owner created 333333 and cancelled 222222 after the server's list was taken.
+    await base().meta.put({ cle: CLE_INVITATIONS, valeur: [inv('333333', 'active'), inv('222222', 'annulee'), inv('111111', 'active')] });
+    const { dep } = banc([{ ...vide(), invitations_maj: [inv('222222', 'active'), inv('111111', 'consommee')] }]);
+    await new CyclePartage(dep).tirerEtAppliquer();
+    const stockees = ((await base().meta.get(CLE_INVITATIONS))?.valeur as { code: string; statut: string }[]).map((i) => [i.code, i.statut]);
+    expect(stockees).toEqual([
+      ['333333', 'active'],
+      ['222222', 'annulee'],
+      ['111111', 'consommee'],
+    ]);
   });
 
   it('hands over an account revoked here at once, even when the journal did not move', async () => {

@@ -15,6 +15,7 @@ import {
   type ResultatTirage,
 } from '../bridge/serveurWifi';
 import { base, CLE_INVITATIONS } from '../core/base';
+import { fusionnerInvitations, listeInvitationsLue } from './invitations';
 import { appliquerMutationsRetenues, retenirMutationsTirees, type BilanApplication } from './mutationsTirees';
 import { brancherRelaisPartage, definirEtatPartage, etatPartage } from './relaisPartage';
 import { CopiePartagee } from './snapshotWifi';
@@ -97,6 +98,18 @@ export async function reprendreComptes(comptesMaj: readonly unknown[]): Promise<
   return n;
 }
 
+/**
+ * Merges the server's invitations into the stored list by code: one created here after the
+ * server's list was taken is not lost (nor its code refused) when that list comes back.
+ */
+export async function reprendreInvitations(duServeur: readonly unknown[]): Promise<void> {
+  const db = base();
+  await db.transaction('rw', db.meta, async () => {
+    const locales = listeInvitationsLue((await db.meta.get(CLE_INVITATIONS))?.valeur);
+    await db.meta.put({ cle: CLE_INVITATIONS, valeur: fusionnerInvitations(locales, listeInvitationsLue(duServeur)) });
+  });
+}
+
 export class CyclePartage {
   private enCours = false;
   private aPublier = true;
@@ -151,7 +164,7 @@ export class CyclePartage {
         equipe = (await reprendreComptes(resultat.comptes_maj)) > 0;
       }
       if (Array.isArray(resultat.invitations_maj)) {
-        await base().meta.put({ cle: CLE_INVITATIONS, valeur: resultat.invitations_maj });
+        await reprendreInvitations(resultat.invitations_maj);
         equipe = true;
       }
       const remis = mutations.length > 0 || Array.isArray(resultat.comptes_maj) || Array.isArray(resultat.invitations_maj);

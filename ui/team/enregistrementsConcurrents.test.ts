@@ -5,10 +5,11 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import { base, fermerBase, lireTombstones, NOM_BASE } from '../core/base';
 import { moduleParId } from '../core/catalogue';
 import { conflitsEnAttente, viderConflits, type Conflit } from '../core/conflitsEnAttente';
-import { appliquerFicheTiree, enregistrerFiche, enregistrerFicheSurVersion } from '../core/enregistrements';
 import type { Acteur, Fiche } from '../core/fiche';
 import { ordonnerChaine, verifierChaineJournal } from '../core/journal';
-import { enregistrerFormulaire, ficheVue, MESSAGE_CONFLIT, supprimerDepuisEcran } from '../core/mutations';
+import { releverConflitsEnregistrement } from '../core/conflitsEnregistrementGardes';
+import { enregistrerFormulaire, ficheVue, MESSAGE_CONFLIT, MESSAGE_FICHE_SUPPRIMEE, supprimerDepuisEcran } from '../core/mutations';
+import { appliquerFicheTiree, enregistrerFiche, enregistrerFicheSurVersion, supprimerFicheTiree } from '../core/enregistrements';
 import { importerPaquet } from './paquetSync';
 import { resoudreConflit } from './resolutionConflits';
 import { MESSAGE_CONFLIT_A_REVOIR } from './textesSync';
@@ -210,5 +211,50 @@ describe("the owner's deletion of records seen at an older version", () => {
     expect(await resoudreConflit(conflitsEnAttente().at(-1)!, 'local', awa)).toMatchObject({ ok: true });
     expect(await lire('acte')).toBeUndefined();
     expect((await lireTombstones()).map((t) => t.id)).toEqual(['autre', 'acte']);
+  });
+});
+
+describe('a save of a record deleted while its form was open', () => {
+  it('is a conflict, not a re-creation; kept through "Reporter" and a restart; keeping the values brings the record back', async () => {
+    const v1 = await acteV1();
+    // A phone's deletion is pulled while the owner's form is open on v1.
+    await supprimerFicheTiree(T, 'acte', 'oto');
+    const avant = await actions();
+
+    const r = await enregistrerFormulaire({ module: m1, valeurs: valeursFormulaire(v1, { nom_administre: 'Ba Mariam' }), ficheEditee: v1, acteur: awa });
+    expect(r).toMatchObject({ ok: false, conflit: true, message: MESSAGE_FICHE_SUPPRIMEE });
+    expect(await lire('acte')).toBeUndefined();
+    expect(await actions()).toEqual(avant);
+    const attendu = [expect.objectContaining({ id: 'acte', source: 'enregistrement', suppressionDistante: true, local: expect.objectContaining({ nom_administre: 'Ba Mariam' }) })];
+    expect(conflitsEnAttente()).toEqual(attendu);
+
+    // "Reporter", then the window closed and opened again.
+    viderConflits();
+    fermerBase();
+    await releverConflitsEnregistrement();
+    expect(conflitsEnAttente()).toEqual(attendu);
+
+    expect(await resoudreConflit(conflitsEnAttente()[0], 'local', awa)).toMatchObject({ ok: true });
+    expect(await lire('acte')).toMatchObject({ nom_administre: 'Ba Mariam' });
+    viderConflits();
+    await releverConflitsEnregistrement();
+    expect(conflitsEnAttente()).toEqual([]);
+  });
+
+  it('a postponed conflict of a moved record is kept with the typed values too, and refreshed when asked again', async () => {
+    const v1 = await acteV1();
+    await appliquerFicheTiree(T, { ...v1, op_uuid: 'op-tel', zone_bloc: 'Bloc B' }, 'oto');
+    await enregistrerFormulaire({ module: m1, valeurs: valeursFormulaire(v1, { nom_administre: 'Ba Mariam' }), ficheEditee: v1, acteur: awa });
+    viderConflits();
+    await releverConflitsEnregistrement();
+    const [conflit] = conflitsEnAttente();
+    expect(conflit).toMatchObject({ local: { nom_administre: 'Ba Mariam' }, distant: { zone_bloc: 'Bloc B' } });
+
+    // Moved again before it was settled: asked again, and the refreshed one is what is kept.
+    await appliquerFicheTiree(T, { ...v1, op_uuid: 'op-tel2', zone_bloc: 'Bloc C' }, 'oto');
+    expect(await resoudreConflit(conflit, 'local', awa)).toMatchObject({ ok: false });
+    viderConflits();
+    await releverConflitsEnregistrement();
+    expect(conflitsEnAttente()).toEqual([expect.objectContaining({ local: expect.objectContaining({ nom_administre: 'Ba Mariam' }), distant: expect.objectContaining({ zone_bloc: 'Bloc C' }) })]);
   });
 });

@@ -2,6 +2,9 @@
 // this browser's IndexedDB and belongs to the account that made each change: a change is sent
 // only in its author's session, waits while others are signed in, and a change the owner's
 // device refuses for good stays in a refused list with its reason until the user removes it.
+// A change the owner's device answered with a version conflict stays too, with the record the
+// device holds, until the person settles it: a reload, a postponement or the end of the session
+// loses neither what was typed nor the choice still to make.
 import Dexie, { type Table } from 'dexie';
 import type { Fiche } from '../core/fiche';
 import { effacerCle, lireCle } from '../core/stockage';
@@ -13,10 +16,13 @@ export const CLE_ANCIENNE_FILE = 'mavelo-wifi-offline-queue';
 /** The author of changes taken from the older queue: unknown, so they are never sent. */
 export const AUTEUR_INCONNU = '';
 
-/** A change as sent to the owner's device (without `force`). */
+/**
+ * A change as sent to the owner's device (without `force`); `revision_vue` is the revision of
+ * the copy it was made on (absent in changes queued by an older version).
+ */
 export type MutationWifi =
-  | { op_uuid: string; type: 'upsert'; table: string; record: Fiche; base_version?: number; base_op_uuid?: string; cree_le: string }
-  | { op_uuid: string; type: 'delete'; table: string; id: string; cree_le: string };
+  | { op_uuid: string; type: 'upsert'; table: string; record: Fiche; base_version?: number; base_op_uuid?: string; cree_le: string; revision_vue?: number }
+  | { op_uuid: string; type: 'delete'; table: string; id: string; base_version?: number; base_op_uuid?: string; cree_le: string; revision_vue?: number };
 
 export interface RefusDefinitif {
   statut: number;
@@ -25,13 +31,25 @@ export interface RefusDefinitif {
   le: string;
 }
 
-/** One stored change. `seq` gives the queue order; `refus` is set once the change was refused for good. */
+/** The owner's device holds another version of the record than the one the change was made on. */
+export interface ConflitFile {
+  /** The record as the owner's device holds it. */
+  courant: Fiche;
+  /** When the conflict came, ISO 8601 UTC. */
+  le: string;
+}
+
+/**
+ * One stored change. `seq` gives the queue order; `refus` is set once the change was refused for
+ * good, `conflit` while it waits for the person's choice. Either one takes it out of the sending.
+ */
 export interface EntreeFile {
   seq?: number;
   /** The author's identifier in lower case; `AUTEUR_INCONNU` for changes of the older queue. */
   auteur: string;
   mutation: MutationWifi;
   refus?: RefusDefinitif;
+  conflit?: ConflitFile;
 }
 
 /** What waits in this browser for one author, as the sign-in screen lists it. */
@@ -39,6 +57,8 @@ export interface ResumeAuteur {
   auteur: string;
   enAttente: number;
   refusees: number;
+  /** Changes waiting for the author's choice between two versions. */
+  conflits: number;
 }
 
 export type TablesVue = Record<string, Fiche[]>;
@@ -113,7 +133,12 @@ export class FileHorsLigne {
 
   /** The author's changes waiting to be sent, oldest first. */
   async enAttente(auteur: string): Promise<EntreeFile[]> {
-    return (await this.entrees(auteur)).filter((e) => !e.refus);
+    return (await this.entrees(auteur)).filter((e) => !e.refus && !e.conflit);
+  }
+
+  /** The author's changes waiting for a choice after a version conflict, oldest first. */
+  async enConflit(auteur: string): Promise<EntreeFile[]> {
+    return (await this.entrees(auteur)).filter((e) => !e.refus && e.conflit);
   }
 
   /** The author's changes refused for good, oldest first. */
@@ -126,8 +151,9 @@ export class FileHorsLigne {
     await this.migrer();
     const parAuteur = new Map<string, ResumeAuteur>();
     await this.db.file.each((e) => {
-      const r = parAuteur.get(e.auteur) ?? { auteur: e.auteur, enAttente: 0, refusees: 0 };
+      const r = parAuteur.get(e.auteur) ?? { auteur: e.auteur, enAttente: 0, refusees: 0, conflits: 0 };
       if (e.refus) r.refusees++;
+      else if (e.conflit) r.conflits++;
       else r.enAttente++;
       parAuteur.set(e.auteur, r);
     });
@@ -138,7 +164,7 @@ export class FileHorsLigne {
   async enfiler(auteur: string, m: MutationWifi): Promise<void> {
     await this.migrer();
     await this.db.transaction('rw', this.db.file, async () => {
-      const memes = (await this.db.file.where('auteur').equals(auteur).toArray()).filter((e) => !e.refus && e.mutation.op_uuid === m.op_uuid);
+      const memes = (await this.db.file.where('auteur').equals(auteur).toArray()).filter((e) => !e.refus && !e.conflit && e.mutation.op_uuid === m.op_uuid);
       await this.db.file.bulkDelete(memes.map((e) => e.seq!));
       await this.db.file.add({ auteur, mutation: m });
     });
@@ -151,6 +177,23 @@ export class FileHorsLigne {
 
   async marquerRefusee(seq: number, refus: RefusDefinitif): Promise<void> {
     await this.db.file.update(seq, { refus });
+  }
+
+  /** The change met a version conflict: it stays, out of the sending, until the person settles it. */
+  async marquerEnConflit(seq: number, conflit: ConflitFile): Promise<void> {
+    await this.db.file.update(seq, { conflit });
+  }
+
+  /** Stores a change the owner's device answered with a conflict at its first sending. */
+  async ajouterEnConflit(auteur: string, m: MutationWifi, conflit: ConflitFile): Promise<void> {
+    await this.migrer();
+    await this.db.file.add({ auteur, mutation: m, conflit });
+  }
+
+  /** The conflict holding the author's change `op_uuid` was settled: the change leaves. */
+  async retirerConflit(auteur: string, op_uuid: string): Promise<void> {
+    const seqs = (await this.enConflit(auteur)).filter((e) => e.mutation.op_uuid === op_uuid).map((e) => e.seq!);
+    await this.retirer(seqs);
   }
 
   /** Takes the author's waiting changes of one record out of the queue. */

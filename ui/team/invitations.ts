@@ -147,6 +147,26 @@ export function trouverInvitation(liste: readonly Invitation[], code: string): I
   return liste.find((i) => i.code === code);
 }
 
+/** States only the owner's cancellation or a completed join gives; neither side undoes them. */
+const STATUTS_DEFINITIFS: readonly string[] = ['annulee', 'consommee'];
+
+/**
+ * The owner's list once the server handed its own over, merged by code: an invitation the
+ * server knows takes the server's state (it reserves, uses and expires them), unless this side
+ * already ended it; one the server does not know yet (created here since the last copy was
+ * handed over) stays. The owner's order, newest first, at most 30.
+ */
+export function fusionnerInvitations(locales: readonly Invitation[], duServeur: readonly Invitation[]): Invitation[] {
+  const parCode = new Map(duServeur.map((i) => [i.code, i]));
+  const fusionnees = locales.map((l) => {
+    const s = parCode.get(l.code);
+    if (!s) return l;
+    return STATUTS_DEFINITIFS.includes(String(l.statut)) ? { ...s, statut: l.statut } : s;
+  });
+  const connues = new Set(locales.map((i) => i.code));
+  return [...fusionnees, ...duServeur.filter((i) => !connues.has(i.code))].slice(0, MAX_INVITATIONS);
+}
+
 export function marquerConsommees(liste: readonly Invitation[], code: string): Invitation[] {
   return liste.map((i) => (i.code === code ? { ...i, statut: 'consommee' } : i));
 }

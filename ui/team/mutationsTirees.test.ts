@@ -4,7 +4,12 @@ import { base, fermerBase, NOM_BASE } from '../core/base';
 import { conflitsEnAttente, retirerPremierConflit, viderConflits } from '../core/conflitsEnAttente';
 import { enregistrerFicheSurVersion } from '../core/enregistrements';
 import { ordonnerChaine, verifierChaineJournal } from '../core/journal';
-import { ACTION_CONFLIT_TIRE, ACTION_MUTATION_ECARTEE, appliquerMutationsTirees, lireConflitsTires, lireMutationsRetenues, motifEcart } from './mutationsTirees';
+import {
+  ACTION_CONFLIT_TIRE,
+  ACTION_MUTATION_ECARTEE,
+  CLE_MUTATIONS_APPLIQUEES,
+  OPS_APPLIQUEES_GARDEES,
+  appliquerMutationsTirees, lireConflitsTires, lireMutationsRetenues, motifEcart } from './mutationsTirees';
 import { resoudreConflit } from './resolutionConflits';
 
 const T = 'budget_participatif_civora';
@@ -86,6 +91,28 @@ describe('pulled changes', () => {
     expect(await base().tableModule(T).get('r2')).toMatchObject({ code_piece: 'B', op_uuid: 'op-3', version_enregistrement: 2 });
     expect((await journal()).map((e) => e.action)).toEqual(['CREATION', 'CREATION', 'MODIFICATION', 'SUPPRESSION_GROUPEE']);
     expect(conflitsEnAttente()).toEqual([]);
+  });
+
+  it('applies a numbered change handed over again once, however many were applied since', async () => {
+    const numerotee = (m: object, seq: number) => ({ ...m, serie: 's1', seq });
+    const lot = [
+      numerotee(upsert('r1', 'op-1', { code_piece: 'A' }), 1),
+      numerotee(upsert('r1', 'op-2', { code_piece: 'B' }), 2),
+      numerotee({ op_uuid: 'op-d', type: 'delete', table: T, id: 'r2', utilisateur: 'kofi' }, 3),
+    ];
+    await appliquerMutationsTirees(lot);
+    const avant = await journal();
+    // As many other changes applied since as the op_uuid list holds: these are no longer in it.
+    await base().meta.put({ cle: CLE_MUTATIONS_APPLIQUEES, valeur: Array.from({ length: OPS_APPLIQUEES_GARDEES }, (_, i) => `autre-${i}`) });
+    await base().tableModule(T).put({ ...(await base().tableModule(T).get('r1'))!, id: 'r2' });
+    // The confirm was lost: the server hands the same numbered changes over again.
+    expect(await appliquerMutationsTirees(lot)).toMatchObject({ retenues: 0 });
+    expect(await base().tableModule(T).get('r1')).toMatchObject({ code_piece: 'B', op_uuid: 'op-2', version_enregistrement: 2 });
+    expect(await base().tableModule(T).get('r2')).toBeDefined();
+    expect(await journal()).toEqual(avant);
+    // A later number of the same series applies.
+    await appliquerMutationsTirees([numerotee(upsert('r1', 'op-4', { code_piece: 'C' }), 4)]);
+    expect(await base().tableModule(T).get('r1')).toMatchObject({ code_piece: 'C', version_enregistrement: 3 });
   });
 
   it("raises a conflict, kept until settled, for a phone's change laid over an older copy than the owner's save", async () => {

@@ -6,8 +6,11 @@
 // every later one, for the next cycle; a change that can never apply (unknown kind or table,
 // no record or id) leaves the list with an audit entry.
 //
-// Every change is applied at most once: the op_uuids applied lately are kept in `meta`, so a
-// batch handed over again after a crash writes nothing twice (deletions included). A save made
+// Every change is applied at most once, however many were applied since: the server numbers
+// its changes in a series, hands them over in that order and every pull starts from the first
+// one not confirmed, so a change numbered at or below the highest applied of its series was
+// applied (or set aside) here already. The op_uuids applied lately are kept in `meta` as well,
+// for changes from a server that does not number them. A save made
 // or deletion made on the server's copy of a record that this device changed since (its own
 // save not yet published) is not laid over that newer save: it becomes a Wi-Fi conflict, kept
 // in `meta` until a person settles it, and raised again after a restart. Each change kept as a
@@ -27,6 +30,10 @@ export const CLE_CONFLITS_TIRES = 'conflits_wifi_tires';
 export const ACTION_CONFLIT_TIRE = 'CONFLIT_WIFI';
 /** How many applied op_uuids are remembered: far more than a server ever hands over again. */
 export const OPS_APPLIQUEES_GARDEES = 5000;
+/** The highest change applied of each of the server's latest series. */
+export const CLE_SERIES_APPLIQUEES = 'mutations_wifi_series';
+/** Series remembered: a new one starts only when the server's pending changes were lost. */
+export const SERIES_GARDEES = 8;
 export const UTILISATEUR_WIFI_PAR_DEFAUT = 'collab_wifi';
 export const ACTION_MUTATION_ECARTEE = 'MUTATION_WIFI_ECARTEE';
 
@@ -41,6 +48,14 @@ export interface MutationTiree {
   version_precedente?: unknown;
   /** The op_uuid of that version. */
   op_precedente?: unknown;
+  /** The server's numbering of its changes, and this change's number in it. */
+  serie?: unknown;
+  seq?: unknown;
+}
+
+interface SerieAppliquee {
+  serie: string;
+  seq: number;
 }
 
 export interface BilanApplication {
@@ -131,6 +146,31 @@ async function noterAppliquee(db: BaseMavelo, op: string): Promise<void> {
   if (op === '') return;
   const liste = [...(await lireAppliquees(db)), op];
   await db.meta.put({ cle: CLE_MUTATIONS_APPLIQUEES, valeur: liste.slice(-OPS_APPLIQUEES_GARDEES) });
+}
+
+function numeroDe(m: MutationTiree): SerieAppliquee | null {
+  if (!estObjet(m) || typeof m.serie !== 'string' || m.serie === '') return null;
+  return typeof m.seq === 'number' && Number.isSafeInteger(m.seq) && m.seq >= 1 ? { serie: m.serie, seq: m.seq } : null;
+}
+
+async function lireSeries(db: BaseMavelo): Promise<SerieAppliquee[]> {
+  const v = (await db.meta.get(CLE_SERIES_APPLIQUEES))?.valeur;
+  return Array.isArray(v) ? (v as unknown[]).filter((x): x is SerieAppliquee => numeroDe(x as MutationTiree) !== null) : [];
+}
+
+/** Numbered at or below the highest change applied of its series. */
+function dejaNumerotee(series: readonly SerieAppliquee[], m: MutationTiree): boolean {
+  const n = numeroDe(m);
+  return n !== null && series.some((s) => s.serie === n.serie && n.seq <= s.seq);
+}
+
+async function noterNumero(db: BaseMavelo, series: readonly SerieAppliquee[], m: MutationTiree): Promise<void> {
+  const n = numeroDe(m);
+  if (n === null) return;
+  const autres = series.filter((s) => s.serie !== n.serie);
+  const avant = series.find((s) => s.serie === n.serie)?.seq ?? 0;
+  const liste = [...autres, { serie: n.serie, seq: Math.max(avant, n.seq) }].slice(-SERIES_GARDEES);
+  await db.meta.put({ cle: CLE_SERIES_APPLIQUEES, valeur: liste });
 }
 
 /** The list without the given change (by op_uuid, or the first identical entry when it has none). */
@@ -251,12 +291,14 @@ export async function appliquerMutationsRetenues(): Promise<BilanApplication> {
       const stores = table ? [db.tableModule(table), db.journal, db.meta] : [db.journal, db.meta];
       await db.transaction('rw', stores, async () => {
         const op = opDe(m);
-        const deja = op !== '' && (await lireAppliquees(db)).includes(op);
+        const series = await lireSeries(db);
+        const deja = dejaNumerotee(series, m) || (op !== '' && (await lireAppliquees(db)).includes(op));
         if (deja) {
           // handed over again after a crash: already written here
         } else if (motif === null) {
           conflit = await appliquerUne(db, m);
           await noterAppliquee(db, op);
+          await noterNumero(db, series, m);
         } else await ajouterEntreeJournal(estObjet(m) ? utilisateurDe(m) : UTILISATEUR_WIFI_PAR_DEFAUT, ACTION_MUTATION_ECARTEE, cibleDe(m), motif);
         // Read again here: a pull may have added changes since this run read the list.
         await ecrireRetenues(db, sansMutation(lireListe((await db.meta.get(CLE_MUTATIONS_RETENUES))?.valeur), m));

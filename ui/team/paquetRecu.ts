@@ -5,6 +5,7 @@
 import { SCHEMA, tablesModules } from '../core/base';
 import type { Fiche, Tombstone } from '../core/fiche';
 import { MAX_TOMBSTONES } from '../core/tombstones';
+import { CHAMP_LIGNEE, LIGNEE_MAX } from '../core/lignee';
 import { decoupeur } from '../core/tranches';
 import { estVersionValide } from '../core/versionFiche';
 
@@ -20,6 +21,8 @@ export const PROFONDEUR_MAX_VALEUR = 8;
 export const ELEMENTS_MAX = 500;
 /** Most deletion markers in a packet: an installation never keeps more than this many. */
 export const TOMBSTONES_MAX = MAX_TOMBSTONES;
+/** Most op_uuids in a record's history or a marker's seen versions (this version keeps fewer). */
+export const OPS_MAX = 4 * LIGNEE_MAX;
 /** Records checked between two looks at the clock. */
 const FICHES_PAR_POINT = 256;
 
@@ -64,6 +67,12 @@ function verifierValeur(racine: unknown): void {
 const ENVELOPPE_TEXTE = ['op_uuid', 'cree_le', 'modifie_le'] as const;
 const ENVELOPPE_BOOLEEN = ['est_formation', 'est_exemple'] as const;
 
+/** A record's history or a marker's seen versions: a short list of op_uuids. */
+function listeOps(v: unknown, quoi: string): string[] {
+  if (!Array.isArray(v) || v.length > OPS_MAX) throw new PaquetInvalide(quoi);
+  return v.map((op) => texteBorne(op, LONGUEUR_MAX_CLE, quoi));
+}
+
 function verifierFiche(v: unknown): Fiche {
   if (!estObjet(v)) throw new PaquetInvalide("fiche qui n'est pas un objet");
   if (texteBorne(v.id, LONGUEUR_MAX_CLE, 'id') === '') throw new PaquetInvalide('id vide');
@@ -73,6 +82,7 @@ function verifierFiche(v: unknown): Fiche {
   if (v.version_enregistrement !== undefined && !estVersionValide(v.version_enregistrement)) {
     throw new PaquetInvalide('version_enregistrement');
   }
+  if (v[CHAMP_LIGNEE] !== undefined) listeOps(v[CHAMP_LIGNEE], CHAMP_LIGNEE);
   verifierValeur(v);
   return v as Fiche;
 }
@@ -89,6 +99,7 @@ function lireTombstones(valeur: unknown): Tombstone[] {
       id: texteBorne(t.id, LONGUEUR_MAX_CLE, 'id'),
       deleted_at: t.deleted_at === undefined ? '' : texteBorne(t.deleted_at, LONGUEUR_MAX_CLE, 'deleted_at'),
       deleted_by: t.deleted_by === undefined ? '' : texteBorne(t.deleted_by, LONGUEUR_MAX_CLE, 'deleted_by'),
+      ...(t.ops_vues === undefined ? {} : { ops_vues: listeOps(t.ops_vues, 'ops_vues') }),
     });
   }
   return liste;

@@ -9,7 +9,9 @@ import type { Acteur, Fiche, Tombstone } from '../core/fiche';
 import { ordonnerChaine, verifierChaineJournal } from '../core/journal';
 import { MAX_TOMBSTONES } from '../core/tombstones';
 import { construirePaquet, FICHES_PAR_TRANCHE, importerFichierPaquet, importerPaquet, nomFichierPaquet, type PaquetSync } from './paquetSync';
-import { definirResolveurWifi, resoudreConflit } from './resolutionConflits';
+import { appliquerMutationsTirees } from './mutationsTirees';
+import { definirResolveurWifi, resoudreConflit, type ChoixConflit } from './resolutionConflits';
+import { messageConflitResolu } from './textesSync';
 
 const T = 'gouvernance_actes_quartier';
 const awa: Acteur = { identifiant: 'awa', role: 'proprietaire' };
@@ -84,27 +86,87 @@ describe('import', () => {
     expect(await lireTombstones()).toEqual([]);
   });
 
-  it('deletes a record edited here when the other side deleted it, and merges every tombstone', async () => {
+  it('deletes what the other side deleted unchanged, sets aside what was edited here since, and merges the other tombstones', async () => {
     await enregistrerFiche(T, { id: 'r1', nom_administre: 'Ba' }, awa);
+    await enregistrerFiche(T, { id: 'r2', nom_administre: 'Diop' }, awa);
     const paquet = await transporter();
     sur('B');
     await importerPaquet(paquet, awa);
-    await supprimerFiches(T, ['r1', 'jamais-vu'], awa);
+    await supprimerFiches(T, ['r1', 'r2', 'jamais-vu'], awa);
     const suppressions = (await transporter()) as { tombstones: Tombstone[] };
     suppressions.tombstones.push({ table: 'table_inconnue', id: 'x', deleted_at: '', deleted_by: '' });
     sur('A');
     await enregistrerFiche(T, { id: 'r1', nom_administre: 'Ba modifié' }, awa);
     await supprimerFiches(T, ['locale'], awa);
-    expect(await importerPaquet(suppressions, awa)).toMatchObject({ ...zeros, supprimes: 1 });
-    expect(await lire('r1')).toBeUndefined();
+    expect(await importerPaquet(suppressions, awa)).toMatchObject({ ...zeros, supprimes: 1, conflits: 1 });
+    expect(await lire('r2')).toBeUndefined();
+    expect(await lire('r1')).toMatchObject({ nom_administre: 'Ba modifié' });
+    expect(conflitsEnAttente()).toMatchObject([{ id: 'r1', source: 'paquet', suppressionDistante: true, local: { nom_administre: 'Ba modifié' } }]);
+    // r1 is still here: its marker would say otherwise.
     expect((await lireTombstones()).map((t) => `${t.table}:${t.id}`)).toEqual([
       `${T}:locale`,
-      `${T}:r1`,
+      `${T}:r2`,
       `${T}:jamais-vu`,
       'table_inconnue:x',
     ]);
     expect((await journal()).at(-1)).toEqual(['SYNC_TOMBSTONES', 'sync_locale', 'nb=1']);
     expect(await verifierChaineJournal()).toMatchObject({ intact: true });
+
+    // Taking the other side's version is its deletion.
+    expect((await resoudreConflit(conflitsEnAttente()[0], 'distant', awa)).ok).toBe(true);
+    expect(await lire('r1')).toBeUndefined();
+  });
+
+  /** The packet as the version before this one wrote it: no histories, no seen versions. */
+  const sansHistoires = (paquet: unknown): unknown => {
+    const p = paquet as PaquetSync;
+    for (const fiches of Object.values(p.tables)) for (const f of fiches) delete f.ops_anterieures;
+    for (const t of p.tombstones) delete t.ops_vues;
+    return p;
+  };
+
+  // Installation B edits f twice and deletes g; meanwhile a collaborator's edits of f and g
+  // were accepted on the Wi-Fi and applied here. Version numbers cannot tell: B's f is at 3,
+  // the local one at 2.
+  it.each<[string, boolean, (p: unknown) => unknown, Partial<typeof zeros>]>([
+    ['edits made here since B copied: conflicts, nothing overwritten', true, (p) => p, { conflits: 2 }],
+    ['nothing changed here since B copied: B replaces and deletes', false, (p) => p, { remplaces: 1, supprimes: 1 }],
+    ['a packet from the version before is judged by numbers, as it was', true, sansHistoires, { remplaces: 1, supprimes: 1 }],
+  ])('%s', async (_nom, modifieesIci, format, attendu) => {
+    const f = await enregistrerFiche(T, { id: 'f', nom_administre: 'Ba' }, awa);
+    const g = await enregistrerFiche(T, { id: 'g', nom_administre: 'Diop' }, awa);
+    const commun = await transporter();
+    sur('B');
+    await importerPaquet(commun, awa);
+    await enregistrerFiche(T, { id: 'f', nom_administre: 'Ba (B)' }, awa);
+    await enregistrerFiche(T, { id: 'f', nom_administre: 'Ba (B) bis' }, awa);
+    await supprimerFiches(T, ['g'], awa);
+    const deB = format(await transporter());
+    sur('A');
+    if (modifieesIci) {
+      const tiree = (fiche: Fiche, nom: string) => ({
+        op_uuid: `op-tel-${fiche.id}`,
+        type: 'upsert',
+        table: T,
+        record: { ...fiche, nom_administre: nom, op_uuid: `op-tel-${fiche.id}`, version_enregistrement: 2 },
+        utilisateur: 'binta',
+        version_precedente: 1,
+        op_precedente: fiche.op_uuid,
+      });
+      expect(await appliquerMutationsTirees([tiree(f, 'Ba (téléphone)'), tiree(g, 'Diop (téléphone)')])).toMatchObject({ appliquees: 2 });
+    }
+    const avant = await base().tableModule(T).toArray();
+    expect(await importerPaquet(deB, awa)).toMatchObject({ ...zeros, ...attendu });
+    if (attendu.conflits) {
+      expect(await base().tableModule(T).toArray()).toEqual(avant);
+      expect(conflitsEnAttente()).toMatchObject([
+        { id: 'g', suppressionDistante: true, local: { nom_administre: 'Diop (téléphone)' } },
+        { id: 'f', local: { nom_administre: 'Ba (téléphone)', version_enregistrement: 2 }, distant: { nom_administre: 'Ba (B) bis', version_enregistrement: 3 } },
+      ]);
+    } else {
+      expect(await lire('f')).toMatchObject({ nom_administre: 'Ba (B) bis', version_enregistrement: 3 });
+      expect(await lire('g')).toBeUndefined();
+    }
   });
 
   it('classifies a table larger than one slice record by record, whatever the order of its ids', async () => {
@@ -139,7 +201,10 @@ describe('import', () => {
 });
 
 describe('two installations edit the same record', () => {
-  it('yields one conflict on each side; settling gives version + 2, which wins the next exchange both ways', async () => {
+  it.each<[ChoixConflit, string, string]>([
+    ['distant', 'Ba (B)', 'CONFLIT_RESOLU_DISTANT'],
+    ['local', 'Ba (A)', 'CONFLIT_RESOLU_LOCAL'],
+  ])('yields one conflict on each side; settling (%s) gives version + 2, which wins the next exchange both ways', async (choix, garde, action) => {
     await enregistrerFiche(T, { id: 'acte', nom_administre: 'Ba', nature_acte: 'Attestation' }, awa);
     const commun = await transporter();
     sur('B');
@@ -158,12 +223,12 @@ describe('two installations edit the same record', () => {
     viderConflits();
 
     sur('A');
-    const resultat = await resoudreConflit(conflit, 'distant', awa);
-    expect(resultat).toEqual({ ok: true, message: 'Conflit résolu sur acte (version distante appliquée).' });
+    const resultat = await resoudreConflit(conflit, choix, awa);
+    expect(resultat).toEqual({ ok: true, message: messageConflitResolu('acte', choix) });
     const regle = (await lire('acte'))!;
-    expect(regle).toMatchObject({ nom_administre: 'Ba (B)', nature_acte: 'Attestation', version_enregistrement: 3 });
+    expect(regle).toMatchObject({ nom_administre: garde, nature_acte: 'Attestation', version_enregistrement: 3 });
     expect(regle.op_uuid).not.toBe(conflit.distant.op_uuid);
-    expect((await journal()).at(-1)).toEqual(['CONFLIT_RESOLU_DISTANT', `${T}:acte`, 'version=3']);
+    expect((await journal()).at(-1)).toEqual([action, `${T}:acte`, 'version=3']);
 
     const deAregle = await transporter();
     sur('B');

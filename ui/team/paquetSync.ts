@@ -82,16 +82,17 @@ const echec = (): BilanImport => ({ ok: false, message: MESSAGE_PAQUET_INVALIDE,
 /**
  * Imports a parsed packet: the whole packet is checked first, so an invalid one writes nothing.
  * Then the deletions, then each module table in catalogue order (added, then replaced records,
- * written as they came), slice by slice so that the page keeps answering; the parallel edits
- * join the pending conflicts. A storage failure midway keeps what was written before it.
+ * written as they came), slice by slice so that the page keeps answering; the deletions and
+ * edits of a record changed here since the other side's copy join the pending conflicts. A storage failure midway keeps what was written before it.
  */
 export async function importerPaquet(valeur: unknown, acteur: Acteur): Promise<BilanImport> {
   try {
     const paquet = await lirePaquetRecu(valeur);
-    const supprimes = paquet.tombstones.length > 0 ? await appliquerTombstonesRecus(paquet.tombstones, acteur.identifiant) : 0;
+    const suppressions = paquet.tombstones.length > 0 ? await appliquerTombstonesRecus(paquet.tombstones, acteur.identifiant) : null;
+    const supprimes = suppressions?.supprimes ?? 0;
     let ajoutes = 0;
     let remplaces = 0;
-    const conflits: Conflit[] = [];
+    const conflits: Conflit[] = [...(suppressions?.conflits ?? [])];
     const horloge = decoupeur();
     for (const [table, entrantes] of paquet.tables) {
       // Ids are unique within a table, so each record is classified in exactly one slice; in id

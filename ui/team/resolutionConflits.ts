@@ -2,6 +2,7 @@
 // settled by the collaborator code when it has plugged its resolver in (it sends the choice to
 // the owner's device); every other conflict is settled here on the local database.
 import { coteStocke, remplacerConflit, retirerConflit, type Conflit } from '../core/conflitsEnAttente';
+import { oublierConflitEnregistrement, remplacerConflitEnregistrement } from '../core/conflitsEnregistrementGardes';
 import { enregistrerVersionArbitree } from '../core/ecrituresRecues';
 import type { Acteur, Fiche } from '../core/fiche';
 import { marqueFiche, versionFiche } from '../core/versionFiche';
@@ -66,6 +67,12 @@ function versionChoisie(conflit: Conflit, choix: ChoixConflit): Fiche | null {
   return { ...(choix === 'local' ? conflit.local : conflit.distant), id: conflit.id };
 }
 
+/** The settled conflict leaves the store that kept it for later. */
+async function oublierGarde(conflit: Conflit): Promise<void> {
+  if (conflit.source === 'wifi') await oublierConflitTire(conflit);
+  if (conflit.source === 'enregistrement') await oublierConflitEnregistrement(conflit);
+}
+
 /**
  * The chosen record is written at the greater of the two versions plus 1, so that it wins the
  * next exchange in both directions, with a new op_uuid, `modifie_le` now and its audit entry.
@@ -82,19 +89,21 @@ export async function resoudreConflitLocalement(conflit: Conflit, choix: ChoixCo
     ACTIONS_RESOLUTION[choix],
     acteur,
     conflit.vu,
+    [conflit.local, conflit.distant],
   );
   if (!issue.ok) {
     const actualise = conflitActualise(conflit, issue.stocke);
     if (sansChoix(actualise)) {
       // The record now reads as the other side: there is nothing left to choose.
       retirerConflit(conflit);
-      if (conflit.source === 'wifi') await oublierConflitTire(conflit);
+      await oublierGarde(conflit);
       return { ok: true, message: messageConflitResolu(conflit.id, choix) };
     }
     remplacerConflit(conflit, actualise);
+    if (conflit.source === 'enregistrement') await remplacerConflitEnregistrement(conflit, actualise);
     return { ok: false, message: MESSAGE_CONFLIT_A_REVOIR };
   }
-  if (conflit.source === 'wifi') await oublierConflitTire(conflit);
+  await oublierGarde(conflit);
   return { ok: true, message: messageConflitResolu(conflit.id, choix) };
 }
 

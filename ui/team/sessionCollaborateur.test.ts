@@ -135,11 +135,11 @@ describe('offline queue rules', () => {
     const s = await ouverte(srv.requete, 'kofi');
     await s.synchroniser();
     expect(srv.envois).toEqual([]);
-    expect(await file.resume()).toEqual([{ auteur: '', enAttente: 2, refusees: 0 }]);
+    expect(await file.resume()).toEqual([{ auteur: '', enAttente: 2, refusees: 0, conflits: 0 }]);
     expect(local.getItem(CLE_ANCIENNE_FILE)).toBeNull();
     // The key written again by an older tab is taken over without duplicates.
     local.setItem(CLE_ANCIENNE_FILE, JSON.stringify([upsert('a', 'o1')]));
-    expect(await new FileHorsLigne(`file-essai-${numero}`).resume()).toEqual([{ auteur: '', enAttente: 2, refusees: 0 }]);
+    expect(await new FileHorsLigne(`file-essai-${numero}`).resume()).toEqual([{ auteur: '', enAttente: 2, refusees: 0, conflits: 0 }]);
     expect(s.lire().tables?.[T]).toEqual([]);
   });
 });
@@ -177,7 +177,7 @@ describe('collaborator changes and replay', () => {
     await ama.envoyerMutation({ type: 'upsert', table: T, record: upsert('a', 'o1').record, base_version: 0 });
     await ama.envoyerMutation({ type: 'upsert', table: T, record: upsert('b', 'o2').record, base_version: 0 });
     ama.terminer('Vous avez été déconnecté de l’équipe.', true);
-    expect(await file.resume()).toEqual([{ auteur: 'ama', enAttente: 2, refusees: 0 }]);
+    expect(await file.resume()).toEqual([{ auteur: 'ama', enAttente: 2, refusees: 0, conflits: 0 }]);
 
     const apres = serveur([ok, ok, ok, ok]);
     const lea = await ouverte(apres.requete, 'lea');
@@ -187,7 +187,7 @@ describe('collaborator changes and replay', () => {
     await lea.rejouerFileHorsLigne();
     lea.terminer('fin');
     expect(apres.envois).toEqual([]);
-    expect(await file.resume()).toEqual([{ auteur: 'ama', enAttente: 2, refusees: 0 }]);
+    expect(await file.resume()).toEqual([{ auteur: 'ama', enAttente: 2, refusees: 0, conflits: 0 }]);
 
     const ama2 = await ouverte(apres.requete, 'ama');
     expect(ama2.lire()).toMatchObject({ enAttente: 2 });
@@ -224,6 +224,24 @@ describe('collaborator changes and replay', () => {
     }
   });
 
+  it('a change says the revision of the copy it was made on, queued ones when replayed too; one too old to be checked is refused for good', async () => {
+    const tropAncienne = 'Modification trop ancienne pour être vérifiée : elle a peut-être déjà été enregistrée. Vérifiez la fiche avant de la saisir à nouveau.';
+    const reponses: (() => Response)[] = [];
+    const srv = serveur(reponses);
+    const s = await ouverte(srv.requete, 'ama');
+    await s.envoyerMutation({ type: 'upsert', table: T, record: upsert('a', 'o1').record, base_version: 0 });
+    srv.changer();
+    reponses.push(() => json(410, { ok: false, erreur: tropAncienne }), ok);
+    await s.synchroniser();
+    await s.envoyerMutation({ type: 'upsert', table: T, record: upsert('b', 'o2').record, base_version: 0 });
+    expect(srv.envois.map((e) => [e.corps.op_uuid, e.corps.revision_vue])).toEqual([
+      ['o1', 1],
+      ['o1', 1],
+      ['o2', 4],
+    ]);
+    expect(s.lire().refusees.map((e) => [e.mutation.op_uuid, e.refus?.statut, e.refus?.motif])).toEqual([['o1', 410, tropAncienne]]);
+  });
+
   it('a change refused for good lands in the refused list with its reason, and leaves it only when the user says so', async () => {
     await file.enfiler('ama', { op_uuid: 'd1', type: 'delete', table: T, id: 'a', cree_le: '' });
     await file.enfiler('ama', upsert('b', 'o2'));
@@ -243,7 +261,7 @@ describe('collaborator changes and replay', () => {
     expect(srv.envois).toHaveLength(3);
     expect(s.lire()).toMatchObject({ enAttente: 0 });
     s.terminer('fin');
-    expect(await file.resume()).toEqual([{ auteur: 'ama', enAttente: 0, refusees: 2 }]);
+    expect(await file.resume()).toEqual([{ auteur: 'ama', enAttente: 0, refusees: 2, conflits: 0 }]);
 
     const s2 = await ouverte(srv.requete, 'ama');
     await s2.oublierRefusee(s2.lire().refusees[0].seq!);
@@ -276,6 +294,67 @@ describe('collaborator changes and replay', () => {
       expect.objectContaining({ id: 'b' }),
       expect.objectContaining({ id: 'a', x: 'moi' }),
     ]);
+  });
+});
+
+describe('conflicts kept with the change until the person settles them', () => {
+  it('a conflict met on replay outlives a revocation that ends the replay, a new session and a postponement', async () => {
+    await file.enfiler('kofi', { ...upsert('a', 'o1', { x: 'moi' }), base_version: 1 });
+    await file.enfiler('kofi', upsert('b', 'o2'));
+    const maitre = fiche('a', { version_enregistrement: 2, op_uuid: 'op-v2', x: 'maître' });
+    const srv = serveur([() => json(409, { conflit: true, current: maitre }), () => json(401, { ok: false, erreur: 'Appareil révoqué.' })]);
+    const s = await ouverte(srv.requete);
+    await s.synchroniser();
+    expect(s.lire().token).toBeNull();
+    expect(await file.resume()).toEqual([{ auteur: 'kofi', enAttente: 1, refusees: 0, conflits: 1 }]);
+
+    const attendu = [expect.objectContaining({ id: 'a', source: 'wifi', local: expect.objectContaining({ x: 'moi' }), distant: expect.objectContaining({ x: 'maître' }) })];
+    for (const etape of ['nouvelle session', 'Reporter puis rechargement']) {
+      if (etape !== 'nouvelle session') viderConflits();
+      await ouverte(serveur([]).requete);
+      expect(conflitsEnAttente(), etape).toEqual(attendu);
+    }
+    // Another account's session lists none of it.
+    viderConflits();
+    await ouverte(serveur([]).requete, 'ama');
+    expect(conflitsEnAttente()).toEqual([]);
+
+    const s2 = await ouverte(serveur([]).requete);
+    await s2.reglerConflit(conflitsEnAttente()[0], 'distant');
+    expect((await file.resume())[0]).toMatchObject({ auteur: 'kofi', conflits: 0 });
+  });
+
+  it('a deletion names the copy it was made on; one refused on another copy is a conflict that keeping it sends again on the copy shown', async () => {
+    const v5 = fiche('a', { version_enregistrement: 5, op_uuid: 'op-v5', x: 'corrigé ailleurs' });
+    const srv = serveur([() => json(409, { conflit: true, current: v5 })]);
+    const s = await ouverte(srv.requete);
+    const r = await s.envoyerMutation({ type: 'delete', table: T, id: 'a', base_version: 4, base_op_uuid: 'op-v4' });
+    expect(r).toMatchObject({ ok: false, conflit: true });
+    expect(srv.envois[0].corps).toMatchObject({ type: 'delete', id: 'a', base_version: 4, base_op_uuid: 'op-v4' });
+    const [conflit] = conflitsEnAttente();
+    expect(conflit).toMatchObject({ id: 'a', suppression: true, distant: { x: 'corrigé ailleurs' } });
+    expect(await file.enConflit('kofi')).toHaveLength(1);
+
+    await s.reglerConflit(conflit, 'local');
+    expect(srv.envois[1].corps).toMatchObject({ type: 'delete', id: 'a', base_version: 5, base_op_uuid: 'op-v5', force: false });
+    expect(await file.enConflit('kofi')).toEqual([]);
+  });
+
+  it('a save sent behind a busy queue tells what became of it: conflict, refusal, or sent', async () => {
+    const maitre = fiche('n', { version_enregistrement: 3, op_uuid: 'op-v3' });
+    const cas: [string, () => Response, Record<string, unknown>][] = [
+      ['conflit', () => json(409, { conflit: true, current: maitre }), { ok: false, conflit: true }],
+      ['refus', () => json(403, { ok: false, erreur: 'Action refusée pour votre rôle.' }), { ok: false, message: 'Action refusée pour votre rôle.' }],
+      ['envoyée', ok, { ok: true }],
+    ];
+    for (const [nom, reponse, attendu] of cas) {
+      viderConflits();
+      await file.enfiler('kofi', upsert(`avant-${nom}`, `o-avant-${nom}`));
+      const s = await ouverte(serveur([ok, reponse]).requete);
+      const r = await s.envoyerMutation({ type: 'upsert', table: T, record: upsert('n', `o-${nom}`).record, base_version: 2 });
+      expect(r, nom).toMatchObject(attendu);
+      expect(r.ok, nom).toBe(nom === 'envoyée');
+    }
   });
 });
 

@@ -5,7 +5,7 @@
 // without a browser.
 import { nouvelUuid } from '../core/aleatoire';
 import { CATALOGUE } from '../core/catalogue';
-import { ajouterConflits, conflitsEnAttente, remplacerConflit, viderConflits, type Conflit } from '../core/conflitsEnAttente';
+import { ajouterConflits, conflitsEnAttente, memeConflit, remplacerConflit, viderConflits, type Conflit } from '../core/conflitsEnAttente';
 import { fermerToutAuVerrou } from '../core/fermetureAuVerrou';
 import type { Fiche } from '../core/fiche';
 import type { Mutation, OptionsEnvoi, ReponseMutation } from '../core/mutations';
@@ -94,9 +94,30 @@ function issueEnvoi(r: Reponse): IssueEnvoi {
   return corps ? { genre: 'accepte', corps } : { genre: 'refuse', erreur };
 }
 
+/**
+ * The conflict a change met. The local side carries the change's own op_uuid, by which settling
+ * finds the stored change again; a deletion stands as the version it was made on.
+ */
 function conflitWifi(m: MutationWifi, courant: Fiche | null): Conflit | null {
-  if (m.type !== 'upsert' || !courant) return null;
-  return { table: m.table, id: m.record.id, local: m.record, distant: courant, source: 'wifi' };
+  if (!courant) return null;
+  if (m.type === 'upsert') return { table: m.table, id: m.record.id, local: { ...m.record, op_uuid: m.op_uuid }, distant: courant, source: 'wifi' };
+  const local = { id: m.id, version_enregistrement: m.base_version ?? 0, op_uuid: m.op_uuid } as Fiche;
+  return { table: m.table, id: m.id, local, distant: courant, source: 'wifi', suppression: true };
+}
+
+const conflitDeEntree = (e: EntreeFile): Conflit | null => (e.conflit ? conflitWifi(e.mutation, e.conflit.courant) : null);
+
+/** The change made on the version the other side holds now: what keeping one's own version sends. */
+function surVersion(conflit: Conflit, revisionVue: number): MutationWifi {
+  const base = {
+    op_uuid: nouvelUuid(),
+    table: conflit.table,
+    base_version: Number(conflit.distant.version_enregistrement) || 0,
+    ...(typeof conflit.distant.op_uuid === 'string' && conflit.distant.op_uuid !== '' ? { base_op_uuid: conflit.distant.op_uuid } : {}),
+    cree_le: new Date().toISOString(),
+    revision_vue: revisionVue,
+  };
+  return conflit.suppression ? { ...base, type: 'delete', id: conflit.id } : { ...base, type: 'upsert', record: conflit.local };
 }
 
 export function etatInitial(): EtatCollaborateur {
@@ -110,6 +131,11 @@ export class SessionCollaborateur {
   private etat: EtatCollaborateur = etatInitial();
   private tablesServeur: Record<string, Fiche[]> = {};
   private marqueVue = '';
+  /**
+   * The revision of the last copy pulled: every change made here says it, so that the owner's
+   * device can tell a change sent again long after from one it may have forgotten applying.
+   */
+  private revisionVue = 0;
   /** The entity tag of the copy behind `tablesServeur`; empty when none is held. */
   private etag = '';
   /** The signed-in account's waiting changes, as last read from the queue. */
@@ -157,8 +183,9 @@ export class SessionCollaborateur {
     const auteur = this.auteur();
     if (!auteur) return;
     try {
-      const [attente, refusees] = await Promise.all([this.file.enAttente(auteur), this.file.refusees(auteur)]);
+      const [attente, refusees, enConflit] = await Promise.all([this.file.enAttente(auteur), this.file.refusees(auteur), this.file.enConflit(auteur)]);
       if (this.auteur() !== auteur) return;
+      this.leverConflits(enConflit);
       this.fileCourante = attente.map((e) => e.mutation);
       // Before the first pull with nothing queued, the view stays "not loaded yet".
       const vue = this.etat.tables === null && this.fileCourante.length === 0 ? { enAttente: 0 } : this.vue();
@@ -168,6 +195,26 @@ export class SessionCollaborateur {
     }
   }
 
+  /** Lists the stored conflicts the dialog does not hold (after a reload, a postponement or a new session). */
+  private leverConflits(entrees: readonly EntreeFile[]): void {
+    const listes = conflitsEnAttente();
+    const manquants = entrees.map(conflitDeEntree).filter((c): c is Conflit => c !== null && !listes.some((x) => memeConflit(x, c)));
+    ajouterConflits(manquants);
+  }
+
+  /**
+   * Keeps a conflict until the person settles it: stored with the change in the queue, then
+   * listed. Storage out of reach: listed all the same, for this page's life.
+   */
+  private async garderConflit(auteur: string, m: MutationWifi, courant: Fiche, conflit: Conflit): Promise<void> {
+    try {
+      await this.file.ajouterEnConflit(auteur, m, { courant, le: new Date().toISOString() });
+    } catch {
+      // listed below all the same
+    }
+    ajouterConflits([conflit]);
+  }
+
   private prendreSnapshot(corps: Corps, etag: string): void {
     const modif: Partial<EtatCollaborateur> = { enLigne: true };
     if (estObjet(corps.structure)) modif.structure = structureAvecDefauts(corps.structure);
@@ -175,6 +222,7 @@ export class SessionCollaborateur {
     if (compte) modif.compte = compte;
     // The same revision with the same queue shows the same records: the view (and the lists
     // built on it) is kept rather than rebuilt.
+    if (typeof corps.revision === 'number' && Number.isSafeInteger(corps.revision) && corps.revision > this.revisionVue) this.revisionVue = corps.revision;
     const marque = `${String(corps.revision)}|${this.fileCourante.map((m) => m.op_uuid).join(',')}`;
     if (estObjet(corps.tables) && (typeof corps.revision !== 'number' || marque !== this.marqueVue)) {
       this.tablesServeur = tablesModules(corps.tables);
@@ -254,8 +302,18 @@ export class SessionCollaborateur {
             ...(mutation.base_version > 0 ? { base_version: mutation.base_version } : {}),
             ...(mutation.base_version > 0 && mutation.base_op_uuid ? { base_op_uuid: mutation.base_op_uuid } : {}),
             cree_le,
+            revision_vue: this.revisionVue,
           }
-        : { op_uuid: nouvelUuid(), type: 'delete', table: mutation.table, id: mutation.id, cree_le };
+        : {
+            op_uuid: nouvelUuid(),
+            type: 'delete',
+            table: mutation.table,
+            id: mutation.id,
+            ...(mutation.base_version !== undefined && mutation.base_version > 0 ? { base_version: mutation.base_version } : {}),
+            ...(mutation.base_version !== undefined && mutation.base_version > 0 && mutation.base_op_uuid ? { base_op_uuid: mutation.base_op_uuid } : {}),
+            cree_le,
+            revision_vue: this.revisionVue,
+          };
     if (await this.fileOccupee(auteur)) return this.envoyerApresFile(auteur, m);
     const issue = issueEnvoi(await this.envoyer(m, false, token));
     if (this.etat.token !== token) return { ok: false, message: T.sessionNonActive };
@@ -276,8 +334,8 @@ export class SessionCollaborateur {
       }
       case 'conflit': {
         const conflit = conflitWifi(m, issue.courant);
-        if (!conflit) return { ok: false, message: issue.erreur || T.refusEnvoi };
-        ajouterConflits([conflit]);
+        if (!conflit || !issue.courant) return { ok: false, message: issue.erreur || T.refusEnvoi };
+        await this.garderConflit(auteur, m, issue.courant, conflit);
         return { ok: false, conflit: true, message: T.conflitEnvoi };
       }
       case 'accepte': {
@@ -317,7 +375,19 @@ export class SessionCollaborateur {
     await this.rejouerFileHorsLigne();
     await this.relireFile();
     const record = m.type === 'upsert' ? m.record : null;
-    if (this.fileCourante.some((x) => x.op_uuid === m.op_uuid)) return { ok: true, horsLigne: true, message: T.horsLigneEnvoi, record };
+    // The change went with the others: the person is told what became of it, not that it was saved.
+    let conflit: EntreeFile | undefined;
+    let refus: EntreeFile | undefined;
+    try {
+      const [attente, conflits, refusees] = await Promise.all([this.file.enAttente(auteur), this.file.enConflit(auteur), this.file.refusees(auteur)]);
+      if (attente.some((e) => e.mutation.op_uuid === m.op_uuid)) return { ok: true, horsLigne: true, message: T.horsLigneEnvoi, record };
+      conflit = conflits.find((e) => e.mutation.op_uuid === m.op_uuid);
+      refus = refusees.find((e) => e.mutation.op_uuid === m.op_uuid);
+    } catch {
+      return { ok: true, horsLigne: true, message: T.horsLigneEnvoi, record };
+    }
+    if (conflit) return { ok: false, conflit: true, message: T.conflitEnvoi };
+    if (refus) return { ok: false, message: refus.refus?.motif || T.refusEnvoi };
     return { ok: true, record };
   }
 
@@ -325,8 +395,9 @@ export class SessionCollaborateur {
    * Sends the signed-in account's waiting changes in order; other accounts' changes are never
    * sent here. Offline or a busy owner's device: this change and every later one stay queued.
    * Session over: the queue stays as it was. Accepted: the change leaves the queue. A version
-   * conflict goes to the pending conflicts. Any other refusal is lasting: the change moves to
-   * the refused list with the reason the owner's device gave.
+   * conflict stays stored with the change until the person settles it, and is listed at once
+   * (again at the author's next session when this one ends first). Any other refusal is lasting:
+   * the change moves to the refused list with the reason the owner's device gave.
    */
   async rejouerFileHorsLigne(): Promise<void> {
     const token = this.etat.token;
@@ -336,7 +407,6 @@ export class SessionCollaborateur {
     try {
       const file = await this.file.enAttente(auteur);
       if (file.length === 0) return;
-      const conflits: Conflit[] = [];
       let arret: 'horsLigne' | 'passager' | null = null;
       for (const e of file) {
         const r = await this.envoyer(e.mutation, false, token);
@@ -351,15 +421,15 @@ export class SessionCollaborateur {
           break;
         }
         const conflit = issue.genre === 'conflit' ? conflitWifi(e.mutation, issue.courant) : null;
-        if (issue.genre === 'accepte' || conflit) {
-          if (conflit) conflits.push(conflit);
-          await this.file.retirer([e.seq!]);
+        if (issue.genre === 'accepte') await this.file.retirer([e.seq!]);
+        else if (conflit && issue.genre === 'conflit' && issue.courant) {
+          await this.file.marquerEnConflit(e.seq!, { courant: issue.courant, le: new Date().toISOString() });
+          ajouterConflits([conflit]);
         } else {
           const motif = issue.erreur || (issue.genre === 'refusRole' ? T.refusRole : T.refusEnvoi);
           await this.file.marquerRefusee(e.seq!, { statut: statutDe(r), motif, le: new Date().toISOString() });
         }
       }
-      ajouterConflits(conflits);
       await this.relireFile();
       if (arret === 'horsLigne') this.publier({ enLigne: false });
       else if (arret === null) await this.rafraichirSnapshot();
@@ -399,7 +469,7 @@ export class SessionCollaborateur {
    * with another conflict, which takes this one's place, rather than the local version being
    * written over a version nobody compared. Either way the record's queued changes leave the
    * queue and the owner's data is pulled again. A send that finds the owner's device out of
-   * reach is queued rather than lost.
+   * reach is queued rather than lost. The conflict's stored change leaves only now.
    */
   async reglerConflit(conflit: Conflit, choix: ChoixConflitWifi): Promise<void> {
     const token = this.etat.token;
@@ -407,15 +477,7 @@ export class SessionCollaborateur {
     if (!token || !auteur) return;
     let renvoi: MutationWifi | null = null;
     if (choix === 'local') {
-      const m: MutationWifi = {
-        op_uuid: nouvelUuid(),
-        type: 'upsert',
-        table: conflit.table,
-        record: conflit.local,
-        base_version: Number(conflit.distant.version_enregistrement) || 0,
-        ...(typeof conflit.distant.op_uuid === 'string' && conflit.distant.op_uuid !== '' ? { base_op_uuid: conflit.distant.op_uuid } : {}),
-        cree_le: new Date().toISOString(),
-      };
+      const m = surVersion(conflit, this.revisionVue);
       const issue = issueEnvoi(await this.envoyer(m, false, token));
       if (this.etat.token !== token) return;
       if (issue.genre === 'horsLigne' || issue.genre === 'passager') renvoi = m;
@@ -424,16 +486,23 @@ export class SessionCollaborateur {
         return;
       }
       const autre = issue.genre === 'conflit' ? conflitWifi(m, issue.courant) : null;
-      if (autre && conflitsEnAttente().includes(conflit)) remplacerConflit(conflit, autre);
-      else if (autre) ajouterConflits([autre]);
+      if (autre && issue.genre === 'conflit' && issue.courant) {
+        await this.file.ajouterEnConflit(auteur, m, { courant: issue.courant, le: new Date().toISOString() });
+        if (conflitsEnAttente().includes(conflit)) remplacerConflit(conflit, autre);
+        else ajouterConflits([autre]);
+      }
     }
+    if (typeof conflit.local.op_uuid === 'string') await this.file.retirerConflit(auteur, conflit.local.op_uuid);
     await this.file.retirerPourFiche(auteur, conflit.table, conflit.id);
     if (renvoi) await this.file.enfiler(auteur, renvoi);
     await this.relireFile();
     await this.rafraichirSnapshot();
   }
 
-  /** Ends the session: the token, the account and the tables are forgotten, every open view closes. */
+  /**
+   * Ends the session: the token, the account and the tables are forgotten, every open view closes.
+   * The account's conflicts leave the dialog but stay stored, for its next session.
+   */
   terminer(message: string, prevenirServeur = false): void {
     const token = this.etat.token;
     effacerCle('session', CLE_TOKEN_WIFI);
@@ -443,6 +512,7 @@ export class SessionCollaborateur {
     viderConflits();
     this.tablesServeur = {};
     this.marqueVue = '';
+    this.revisionVue = 0;
     this.etag = '';
     this.fileCourante = [];
     this.publier({ token: null, compte: null, tables: null, messageFin: message, enAttente: 0, refusees: [] });

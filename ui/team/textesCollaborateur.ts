@@ -17,6 +17,7 @@ export const TEXTES_COLLABORATEUR = {
   fileIndisponible: "Hors ligne, et ce navigateur n'a pas pu garder la modification : elle n'est pas enregistrée.",
   enAttentePour: (n: number, identifiant: string) => `${n} modification(s) en attente pour ${identifiant}`,
   refuseesPour: (n: number, identifiant: string) => `${n} modification(s) refusée(s) pour ${identifiant}`,
+  conflitsPour: (n: number, identifiant: string) => `${n} modification(s) en conflit pour ${identifiant} : à régler à la prochaine connexion`,
   auteurInconnu: (n: number) => `${n} modification(s) en attente d'un auteur inconnu : conservées sur ce navigateur, jamais envoyées`,
   titreRefusees: "Modifications refusées par l'appareil maître",
   refusees: (n: number) => `${n} refusée(s)`,

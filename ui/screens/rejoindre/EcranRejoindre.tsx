@@ -30,7 +30,7 @@ export interface ProprietesEcranRejoindre {
 
 type Onglet = 'invitation' | 'direct';
 
-/** The lines telling who has changes waiting (or refused) in this browser. */
+/** The lines telling who has changes waiting (refused, or in conflict) in this browser. */
 export function lignesAttente(attentes: readonly ResumeAuteur[]): string[] {
   const lignes: string[] = [];
   for (const a of attentes) {
@@ -40,6 +40,7 @@ export function lignesAttente(attentes: readonly ResumeAuteur[]): string[] {
     }
     if (a.enAttente > 0) lignes.push(TEXTES_COLLABORATEUR.enAttentePour(a.enAttente, a.auteur));
     if (a.refusees > 0) lignes.push(TEXTES_COLLABORATEUR.refuseesPour(a.refusees, a.auteur));
+    if (a.conflits > 0) lignes.push(TEXTES_COLLABORATEUR.conflitsPour(a.conflits, a.auteur));
   }
   return lignes;
 }

@@ -4,6 +4,7 @@ import type { ComponentType } from 'preact';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { CATALOGUE } from '../../core/catalogue';
 import { conflitsEnAttente, viderConflits } from '../../core/conflitsEnAttente';
+import { releverConflitsEnregistrement } from '../../core/conflitsEnregistrementGardes';
 import { anticiperLecture } from '../../core/liste';
 import { BandeauCollaborateur } from './BandeauCollaborateur';
 import { BandeauFormation, BarreContextuelle, BarreInferieure, BarreLaterale } from './Barres';
@@ -134,6 +135,11 @@ export function Shell(p: ProprietesShell) {
       arriver({ ecran: 'module', moduleId });
     });
   };
+
+  // The owner's own save conflicts left unsettled (postponed, or the window closed) come back.
+  useEffect(() => {
+    if (!propsRef.current.session.collaborateur) void releverConflitsEnregistrement().catch(() => undefined);
+  }, []);
 
   // Back resolution, on the window event raised by every back control and by popstate.
   useEffect(() => {
