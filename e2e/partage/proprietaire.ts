@@ -65,7 +65,9 @@ export class PageDuProprietaire {
   private noterTirage(texte: string): void {
     const r = JSON.parse(texte) as { mutations?: { type?: string; table?: string; id?: string; record?: { id?: string; sim_jeton?: string } }[]; comptes_maj?: unknown };
     const m = (r.mutations ?? []).map((x) => `${x.type === 'delete' ? `suppr ${String(x.id).slice(0, 8)}` : `${String(x.record?.id).slice(0, 8)} ${x.record?.sim_jeton ?? ''}`}`);
-    if (m.length > 0 || Array.isArray(r.comptes_maj)) this.w.noter(`tirage : [${m.join(', ')}]${Array.isArray(r.comptes_maj) ? ' + comptes_maj' : ''}`);
+    // A burst hands over hundreds at once: the first few say enough.
+    const liste = m.length > 12 ? [...m.slice(0, 12), `… ${m.length - 12} de plus`] : m;
+    if (m.length > 0 || Array.isArray(r.comptes_maj)) this.w.noter(`tirage : [${liste.join(', ')}]${Array.isArray(r.comptes_maj) ? ' + comptes_maj' : ''}`);
   }
 
   async ouvrirPage(): Promise<void> {
