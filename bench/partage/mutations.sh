@@ -4,7 +4,7 @@
 # it, and must fail. Prints, for each, the first seed that caught it and the rules that failed,
 # or "NON ATTRAPÉE".
 #
-# The first eight break a mechanism that works. The last eight are the losses the sharing had
+# The first list breaks mechanisms that work. The second holds the losses the sharing had
 # (a delete wiping an unseen edit, conflicts kept in memory, ...): on a tree that still has one,
 # the tree runs as it is and must be caught; on a tree where it was fixed, the guard below
 # finds the old code gone and says so, and that mutation is to be written against the fix.
@@ -27,6 +27,8 @@ MECANISMES=(
   "serveur-retire-au-tirage|src/lan/pending_changes.cpp|s/^  state.handed_mark = state.sequence;/&\n  state.mutations = Json::array();/"
   "sauvegarde-sans-version|ui/core/enregistrements.ts|s/if (stocke && depart !== null && aBouge(/if (stocke \&\& false \&\& aBouge(/"
   "serveur-sans-dedoublonnage|src/lan/snapshot_routes.cpp|s/^  return std::find(state.applied_op_uuids.begin()/  return op_uuid.empty() \&\& std::find(state.applied_op_uuids.begin()/"
+  "serveur-sans-dedoublonnage|src/lan/applied_operations.cpp|s/^  return std::find(state.applied_op_uuids.begin()/  return op_uuid.empty() \&\& std::find(state.applied_op_uuids.begin()/"
+  "proprietaire-sans-liste-appliquees|ui/team/mutationsTirees.ts|s/const deja = dejaNumerotee(series, m) || (op !== '' && (await lireAppliquees(db)).includes(op));/const deja = false;/"
   "proprietaire-sans-liste-appliquees|ui/team/mutationsTirees.ts|s/const deja = op !== '' && (await lireAppliquees(db)).includes(op);/const deja = false;/"
   "tiree-sans-controle-de-conflit|ui/team/mutationsTirees.ts|s/const conflit = conflitTire(m, await db.tableModule(table).get(id));/const conflit = null;/"
   "confirmation-au-dela-de-la-marque|src/lan/pending_changes.cpp|s/^  lot = std::min(lot, state.handed_mark);/  lot = state.sequence;/"
@@ -123,10 +125,16 @@ echo "mécanismes jugés sur les graines qui passent sans mutation : $propres"
 for ligne in "${MECANISMES[@]}"; do
   IFS='|' read -r nom fichier expression <<<"$ligne"
   voulue "$nom" "$@" || continue
+  # A mechanism may be written twice, for the code before and after a rework: the one that
+  # finds its place in this tree runs.
+  if [ ! -f "$COPIE/$fichier" ]; then
+    echo "$nom : pas de $fichier dans cet arbre"
+    continue
+  fi
   cp -p "$COPIE/$fichier" "$COPIE/$fichier.intact"
   sed -i -e "$expression" "$COPIE/$fichier"
   if cmp -s "$COPIE/$fichier" "$COPIE/$fichier.intact"; then
-    echo "$nom : motif introuvable dans $fichier, mutation à réécrire"
+    echo "$nom : motif introuvable dans $fichier"
   else
     case "$fichier" in *.cpp | *.h) construire_hote ;; esac
     echo "$nom : $(bilan "$(SIM_SEEDS=$propres SIM_STOP_AT_FIRST=1 simuler)" "graines $propres")"
