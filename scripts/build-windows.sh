@@ -82,7 +82,7 @@ if [ ! -f dist/index.html ] || [ "${MAVELO_UI_BUILT:-}" != 1 ]; then npm run --s
 mkdir -p "$BUILD_DIR/host-tools"
 embed_tool=$BUILD_DIR/host-tools/embed_assets
 if [ ! -x "$embed_tool" ] || [ tools/embed_assets.cpp -nt "$embed_tool" ]; then
-  g++ -std=c++20 -O2 tools/embed_assets.cpp $(pkg-config --cflags --libs libbrotlienc) -o "$embed_tool"
+  g++ -std=c++20 -O2 tools/embed_assets.cpp $(pkg-config --cflags --libs libbrotlienc zlib) -o "$embed_tool"
 fi
 
 # The HTTPS side of the update tests' server: a Linux program the tests start through wine.

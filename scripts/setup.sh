@@ -13,6 +13,7 @@ packages=(
   build-essential cmake pkg-config git ca-certificates
   libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev nlohmann-json3-dev libssl-dev
   libcurl4-openssl-dev libicu-dev xdg-utils
+  clang lld woff2
 )
 windows_packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 googletest dpkg-dev xz-utils nsis
@@ -23,8 +24,8 @@ fi
 if [ "$purpose" = "test" ]; then
   packages+=("${windows_packages[@]}")
   packages+=(
-    libgtest-dev googletest clang clang-format clang-tidy libclang-rt-14-dev
-    chromium webkit2gtk-driver xvfb xauth x11-utils imagemagick poppler-utils procps
+    libgtest-dev googletest clang-format clang-tidy libclang-rt-14-dev
+    chromium webkit2gtk-driver xvfb xauth x11-utils xdotool imagemagick poppler-utils procps
     zbar-tools librsvg2-bin libreoffice-calc-nogui lintian desktop-file-utils appstream dpkg-dev fakeroot
     openssl
   )

@@ -1,5 +1,6 @@
 // The pure parts of the browser window: the pipe's message framing, the browser's command
-// line, the answers to the page's paused requests and the call/reply texts of the binding.
+// line and profile settings, which targets live, the answers to the page's paused requests
+// and the call/reply texts of the binding.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +14,9 @@
 #include "identity.h"
 #include "message_framing.h"
 #include "page_script.h"
+#include "profile_preferences.h"
 #include "support/asset_fixture.h"
+#include "target_policy.h"
 #include "utf8_text.h"
 
 namespace mavelo::platform::browser_app {
@@ -210,6 +213,90 @@ TEST(StartScript, AddsTheTestHostsKeysAndQuietPrintingOnlyWhenAsked) {
   EXPECT_NE(test_host.find(R"(clesMiseAJourSupplementaires: Object.freeze(["cle-essai"]))"),
             std::string::npos);
   EXPECT_NE(test_host.find("print = () => {}"), std::string::npos);
+}
+
+TEST(TargetFate, OnlyTheApplicationsPageAndTheBrowsersOwnPartsLive) {
+  constexpr std::string_view kStart = "file:///home/a/.local/share/x/navigateur/demarrage.html";
+  constexpr std::string_view kDevTools = "devtools://devtools/bundled/devtools_app.html?x=1";
+  struct Case {
+    TargetFacts target;
+    std::string_view own;
+    TargetFate fate;
+  };
+  const std::array cases{
+      // The window the browser opened on the waiting page becomes the application's.
+      Case{{"A", "page", kStart}, "", TargetFate::Adopt},
+      Case{{"A", "page", "https://app.localhost/index.html"}, "A", TargetFate::Keep},
+      // A page that is not the waiting page is never taken for the window, even first.
+      Case{{"B", "page", "chrome://newtab/"}, "", TargetFate::Close},
+      Case{{"B", "page", kStart}, "A", TargetFate::Close},
+      Case{{"B", "page", "chrome://newtab/"}, "A", TargetFate::Close},
+      Case{{"B", "page", "https://app.localhost/index.html"}, "A", TargetFate::Close},
+      Case{{"B", "page", "about:blank"}, "A", TargetFate::Close},
+      // Developer tools, as first reported ("other") and once docked ("page"), even before
+      // the window is taken.
+      Case{{"D", "other", kDevTools}, "A", TargetFate::Close},
+      Case{{"D", "page", kDevTools}, "A", TargetFate::Close},
+      Case{{"D", "other", kDevTools}, "", TargetFate::Close},
+      // The browser's own interface, the page's workers and frames.
+      Case{{"U", "browser_ui", "chrome://omnibox-popup.top-chrome/"}, "A", TargetFate::Keep},
+      Case{{"W", "service_worker", "https://app.localhost/sw.js"}, "A", TargetFate::Keep},
+      Case{{"F", "iframe", "https://app.localhost/visionneuse.html"}, "A", TargetFate::Keep},
+      Case{{"", "page", "chrome://newtab/"}, "A", TargetFate::Keep},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(target_fate(c.target, c.own, kStart), c.fate)
+        << c.target.id << " " << c.target.type << " " << c.target.url << " own=" << c.own;
+  }
+}
+
+TEST(BrowserCommandLine, TheApplicationsHostResolvesNowhere) {
+  for (const auto& [origin, host] : std::array<std::pair<std::string_view, std::string_view>, 4>{
+           {{"https://app.localhost", "app.localhost"},
+            {"https://app.localhost/", "app.localhost"},
+            {"http://app.localhost:8080", "app.localhost"},
+            {"app.localhost", "app.localhost"}}}) {
+    EXPECT_EQ(origin_host(origin), host) << origin;
+  }
+  BrowserLaunch launch;
+  launch.profile_dir = "/p";
+  launch.start_url = "about:blank";
+  launch.private_host = "app.localhost";
+  const auto args = browser_arguments(launch);
+  EXPECT_NE(
+      std::find(args.begin(), args.end(), "--host-resolver-rules=MAP app.localhost ~NOTFOUND"),
+      args.end());
+  launch.private_host.clear();
+  const auto without = browser_arguments(launch);
+  EXPECT_TRUE(std::none_of(without.begin(), without.end(), [](const std::string& a) {
+    return a.starts_with("--host-resolver-rules");
+  }));
+}
+
+TEST(ProfilePreferences, LaidOverTheBrowsersOwnKeys) {
+  const Json existing = Json::parse(window_preferences(
+      R"({"credentials_enable_service":true,"autofill":{"profile_enabled":true,"last_version":"9"},)"
+      R"("profile":{"name":"Personne 1","password_manager_enabled":true},"zoom":{"x":1}})"));
+  EXPECT_EQ(existing["credentials_enable_service"], false);
+  EXPECT_EQ(existing["profile"]["password_manager_enabled"], false);
+  EXPECT_EQ(existing["profile"]["name"], "Personne 1");
+  EXPECT_EQ(existing["autofill"]["profile_enabled"], false);
+  EXPECT_EQ(existing["autofill"]["credit_card_enabled"], false);
+  EXPECT_EQ(existing["autofill"]["last_version"], "9");
+  EXPECT_EQ(existing["zoom"]["x"], 1);
+  EXPECT_EQ(existing["translate"]["enabled"], false);
+  EXPECT_EQ(existing["signin"]["allowed"], false);
+  EXPECT_EQ(existing["browser"]["check_default_browser"], false);
+
+  // No file yet, or one the browser left half-written: the settings alone.
+  for (const std::string_view broken : {"", "{\"autofill\":", "[1,2]", "null"}) {
+    const Json fresh = Json::parse(window_preferences(broken));
+    EXPECT_EQ(fresh["credentials_enable_service"], false) << broken;
+    EXPECT_EQ(fresh["autofill"]["enabled"], false) << broken;
+  }
+  const Json state = Json::parse(window_local_state(R"({"browser":{"last_redo":1}})"));
+  EXPECT_EQ(state["background_mode"]["enabled"], false);
+  EXPECT_EQ(state["browser"]["last_redo"], 1);
 }
 
 }  // namespace

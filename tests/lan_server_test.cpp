@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -38,6 +39,27 @@ using testing::TestSocket;
 using testing::thread_count;
 
 constexpr const char* kPage = "<html><head><title>M</title></head><body>x</body></html>";
+// Stand-ins for gzip copies: the server sends the stored bytes as they are.
+constexpr const char* kGzippedCss = "\x1f\x8b<css>";
+constexpr const char* kGzippedIcon = "\x1f\x8b<svg>";
+
+// Reads exactly one response (its headers, then Content-Length bytes), leaving the
+// connection open; empty when the server closed first.
+std::string read_one_response(TestSocket fd) {
+  std::string in;
+  std::array<char, 4096> chunk{};
+  for (;;) {
+    const auto end = in.find("\r\n\r\n");
+    if (end != std::string::npos) {
+      const auto at = in.find("Content-Length: ");
+      const std::size_t length = at == std::string::npos ? 0 : std::stoul(in.substr(at + 16));
+      if (in.size() >= end + 4 + length) return in;
+    }
+    const std::size_t n = testing::receive_some(fd, chunk.data(), chunk.size());
+    if (n == 0) return in;
+    in.append(chunk.data(), n);
+  }
+}
 
 // Sends raw bytes and returns everything the server answered before closing.
 std::string round_trip(std::uint16_t port, std::string_view raw) {
@@ -95,10 +117,15 @@ class LanServerTest : public ::testing::Test {
   LanServerTest() {
     pages_.add("/index.html", kPage);
     pages_.add("/assets/app.js", "console.log(1)");
+    pages_.add("/assets/app-Bx3.css", "body{}", kGzippedCss);
+    pages_.add("/favicon.svg", "<svg/>", kGzippedIcon);
     assets_ = std::make_unique<AssetTable>(pages_.table());
     services_.now = [this] { return now_.load(); };
     limits_.io_timeout = 300ms;
     limits_.read_deadline = 800ms;
+    // The raw clients here read until the server closes: one request per connection,
+    // except in the tests of kept connections.
+    limits_.max_requests = 1;
   }
 
   std::unique_ptr<LanServer> make_server(std::shared_ptr<SharedHostState> shared) {
@@ -215,6 +242,152 @@ TEST_F(LanServerTest, StaticDeliveryAndResponseFormat) {
   // Malformed requests are dropped without an answer.
   EXPECT_EQ(round_trip(port, "GET\r\n\r\n"), "");
   EXPECT_EQ(round_trip(port, "GET /" + std::string(70'000, 'a') + " HTTP/1.1\r\n\r\n"), "");
+}
+
+TEST_F(LanServerTest, HashedFilesAreKeptAYearAndSentGzippedToClientsThatAcceptIt) {
+  auto server = make_server(std::make_shared<SharedHostState>());
+  const std::uint16_t port = start(*server, free_port());
+  constexpr const char* kYear = "Cache-Control: public, max-age=31536000, immutable\r\n";
+  constexpr const char* kNever = "Cache-Control: no-store\r\n";
+  struct Case {
+    const char* target;
+    const char* accept_encoding;  // nullptr: no header
+    const char* cache;
+    bool gzip;
+    bool vary;
+    std::string body;
+  };
+  const std::vector<Case> cases{
+      {"/assets/app-Bx3.css", "gzip, deflate", kYear, true, true, kGzippedCss},
+      {"/assets/app-Bx3.css", "GZIP", kYear, true, true, kGzippedCss},
+      {"/assets/app-Bx3.css", "x-gzip", kYear, true, true, kGzippedCss},
+      {"/assets/app-Bx3.css", "*", kYear, true, true, kGzippedCss},
+      {"/assets/app-Bx3.css", "br, deflate", kYear, false, true, "body{}"},
+      {"/assets/app-Bx3.css", "gzip;q=0, br", kYear, false, true, "body{}"},
+      {"/assets/app-Bx3.css", "gzip; q=0.000", kYear, false, true, "body{}"},
+      {"/assets/app-Bx3.css", "*, gzip;q=0", kYear, false, true, "body{}"},
+      {"/assets/app-Bx3.css", "gzip;q=0.5", kYear, true, true, kGzippedCss},
+      {"/assets/app-Bx3.css", nullptr, kYear, false, true, "body{}"},
+      // No gzip copy in the table (a file that does not compress): sent as it is.
+      {"/assets/app.js", "gzip", kYear, false, false, "console.log(1)"},
+      // The page, the API and files without a hash in their name are never kept.
+      {"/favicon.svg", "gzip", kNever, true, true, kGzippedIcon},
+      {"/", "gzip", kNever, false, false, ""},
+      {"/rejoindre-equipe", "gzip", kNever, false, false, ""},
+      {"/api/wifi/info", "gzip", kNever, false, false, ""},
+      // A missing hashed file is answered by the page: that answer must not be kept.
+      {"/assets/absent-Zz9.js", "gzip", kNever, false, false, ""},
+  };
+  for (const auto& c : cases) {
+    std::string raw = std::string("GET ") + c.target + " HTTP/1.1\r\nHost: x\r\n";
+    if (c.accept_encoding != nullptr)
+      raw += std::string("Accept-Encoding: ") + c.accept_encoding + "\r\n";
+    const Parsed r = parse(round_trip(port, raw + "\r\n"));
+    const std::string head = r.head + "\r\n";
+    const std::string label =
+        std::string(c.target) + " / " + (c.accept_encoding ? c.accept_encoding : "-");
+    EXPECT_EQ(r.status, 200) << label;
+    EXPECT_NE(head.find(c.cache), std::string::npos) << label << "\n" << head;
+    EXPECT_EQ(head.find("Content-Encoding: gzip\r\n") != std::string::npos, c.gzip) << label;
+    EXPECT_EQ(head.find("Vary: Accept-Encoding\r\n") != std::string::npos, c.vary) << label;
+    if (!c.body.empty()) {
+      EXPECT_EQ(r.body, c.body) << label;
+    }
+  }
+}
+
+TEST_F(LanServerTest, AConnectionIsKeptForAFewRequestsThenClosed) {
+  limits_.max_requests = 3;
+  auto server = make_server(std::make_shared<SharedHostState>());
+  const std::uint16_t port = start(*server, free_port());
+  const std::string get = "GET /assets/app.js HTTP/1.1\r\nHost: x\r\n\r\n";
+
+  // Up to the limit on one connection; the last answer says so and the server closes.
+  const TestSocket fd = connect_to(port);
+  for (int i = 1; i <= 3; ++i) {
+    ASSERT_TRUE(send_all(fd, get));
+    const Parsed r = parse(read_one_response(fd));
+    EXPECT_EQ(r.status, 200) << "request " << i;
+    EXPECT_EQ(r.body, "console.log(1)") << "request " << i;
+    const bool last = i == 3;
+    EXPECT_EQ(r.head.ends_with("Connection: keep-alive\r\nKeep-Alive: timeout=1"), !last) << r.head;
+    EXPECT_EQ(r.head.ends_with("Connection: close"), last) << r.head;
+  }
+  EXPECT_EQ(read_all(fd), "");
+  close_test_socket(fd);
+
+  // What the client asks for, and HEAD (whose answer carries a body), close after one.
+  struct Case {
+    const char* request;
+    bool kept;
+  };
+  const std::vector<Case> cases{
+      {"GET /assets/app.js HTTP/1.1\r\nConnection: close\r\n\r\n", false},
+      {"GET /assets/app.js HTTP/1.1\r\nConnection: Keep-Alive, Close\r\n\r\n", false},
+      {"GET /assets/app.js HTTP/1.0\r\n\r\n", false},
+      {"GET /assets/app.js HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", true},
+      {"HEAD /assets/app.js HTTP/1.1\r\n\r\n", false},
+      {"GET /api/wifi/info HTTP/1.1\r\n\r\n", true},
+  };
+  for (const auto& c : cases) {
+    const TestSocket one = connect_to(port);
+    ASSERT_TRUE(send_all(one, c.request));
+    const Parsed r = parse(read_one_response(one));
+    EXPECT_EQ(r.status, 200) << c.request;
+    EXPECT_EQ(r.head.find("Connection: keep-alive") != std::string::npos, c.kept) << c.request;
+    if (c.kept) {
+      // Still open: a second request is answered on it.
+      ASSERT_TRUE(send_all(one, get));
+      EXPECT_EQ(parse(read_one_response(one)).body, "console.log(1)") << c.request;
+    } else {
+      EXPECT_EQ(read_all(one), "") << c.request;
+    }
+    close_test_socket(one);
+  }
+}
+
+TEST_F(LanServerTest, AnIdleKeptConnectionIsClosedAfterTheReadSilence) {
+  limits_.max_requests = 8;
+  auto server = make_server(std::make_shared<SharedHostState>());
+  const std::uint16_t port = start(*server, free_port());
+  const TestSocket fd = connect_to(port);
+  ASSERT_TRUE(send_all(fd, "GET /assets/app.js HTTP/1.1\r\n\r\n"));
+  EXPECT_EQ(parse(read_one_response(fd)).status, 200);
+  EXPECT_EQ(server->open_connections(), 1U);
+  const auto began = std::chrono::steady_clock::now();
+  EXPECT_EQ(read_all(fd), "");  // closed by the server, not by read_all's own limit
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 2s);
+  close_test_socket(fd);
+  for (int i = 0; i < 100 && server->open_connections() != 0; ++i)
+    std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(server->open_connections(), 0U);
+}
+
+TEST_F(LanServerTest, AtTheConnectionLimitAnIdleKeptConnectionMakesRoomFirst) {
+  limits_.max_open = 2;
+  limits_.io_timeout = 5s;
+  limits_.read_deadline = 20s;
+  limits_.max_requests = 8;
+  auto server = make_server(std::make_shared<SharedHostState>());
+  const std::uint16_t port = start(*server, free_port());
+  // The oldest connection is still sending its request; the newer one is idle between two.
+  const TestSocket sending = connect_to(port);
+  send_all(sending, "GET /api/wifi/info HTTP/1.1\r\n");
+  std::this_thread::sleep_for(50ms);
+  const TestSocket idle = connect_to(port);
+  ASSERT_TRUE(send_all(idle, "GET /assets/app.js HTTP/1.1\r\n\r\n"));
+  EXPECT_EQ(parse(read_one_response(idle)).status, 200);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(server->open_connections(), 2U);
+
+  EXPECT_EQ(
+      parse(round_trip(port, "GET /api/wifi/info HTTP/1.1\r\nConnection: close\r\n\r\n")).status,
+      200);
+  EXPECT_EQ(read_all(idle), "");
+  send_all(sending, "\r\n");
+  EXPECT_EQ(parse(read_one_response(sending)).status, 200);
+  close_test_socket(idle);
+  close_test_socket(sending);
 }
 
 TEST_F(LanServerTest, ApiOverTheWireWithBearerTokens) {

@@ -7,6 +7,8 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <span>
 #include <string>
@@ -14,10 +16,12 @@
 
 #include "bounded_json.h"
 #include "command_registry.h"
+#include "pending_changes.h"
 #include "request_router.h"
 #include "sessions.h"
 #include "sharing_operations.h"
 #include "snapshot_routes.h"
+#include "state_file.h"
 #include "support/file_modes.h"
 
 namespace mavelo::lan {
@@ -677,12 +681,8 @@ TEST_F(SharingRules, AnOperationOlderThanWhatIsRememberedIsRefusedNotAppliedAgai
                       {"op_uuid", "op-creation"},
                       {"revision_vue", seen},
                       {"record", {{"id", "neuf"}, {"titre", "premier"}}}};
-  const Json deletion{{"type", "delete"},
-                      {"table", "actes"},
-                      {"op_uuid", "op-suppr"},
-                      {"id", "r4"},
-                      {"base_version", 4},
-                      {"revision_vue", seen}};
+  const Json deletion{{"type", "delete"}, {"table", "actes"},  {"op_uuid", "op-suppr"},
+                      {"id", "r4"},       {"base_version", 4}, {"revision_vue", seen}};
   ASSERT_EQ(mutate(awa, creation).status, 200);
   ASSERT_EQ(mutate(awa, deletion).status, 200);
   for (std::size_t i = 0; i < kAppliedOpsKept; ++i) {
@@ -907,7 +907,7 @@ TEST_F(SharingFiles, StateFileKeepsItsKeysAndReloads) {
   const Json saved = Json::parse(in);
   std::vector<std::string> keys;
   for (const auto& item : saved.items()) keys.push_back(item.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"applied_op_uuids", "applied_revisions",
+  EXPECT_EQ(keys, (std::vector<std::string>{"applied_op_uuids", "applied_revisions", "empreinte",
                                             "forgotten_through", "revision", "sessions"}));
   EXPECT_EQ(saved["applied_op_uuids"], Json::array({"k1"}));
   if (testing::kFilesHaveModeBits) {
@@ -929,6 +929,7 @@ TEST_F(SharingFiles, StateFileKeepsItsKeysAndReloads) {
   // counts its operations as applied at its revision.
   Json older = saved;
   older.erase("applied_revisions");
+  older.erase("empreinte");
   older["forgotten_through"] = 7;
   std::ofstream(folder_ / "wifi_state.json", std::ios::trunc) << older.dump();
   SharingState upgraded;
@@ -1038,6 +1039,264 @@ TEST_F(SharingFiles, PulledChangesStayUntilConfirmedEvenAcrossACrash) {
   EXPECT_TRUE(none["mutations"].empty());
   EXPECT_TRUE(none["comptes_maj"].is_null());
   EXPECT_TRUE(none["invitations_maj"].is_null());
+}
+
+// What the phones and the owner can see of the state, tables included.
+Json visible_state(const SharingState& state) {
+  return Json{{"tables", state.tables},
+              {"tombstones", state.tombstones},
+              {"mutations", state.mutations},
+              {"applied", std::vector<std::string>(state.applied_op_uuids.begin(),
+                                                   state.applied_op_uuids.end())},
+              {"revision", state.revision},
+              {"sequence", state.sequence},
+              {"comptes", state.comptes},
+              {"invitations", state.invitations},
+              {"sessions", state.sessions},
+              {"comptes_modifies", state.comptes_modifies},
+              {"invitations_modifiees", state.invitations_modifiees},
+              {"pending", pending_to_json(state)}};
+}
+
+std::string file_text(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_text(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+// A folder in the place of one of the files: no write can replace it, not even an
+// administrator's.
+void block(const std::filesystem::path& file) {
+  std::filesystem::remove(file);
+  std::filesystem::create_directories(file);
+}
+
+void unblock(const std::filesystem::path& file) {
+  std::filesystem::remove_all(file);
+}
+
+constexpr std::string_view kNotStored =
+    "Écriture impossible sur le disque de l'appareil maître : rien n'a été enregistré. "
+    "Réessayez dans un instant.";
+
+TEST_F(SharingFiles, AChangeThePendingFileCannotTakeIsRefusedAndTakenBack) {
+  const std::string awa = sign_in("awa", "p1", "m1");
+  ASSERT_EQ(mutate(awa, {{"type", "upsert"},
+                         {"table", "actes"},
+                         {"op_uuid", "k0"},
+                         {"record", {{"id", "r5"}, {"objet", "avant"}}}})
+                .status,
+            200);
+  const Json cases = Json::parse(R"([
+    {"type": "upsert", "table": "actes", "op_uuid": "u1", "record": {"id": "r4", "objet": "x"}},
+    {"type": "upsert", "table": "actes", "op_uuid": "u2", "record": {"id": "r9", "objet": "x"}},
+    {"type": "upsert", "table": "courriers", "op_uuid": "u3", "record": {"id": "c1"}},
+    {"type": "delete", "table": "actes", "op_uuid": "u4", "id": "r4", "base_version": 5, "base_op_uuid": "u1"},
+    {"type": "delete", "table": "actes", "op_uuid": "u5", "id": "absent"}
+  ])");
+  for (const Json& change : cases) {
+    SCOPED_TRACE(change.dump());
+    const std::string state_before = file_text(folder_ / "wifi_state.json");
+    const Json before = visible_state(shared_.state);
+    const Json copy_before = call("GET", "/api/wifi/snapshot", nullptr, awa).body;
+    block(folder_ / "wifi_pending.json");
+    const Reply refused = mutate(awa, change);
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_EQ(refused.body["erreur"], kNotStored);
+    EXPECT_EQ(visible_state(shared_.state), before);
+    EXPECT_EQ(call("GET", "/api/wifi/snapshot", nullptr, awa).body, copy_before);
+    // Nothing reached the disk as applied either.
+    EXPECT_EQ(file_text(folder_ / "wifi_state.json"), state_before);
+
+    // Once the disk takes it, the phone's resend is a new change, not a replay.
+    unblock(folder_ / "wifi_pending.json");
+    const Reply accepted = mutate(awa, change);
+    EXPECT_EQ(accepted.status, 200);
+    EXPECT_FALSE(accepted.body.contains("idempotent"));
+  }
+}
+
+TEST_F(SharingFiles, OnceThePendingFileHoldsAChangeItIsAccepted) {
+  const std::string bob = sign_in("bob", "p2");
+  block(folder_ / "wifi_state.json");
+  const Reply r = mutate(
+      bob, {{"type", "upsert"}, {"table", "actes"}, {"op_uuid", "s1"}, {"record", {{"id", "s1"}}}});
+  EXPECT_EQ(r.status, 200);
+  EXPECT_NE(file_text(folder_ / "wifi_pending.json").find(R"("op_uuid":"s1")"), std::string::npos);
+  // Within this run the resend is still a replay.
+  EXPECT_TRUE(
+      mutate(
+          bob,
+          {{"type", "upsert"}, {"table", "actes"}, {"op_uuid", "s1"}, {"record", {{"id", "s1"}}}})
+          .body.value("idempotent", false));
+}
+
+TEST_F(SharingFiles, SignInsJoinsAndFirstAccessesTheFilesCannotKeepAreTakenBack) {
+  const Json first_access{{"identifiant", "neo"},          {"pin_hash_hex", "p6"},
+                          {"mot_de_passe_hash_hex", "m6"}, {"nouveau_sel_hex", "ns"},
+                          {"nouveau_pin_hash_hex", "np"},  {"nouveau_mdp_hash_hex", "nm"},
+                          {"code_invite", "123456"}};
+  const Json plain{{"identifiant", "bob"}, {"pin_hash_hex", "p2"}};
+  struct Case {
+    const char* blocked;
+    const char* path;
+    Json body;
+  };
+  const std::array<Case, 5> cases{{
+      {"wifi_pending.json", "/api/wifi/rejoindre", {{"code", "123456"}}},
+      {"wifi_pending.json", "/api/wifi/login", first_access},
+      {"wifi_state.json", "/api/wifi/login", first_access},
+      {"wifi_state.json", "/api/wifi/login", plain},
+      {"wifi_state.json", "/api/wifi/rejoindre", {{"code", "444444"}}},
+  }};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.blocked) + " " + c.path + " " + c.body.dump());
+    SharedHostState shared;
+    std::ignore = publish_snapshot(shared, owner_snapshot().dump());
+    shared.state.pending_restored = true;
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    const Json before = visible_state(shared.state);
+    block(folder_ / c.blocked);
+    const Reply refused = call_on(shared, "POST", c.path, c.body);
+    unblock(folder_ / c.blocked);
+    // A join needs no session: the state file does not matter to it.
+    if (std::string_view(c.path) == "/api/wifi/rejoindre" &&
+        std::string_view(c.blocked) == "wifi_state.json") {
+      EXPECT_EQ(refused.status, 200);
+      continue;
+    }
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_EQ(refused.body["erreur"], kNotStored);
+    EXPECT_EQ(visible_state(shared.state), before);
+    // The pending file, written before the state file failed, follows the memory again.
+    if (std::filesystem::exists(folder_ / "wifi_pending.json")) {
+      EXPECT_EQ(file_text(folder_ / "wifi_pending.json").find(R"("np")"), std::string::npos);
+    }
+    EXPECT_EQ(call_on(shared, "POST", c.path, c.body).status, 200);
+  }
+}
+
+TEST_F(SharingFiles, AConfirmationTheFileCannotKeepLeavesTheChangesWaiting) {
+  const std::string bob = sign_in("bob", "p2");
+  ASSERT_EQ(
+      mutate(
+          bob,
+          {{"type", "upsert"}, {"table", "actes"}, {"op_uuid", "w1"}, {"record", {{"id", "w1"}}}})
+          .status,
+      200);
+  const Json pulled = pull();
+  block(folder_ / "wifi_pending.json");
+  try {
+    confirm(pulled["lot"]);
+    ADD_FAILURE() << "confirmation accepted";
+  } catch (const CommandFailure& e) {
+    EXPECT_EQ(std::string(e.what()), kConfirmationNotStored);
+  }
+  unblock(folder_ / "wifi_pending.json");
+  EXPECT_EQ(pull()["mutations"].size(), 1U);
+  EXPECT_EQ(confirm(pulled["lot"])["restantes"], 0);
+}
+
+std::vector<std::filesystem::path> set_aside_in(const std::filesystem::path& folder,
+                                                std::string_view stem) {
+  std::vector<std::filesystem::path> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename().string().starts_with(std::string(stem) + ".illisible-")) {
+      found.push_back(entry.path());
+    }
+  }
+  return found;
+}
+
+TEST_F(SharingFiles, ADamagedPendingFileIsSetAsideAndItsChangesAreTakenAgain) {
+  const auto cut_in_half = [](std::string& text) { text.resize(text.size() / 2); };
+  const auto emptied = [](std::string& text) { text.clear(); };
+  // Still JSON, another record's id: only the seal tells.
+  const auto one_byte = [](std::string& text) { text[text.find(R"("id":"d1")") + 7] = '7'; };
+  const std::array<std::pair<const char*, std::function<void(std::string&)>>, 3> damages{
+      {{"cut in half", cut_in_half}, {"emptied", emptied}, {"one byte changed", one_byte}}};
+  for (const auto& [what, damage] : damages) {
+    SCOPED_TRACE(what);
+    std::filesystem::remove_all(folder_);
+    SharedHostState first;
+    std::ignore = publish_snapshot(first, owner_snapshot().dump());
+    first.state.pending_restored = true;
+    const std::string bob =
+        call_on(first, "POST", "/api/wifi/login", {{"identifiant", "bob"}, {"pin_hash_hex", "p2"}})
+            .body.value("token", "");
+    const Json change{
+        {"type", "upsert"}, {"table", "actes"}, {"op_uuid", "d1"}, {"record", {{"id", "d1"}}}};
+    ASSERT_EQ(call_on(first, "POST", "/api/wifi/mutate", change, bob).status, 200);
+    std::string text = file_text(folder_ / "wifi_pending.json");
+    damage(text);
+    write_text(folder_ / "wifi_pending.json", text);
+
+    // A new process starts sharing on these files.
+    SharedHostState restarted;
+    std::ignore = publish_snapshot(restarted, owner_snapshot().dump());
+    services_.files.load_state(restarted.state, now_);
+    services_.files.restore_pending_once(restarted.state);
+    services_.files.load_state(restarted.state, now_);  // stopped and started again
+    EXPECT_TRUE(restarted.state.mutations.empty());
+    const auto aside = set_aside_in(folder_, "wifi_pending");
+    ASSERT_EQ(aside.size(), 1U);
+    EXPECT_EQ(file_text(aside[0]), text);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "wifi_pending.json"));
+    const Json status = sharing_status(restarted.state, true, now_);
+    ASSERT_EQ(status["fichiers_illisibles"].size(), 1U);
+    EXPECT_EQ(status["fichiers_illisibles"][0]["fichier"], "wifi_pending.json");
+    EXPECT_EQ(status["fichiers_illisibles"][0]["mis_de_cote"], aside[0].string());
+
+    // The phone still has its session and sends its change again: taken, not a replay.
+    const Reply resent = call_on(restarted, "POST", "/api/wifi/mutate", change, bob);
+    EXPECT_EQ(resent.status, 200);
+    EXPECT_FALSE(resent.body.contains("idempotent"));
+    EXPECT_EQ(file_text(aside[0]), text);  // the new pending file went beside it
+    EXPECT_EQ(set_aside_in(folder_, "wifi_pending").size(), 1U);
+  }
+}
+
+TEST_F(SharingFiles, ADamagedStateFileSignsThePhonesOutAndIsSetAside) {
+  const std::string bob = sign_in("bob", "p2");
+  ASSERT_EQ(
+      mutate(
+          bob,
+          {{"type", "upsert"}, {"table", "actes"}, {"op_uuid", "e1"}, {"record", {{"id", "e1"}}}})
+          .status,
+      200);
+  std::string text = file_text(folder_ / "wifi_state.json");
+  text[text.find(R"("revision":)") + 11] = '9';
+  write_text(folder_ / "wifi_state.json", text);
+
+  SharedHostState restarted;
+  std::ignore = publish_snapshot(restarted, owner_snapshot().dump());
+  services_.files.load_state(restarted.state, now_);
+  services_.files.restore_pending_once(restarted.state);
+  EXPECT_TRUE(restarted.state.sessions.empty());
+  EXPECT_EQ(restarted.state.mutations.size(), 1U);  // the pending file was whole
+  const auto aside = set_aside_in(folder_, "wifi_state");
+  ASSERT_EQ(aside.size(), 1U);
+  EXPECT_EQ(file_text(aside[0]), text);
+  EXPECT_EQ(call_on(restarted, "GET", "/api/wifi/snapshot", nullptr, bob).status, 401);
+  EXPECT_EQ(sharing_status(restarted.state, true, now_)["fichiers_illisibles"][0]["fichier"],
+            "wifi_state.json");
+}
+
+TEST(UnreadableCopyName, SaysWhatAndWhenAndNeverTakesAnExistingName) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("mavelo-unreadable-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path first = unreadable_copy_name(folder, "wifi_pending.json", kStart);
+  EXPECT_EQ(first.filename(), "wifi_pending.illisible-2026-01-31-080509.json");
+  write_text(first, "x");
+  EXPECT_EQ(unreadable_copy_name(folder, "wifi_pending.json", kStart).filename(),
+            "wifi_pending.illisible-2026-01-31-080509-2.json");
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(SharingFiles, ALogoutWithoutAnOpenSessionWritesNothing) {

@@ -1,9 +1,11 @@
-// Build-time generator: compresses every file of the UI build with Brotli and writes
-//   <out>/assets.bin           the compressed files, one after the other
+// Build-time generator: compresses every file of the UI build with Brotli, and with gzip
+// too where that saves at least a tenth of the file, and writes
+//   <out>/assets.bin           the compressed copies, one after the other
 //   <out>/embedded_assets.cpp  the table of paths, offsets and sizes, linking the blob
 // Outputs are rewritten only when their content changes, so an unchanged UI build
 // triggers no recompilation, and a changed one always does.
 #include <brotli/encode.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -46,6 +48,27 @@ std::string compress(const std::string& raw) {
       &size, reinterpret_cast<std::uint8_t*>(out.data()));  // NOLINT: byte view
   if (!ok) throw std::runtime_error("brotli compression failed");
   out.resize(size);
+  return out;
+}
+
+// The gzip stream browsers decode for Content-Encoding: gzip, at zlib's best compression.
+std::string gzip(const std::string& raw) {
+  z_stream stream{};
+  constexpr int kGzipWindow = 15 + 16;  // 32 kB window, gzip header and trailer
+  constexpr int kMemLevel = 9;
+  if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, kGzipWindow, kMemLevel,
+                   Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw std::runtime_error("gzip: deflateInit2 failed");
+  }
+  std::string out(deflateBound(&stream, raw.size()) + 64, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));  // NOLINT: zlib API
+  stream.avail_in = static_cast<uInt>(raw.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());  // NOLINT: byte view
+  stream.avail_out = static_cast<uInt>(out.size());
+  const int result = deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  if (result != Z_STREAM_END) throw std::runtime_error("gzip compression failed");
   return out;
 }
 
@@ -98,8 +121,15 @@ int main(int argc, char** argv) {
       const std::string raw = read_file(dist / path.substr(1));
       const std::string packed = compress(raw);
       table << "    {\"" << escape(path) << "\", mavelo_assets_blob + " << blob.size() << ", "
-            << packed.size() << ", " << raw.size() << "},\n";
+            << packed.size() << ", " << raw.size();
       blob += packed;
+      // Fonts in WOFF2 and pictures are compressed already: no second copy for them.
+      const std::string zipped = gzip(raw);
+      if (zipped.size() * 10 <= raw.size() * 9) {
+        table << ", mavelo_assets_blob + " << blob.size() << ", " << zipped.size();
+        blob += zipped;
+      }
+      table << "},\n";
     }
     const fs::path blob_path = out_dir / "assets.bin";
     write_if_changed(blob_path, blob);

@@ -108,9 +108,11 @@ it.skipIf(!present)('time to the first interactive screen in the desktop window'
     if (i === 0) {
       home = app.home;
       await app.run(`
-        const c = document.getElementById('mavelo-init-pin');
-        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(c, '246813');
-        c.dispatchEvent(new Event('input', { bubbles: true }));
+        for (const id of ['mavelo-init-pin', 'mavelo-init-pin-confirmation']) {
+          const c = document.getElementById(id);
+          Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(c, '246813');
+          c.dispatchEvent(new Event('input', { bubbles: true }));
+        }
         [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Créer le compte et démarrer').click();`);
       await app.waitForScript(`return !!document.querySelector('[data-testid="total-enregistrements"]');`, 30_000);
       if (FICHES > 0) await app.run(SEMER);

@@ -81,7 +81,7 @@ it.skipIf(!present)('owner pull cycles under six collaborators sending a change 
   const app = await DesktopApp.launch(display as Display);
   try {
     await attendre(app, `!!champ('Identifiant du Propriétaire *')`);
-    await app.run(`${AIDES} saisir('Code PIN personnel (6 chiffres) *', '246813'); bouton('Créer le compte et démarrer').click(); return true;`);
+    await app.run(`${AIDES} saisir('Code PIN personnel (6 chiffres) *', '246813'); saisir('Confirmez le code PIN *', '246813'); bouton('Créer le compte et démarrer').click(); return true;`);
     await attendre(app, `!!document.querySelector('[data-testid="total-enregistrements"]')`);
     await semer(app);
     await app.run(`${AIDES} bouton('Équipe').click(); return true;`);

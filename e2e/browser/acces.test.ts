@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { DESKTOP, PHONE, newPage, screenshot, bancChromium } from '../support/chromium';
+import { MESSAGES_ACCES } from '../../ui/security/compte';
 import { violationsGraves } from './axe';
 import { initialiserAppareil, surTableauDeBord, taperPinAuClavier } from './parcours';
 
@@ -40,9 +41,17 @@ describe.each([
     await page.getByLabel('Code PIN personnel (6 chiffres) *').fill('12a34');
     await expect.poll(() => page.getByLabel('Code PIN personnel (6 chiffres) *').inputValue()).toBe('1234');
     await page.getByRole('button', { name: 'Créer le compte et démarrer' }).click();
-    await page.getByText('Le code PIN doit comporter exactement 6 chiffres.').waitFor();
+    await page.getByText(MESSAGES_ACCES.pinInitialisation).waitFor();
     await page.getByLabel('Code PIN personnel (6 chiffres) *').fill('2468135');
     await expect.poll(() => page.getByLabel('Code PIN personnel (6 chiffres) *').inputValue()).toBe('246813');
+    // The refusal follows the correction: the PIN is right now, its confirmation is what is missing.
+    await page.getByText(MESSAGES_ACCES.pinConfirmation).waitFor();
+    await expect.poll(() => page.getByText(MESSAGES_ACCES.pinInitialisation).count()).toBe(0);
+    await page.getByLabel('Confirmez le code PIN *').fill('246831');
+    await page.getByRole('button', { name: 'Créer le compte et démarrer' }).click();
+    await page.getByText(MESSAGES_ACCES.pinConfirmation).waitFor();
+    await page.getByLabel('Confirmez le code PIN *').fill('246813');
+    await expect.poll(() => page.getByText(MESSAGES_ACCES.pinConfirmation).count()).toBe(0);
     await page.getByLabel('Pays et devise (CFA / RDC hors ligne) *').selectOption('CD');
     await page.getByRole('button', { name: 'Configurer ma structure' }).click();
     await page.getByLabel('Nom de votre structure').fill('Comité de quartier Bacongo');

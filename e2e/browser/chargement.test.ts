@@ -15,7 +15,7 @@ describe('the built page in Chromium', () => {
     await page.waitForLoadState('networkidle');
     await expect.poll(() => page.getAttribute('html', 'lang')).toBe('fr');
     await expect.poll(() => page.evaluate(() => getComputedStyle(document.body).fontFamily)).toContain('Roboto');
-    // The page's own Roboto faces (served from /fonts/) are the ones in use once loaded.
+    // The page's own Roboto faces (WOFF2 copies under /assets/) are the ones in use once loaded.
     await page.waitForFunction(
       () => [...document.fonts].some((f) => f.family.includes('Roboto') && f.status === 'loaded'),
       undefined,

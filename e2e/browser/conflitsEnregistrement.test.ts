@@ -87,9 +87,14 @@ describe('a save from a form opened before a pulled change', () => {
     await expect.poll(() => lireActe(page)).toMatchObject({ version_enregistrement: 2, nom_administre: 'Ba', zone_bloc: 'Bloc B (téléphone)' });
 
     await dialogue.getByRole('button', { name: 'Garder ma version locale' }).click();
-    await page.getByRole('status').filter({ hasText: 'Conflit résolu sur acte-e2e-0 (version locale conservée).' }).waitFor();
+    await page.getByRole('status').filter({ hasText: 'Conflit résolu sur REG-E2E-1 (version locale conservée).' }).waitFor();
     await dialogue.waitFor({ state: 'detached' });
     await expect.poll(() => lireActe(page)).toMatchObject({ version_enregistrement: 3, nom_administre: 'Ba Mariam', zone_bloc: 'Bloc A' });
+    // The outcome stays on the screen of the choice, not on the next one.
+    const m2 = moduleParId('module2')!;
+    await page.locator('.mavelo-shell').getByRole('button', { name: telephone ? m2.nomCourt : m2.nom, exact: true }).first().click();
+    await page.getByRole('heading', { name: m2.nom }).waitFor();
+    await expect.poll(() => page.getByText(/^Conflit résolu sur /).count()).toBe(0);
     expect(erreurs).toEqual([]);
     await context.close();
   });

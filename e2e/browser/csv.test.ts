@@ -32,8 +32,8 @@ describe('CSV in the browser', () => {
       page.waitForEvent('download'),
       page.getByRole('button', { name: 'CSV', exact: true }).click(),
     ]);
-    expect(telechargement.suggestedFilename()).toMatch(/^module1-\d{2}-\d{2}-\d{4}\.csv$/);
-    await statut(page, /^1 ligne\(s\) CSV exportée\(s\)\. Fichier « module1-[\d-]+\.csv » téléchargé\./).waitFor();
+    expect(telechargement.suggestedFilename()).toMatch(/^registre-delegation-\d{4}-\d{2}-\d{2}\.csv$/);
+    await statut(page, /^1 ligne\(s\) CSV exportée\(s\)\. Fichier « registre-delegation-[\d-]+\.csv » téléchargé\./).waitFor();
     const texte = await readFile((await telechargement.path())!, 'utf8');
     expect(texte.startsWith('\uFEFF')).toBe(true);
     const lignes = texte.slice(1).split('\r\n');
@@ -92,20 +92,25 @@ describe('CSV in the browser', () => {
       await choix.setFiles({ name: nom, mimeType: 'text/csv', buffer: Buffer.from(texte, 'utf8') });
     };
 
-    // A stray inch mark opens nothing: the five rows stay five.
+    // A stray inch mark opens nothing: the five rows stay five; a blank spreadsheet row and a
+    // decimal amount make no record.
     await importer('travaux.csv', [
       'N° registre / acte;Habitant ou Chef de zone;Frais chancellerie;Couleur',
-      'T-1;tuyau 12" posé;1.234,56;bleu',
+      'T-1;tuyau 12" posé;1.234,00;bleu',
       'T-2;Awa;1 500;',
       'T-3;Paul;abc;',
-      'T-4;Marie "la Grande";2\u202F000,5;',
+      'T-4;Marie "la Grande";2\u202F000;',
       'T-5;Jean;10;',
+      ';;;',
+      'T-6;Luc;187 500,50;',
     ].join('\r\n'));
-    await statut(page, '5 ligne(s) importée(s) depuis le fichier CSV. Colonne(s) ignorée(s), sans champ correspondant : « Couleur ». ' +
+    await statut(page, '5 ligne(s) importée(s) depuis le fichier CSV. ' +
+      '1 ligne(s) refusée(s) : Montant en FCFA entiers, sans décimales (première : ligne 8, colonne « Frais chancellerie »). ' +
+      '1 ligne(s) vide(s) ignorée(s). Colonne(s) ignorée(s), sans champ correspondant : « Couleur ». ' +
       '1 valeur(s) illisible(s) laissée(s) vides (première : ligne 4, colonne « Frais chancellerie »).').waitFor();
     await page.locator('.mavelo-module-compteur', { hasText: /^5 éléments/ }).waitFor();
-    await ligne(page, 'tuyau 12" posé').filter({ hasText: '1 235 FCFA' }).waitFor();
-    await ligne(page, 'Marie "la Grande"').filter({ hasText: '2 001 FCFA' }).waitFor();
+    await ligne(page, 'tuyau 12" posé').filter({ hasText: '1 234 FCFA' }).waitFor();
+    await ligne(page, 'Marie "la Grande"').filter({ hasText: '2 000 FCFA' }).waitFor();
 
     // Another module's file is refused whole.
     await importer('autre.csv', 'foo;bar;baz\n1;2;3\n');

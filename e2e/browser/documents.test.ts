@@ -47,12 +47,14 @@ describe('documents in the browser', () => {
       page.waitForEvent('download'),
       v.getByRole('button', { name: 'Enregistrer PDF' }).dblclick(),
     ]);
-    expect(telechargement.suggestedFilename()).toMatch(/^module1-portrait-\d{13}\.pdf$/);
+    expect(telechargement.suggestedFilename()).toMatch(/^fiche-delegation-portrait-\d{4}-\d{2}-\d{2}\.pdf$/);
     const octets = await readFile((await telechargement.path())!);
     expect(octets.subarray(0, 5).toString()).toBe('%PDF-');
     await v.getByRole('status').filter({ hasText: /téléchargé\. \(Portrait \(A4 vertical\)\)$/ }).waitFor();
-    await Promise.all([page.waitForEvent('download'), v.getByRole('button', { name: 'Enregistrer PDF' }).click()]);
+    const [second] = await Promise.all([page.waitForEvent('download'), v.getByRole('button', { name: 'Enregistrer PDF' }).click()]);
     await expect.poll(() => telechargements.length).toBe(2);
+    // The same day's second file never takes the first one's name.
+    expect(second.suggestedFilename()).toBe(telechargement.suggestedFilename().replace(/\.pdf$/, '-2.pdf'));
     await expect.poll(() => demandes.some((u) => u.endsWith('/fonts/Roboto-MediumItalic.ttf'))).toBe(true);
 
     // Landscape is remembered for record sheets only.

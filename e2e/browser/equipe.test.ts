@@ -5,6 +5,7 @@ import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { CATALOGUE } from '../../ui/core/catalogue';
+import { ROLE_COLLABORATEUR_DEFAUT } from '../../ui/team/roles';
 import { DESKTOP, PHONE, bancChromium, newPage, screenshot } from '../support/chromium';
 import { violationsGraves } from './axe';
 import { NOM_BASE } from './module-session';
@@ -63,9 +64,20 @@ function installerHotePartage(adresse: string): void {
     tirage: unknown;
     liens: string[];
     snapshots: number;
+    /** What the sharing status reports of damaged server files, once sharing runs. */
+    illisibles: unknown;
   }
-  const essai: Essai = { actif: false, tirage: null, liens: [], snapshots: 0 };
-  const etat = () => JSON.stringify({ actif: essai.actif, ip: '192.0.2.15', port: 47820, url_base: essai.actif ? adresse : '', sessions: [], revision: 1 });
+  const essai: Essai = { actif: false, tirage: null, liens: [], snapshots: 0, illisibles: null };
+  const etat = () =>
+    JSON.stringify({
+      actif: essai.actif,
+      ip: '192.0.2.15',
+      port: 47820,
+      url_base: essai.actif ? adresse : '',
+      sessions: [],
+      revision: 1,
+      ...(essai.actif && essai.illisibles ? { fichiers_illisibles: essai.illisibles } : {}),
+    });
   Object.assign(window, {
     __partageEssai: essai,
     __MAVELO_HOST__: {
@@ -100,7 +112,7 @@ function installerHotePartage(adresse: string): void {
   });
 }
 
-const essai = <T>(page: Page, lire: (e: { actif: boolean; tirage: unknown; liens: string[]; snapshots: number }) => T): Promise<T> =>
+const essai = <T>(page: Page, lire: (e: { actif: boolean; tirage: unknown; liens: string[]; snapshots: number; illisibles: unknown }) => T): Promise<T> =>
   page.evaluate(`(${lire.toString()})(window.__partageEssai)`) as Promise<T>;
 
 /** The stored invitation list. */
@@ -164,12 +176,12 @@ describe('team accounts on the owner device', () => {
       'awa.lecture', 'Awa Ndinga', 'Lecteur', 'À personnaliser', 'Actif', 'Inviter (15 min)Révoquer',
     ]);
     await expect.poll(() => page.locator('.mavelo-equipe-table tbody tr').count()).toBe(2);
-    // The secrets and the identity are emptied; the number, role and Wi-Fi name stay.
+    // The secrets and the identity are emptied, the role is back to the default; the number and Wi-Fi name stay.
     for (const champ of ['Nom complet *', 'Identifiant *', 'PIN (6 chiffres) *', 'Mot de passe *']) {
       await expect.poll(() => page.getByLabel(champ).inputValue(), { message: champ }).toBe('');
     }
     await expect.poll(() => page.getByLabel('N° WhatsApp').inputValue()).toBe('+242 06 123 45 67');
-    await expect.poll(() => page.getByLabel('Rôle').inputValue()).toBe('lecteur');
+    await expect.poll(() => page.getByLabel('Rôle').inputValue()).toBe(ROLE_COLLABORATEUR_DEFAUT);
 
     // Sharing is off: the code alone, and a word on when the link and QR code come; nothing a
     // phone could not open is offered.
@@ -194,17 +206,16 @@ describe('team accounts on the owner device', () => {
     await expect.poll(() => info(page).textContent()).toBe('Cet identifiant existe déjà sur cet appareil.');
     await expect.poll(() => page.locator('.mavelo-equipe-table tbody tr').count()).toBe(2);
 
-    // The owner checks the code by hand; a second check finds it used.
+    // The owner checks the code by hand, twice: checking leaves it for the phone to use.
     const champCode = page.getByLabel("Code d'invitation à vérifier");
-    await champCode.fill(code);
-    await page.getByRole('button', { name: "Valider l'invitation" }).click();
-    await expect
-      .poll(() => info(page).textContent())
-      .toBe(`Invitation ${code} vérifiée et validée pour Awa Ndinga (awa.lecture). Ce collaborateur peut se connecter.`);
-    await expect.poll(() => champCode.inputValue()).toBe('');
-    await champCode.fill(code);
-    await page.getByRole('button', { name: "Valider l'invitation" }).click();
-    await expect.poll(() => info(page).textContent()).toBe('Cette invitation a déjà été utilisée.');
+    for (let fois = 0; fois < 2; fois++) {
+      await champCode.fill(code);
+      await page.getByRole('button', { name: "Valider l'invitation" }).click();
+      await expect.poll(() => champCode.inputValue()).toBe('');
+      await expect
+        .poll(() => info(page).textContent())
+        .toBe(`Invitation ${code} vérifiée et validée pour Awa Ndinga (awa.lecture). Ce collaborateur peut se connecter.`);
+    }
 
     for (const theme of ['clair', 'sombre'] as const) {
       await page.evaluate((t) => document.documentElement.setAttribute('data-theme', t), theme);
@@ -247,7 +258,7 @@ describe('team accounts on the owner device', () => {
     await v.getByText('Page 1 sur 1', { exact: true }).waitFor();
     await screenshot(page, 'equipe-rapport-bureau');
     const [telechargement] = await Promise.all([page.waitForEvent('download'), v.getByRole('button', { name: 'Enregistrer PDF' }).click()]);
-    expect(telechargement.suggestedFilename()).toBe('Equipe-WiFi-cvr-portrait.pdf');
+    expect(telechargement.suggestedFilename()).toMatch(/^Equipe-WiFi-cvr-portrait-\d{4}-\d{2}-\d{2}\.pdf$/);
     const texte = execFileSync('pdftotext', ['-layout', (await telechargement.path())!, '-']).toString();
     expect(texte).toMatch(/Serveur Wi-Fi local arrêté/);
     expect(texte).toMatch(/awa\.lecture\s+Awa Ndinga\s+Lecteur\s+À personnaliser\s+Actif/);
@@ -309,10 +320,22 @@ describe('team accounts on the owner device', () => {
     await expect.poll(() => invitationsStockees(page)).toEqual([{ code, lien_local: '' }]);
 
     // Sharing starts: the invitation on display and the stored one take the server's address.
+    // The server found its pending-changes file damaged and kept it aside: the owner is told where.
+    const misDeCote = '/home/delegue/.local/share/com.mavelo.civora/wifi_pending.illisible-2026-01-31-080509.json';
+    await page.evaluate((chemin) => {
+      (window as unknown as { __partageEssai: { illisibles: unknown } }).__partageEssai.illisibles = [
+        { fichier: 'wifi_pending.json', mis_de_cote: chemin, le_ms: 1769846709042 },
+      ];
+    }, misDeCote);
     await page.getByRole('button', { name: 'Activer le partage Wi-Fi local' }).click();
     await page
       .locator('.mavelo-carte-wifi .mavelo-info')
       .filter({ hasText: `Partage Wi-Fi local actif sur ${ADRESSE_PARTAGE}.` })
+      .waitFor();
+    await page
+      .locator('.mavelo-carte-wifi')
+      .getByRole('alert')
+      .filter({ hasText: `Le fichier wifi_pending.json du partage Wi-Fi était illisible au démarrage du partage ; il a été conservé tel quel sous « ${misDeCote} ».` })
       .waitFor();
     const lien = `${ADRESSE_PARTAGE}/rejoindre-equipe?invite=${code}`;
     await carte.getByText(`Lien exact : ${lien}`).waitFor();

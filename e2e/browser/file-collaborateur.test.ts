@@ -107,6 +107,10 @@ describe.each([
       await page.getByRole('button', { name: 'Déconnexion' }).click();
       await attentes.getByText('1 modification(s) en attente pour kofi').waitFor();
       await expect.poll(() => attentes.getByText(/pour ama/).count()).toBe(0);
+      // Signed in here before: back on the direct sign-in, told of the sign-out as news.
+      await expect.poll(() => page.getByRole('tab', { name: 'Connexion directe' }).getAttribute('aria-selected')).toBe('true');
+      await page.getByRole('status').filter({ hasText: "Vous avez été déconnecté de l'équipe." }).waitFor();
+      await expect.poll(() => page.locator('.mavelo-erreur').count()).toBe(0);
       expect(envois).toHaveLength(2);
       expect(erreurs).toEqual([]);
     } finally {

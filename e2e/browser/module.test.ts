@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { DESKTOP, PHONE, screenshot, bancChromium } from '../support/chromium';
-import { CATALOGUE, type DescripteurModule } from '../../ui/core/catalogue';
+import { CATALOGUE, champStatut, statutInitial, type DescripteurModule } from '../../ui/core/catalogue';
+import { messageMontantEntier } from '../../ui/core/formulaire';
 import { NOM_BASE, ouvrirConnecte, semerFiches } from './module-session';
 
 const banc = bancChromium();
@@ -147,6 +148,33 @@ describe('module screen on a desktop window', () => {
     await page.getByRole('button', { name: 'Annuler' }).first().click();
     await page.getByRole('button', { name: 'Abandonner' }).click();
     await page.getByText(`Aucun élément enregistré dans ${m.nom}.`).waitFor();
+    await context.close();
+  });
+
+  it('starts a new record on a status that is not final, and refuses a decimal amount under its field until it is whole', async () => {
+    const { context, page } = await ouvrirConnecte(banc.browser, banc.server.url, DESKTOP);
+    const m = CATALOGUE[0];
+    await ouvrirModule(page, m);
+    await page.getByRole('button', { name: `Ajouter ${m.objetCentral}` }).click();
+    await expect.poll(() => page.locator('#champ-statut').inputValue()).toBe(statutInitial(champStatut(m)!));
+    await remplirFormulaire(page, m, 'Décimales');
+    const frais = page.locator('#champ-timbre_frais');
+    const refus = page.locator('.mavelo-champ', { has: frais }).getByText(messageMontantEntier());
+    // Focused, the box shows the raw number; typed key by key, the comma is never dropped.
+    await frais.focus();
+    await expect.poll(() => frais.inputValue()).toBe(MONTANT);
+    await frais.fill('');
+    await expect.poll(() => frais.inputValue()).toBe('');
+    await frais.pressSequentially('2 500,50');
+    // Kept as typed, never read as 250050, and refused at once.
+    await refus.waitFor();
+    await expect.poll(() => frais.inputValue()).toBe('2 500,50');
+    await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
+    await refus.waitFor();
+    await frais.fill('2 500');
+    await expect.poll(() => refus.count()).toBe(0);
+    await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
+    await ligne(page, 'Décimales nom_administre').filter({ hasText: '2 500 FCFA' }).waitFor();
     await context.close();
   });
 

@@ -140,7 +140,7 @@ describe('sync packets between two installations', () => {
     await screenshot(b.page, 'paquets-conflit-telephone');
     await dialogue.getByRole('button', { name: 'Prendre la version distante' }).click();
     await dialogue.waitFor({ state: 'detached' });
-    await b.page.getByRole('status').filter({ hasText: /^Conflit résolu sur c2 \(version distante appliquée\)\./ }).waitFor();
+    await b.page.getByRole('status').filter({ hasText: /^Conflit résolu sur REG-c2 \(version distante appliquée\)\./ }).waitFor();
     await expect.poll(() => lireFiche(b.page, 'c2')).toEqual({ nom: 'Version A2', version: 3 });
     await expect.poll(() => lireFiche(b.page, 'nouvelle')).toEqual({ nom: 'Awa Ba', version: 1 });
     await screenshot(b.page, 'paquets-resolu-telephone');

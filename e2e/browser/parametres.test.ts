@@ -6,6 +6,7 @@ import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { DESKTOP, PHONE, bancChromium, screenshot } from '../support/chromium';
+import { MSG_PHRASES_DIFFERENTES } from '../../ui/security/sauvegardeChiffree';
 import { violationsGraves } from './axe';
 import { ouvrirConnecte } from './module-session';
 import { horsDeVue } from './parcours';
@@ -163,10 +164,14 @@ describe('settings screen', () => {
 
     await page.getByRole('button', { name: 'Exporter sauvegarde AES-256-GCM' }).click();
     await dialogue.getByRole('heading', { name: 'Exporter une sauvegarde chiffrée' }).waitFor();
-    await dialogue.getByLabel('Phrase secrète *').fill('12345');
+    await dialogue.getByLabel('Phrase secrète *', { exact: true }).fill('12345');
     await dialogue.getByRole('button', { name: 'Chiffrer et enregistrer' }).click();
     await dialogue.getByText('La phrase secrète doit contenir au moins 6 caractères.').waitFor();
-    await dialogue.getByLabel('Phrase secrète *').fill('baobab-2026');
+    await dialogue.getByLabel('Phrase secrète *', { exact: true }).fill('baobab-2026');
+    await dialogue.getByLabel('Confirmez la phrase secrète *').fill('baobab-2062');
+    await dialogue.getByRole('button', { name: 'Chiffrer et enregistrer' }).click();
+    await dialogue.getByText(MSG_PHRASES_DIFFERENTES).waitFor();
+    await dialogue.getByLabel('Confirmez la phrase secrète *').fill('baobab-2026');
     let telechargements = 0;
     page.on('download', () => telechargements++);
     const [telechargement] = await Promise.all([
@@ -185,7 +190,7 @@ describe('settings screen', () => {
     await page.getByLabel('Fichier de sauvegarde à restaurer').setInputFiles(fichier);
     const avertissement = dialogue.getByRole('note');
     await avertissement.getByText(`(${nombre} fiche(s) en tout)`, { exact: false }).waitFor();
-    await avertissement.getByRole('listitem').filter({ hasText: /^Délégation : 3 fiche\(s\)$/ }).waitFor();
+    await avertissement.getByRole('listitem').filter({ hasText: /^Délégation : 3 fiche\(s\) actuellement$/ }).waitFor();
     await screenshot(page, 'parametres-restauration-bureau');
     await page.setViewportSize(PHONE);
     await screenshot(page, 'parametres-restauration-telephone');
@@ -199,7 +204,7 @@ describe('settings screen', () => {
     await page.getByLabel('Fichier de sauvegarde à restaurer').setInputFiles(fichier);
     await dialogue.getByRole('heading', { name: 'Restaurer une sauvegarde chiffrée' }).waitFor();
     await avertissement.getByText('(0 fiche(s) en tout)', { exact: false }).waitFor();
-    await dialogue.getByLabel('Phrase secrète *').fill('mauvaise-phrase');
+    await dialogue.getByLabel('Phrase secrète *', { exact: true }).fill('mauvaise-phrase');
     await dialogue.getByRole('button', { name: 'Déchiffrer et restaurer' }).click();
     const refus = dialogue.getByText('Phrase secrète incorrecte ou fichier de sauvegarde invalide.');
     await refus.waitFor();
@@ -208,7 +213,7 @@ describe('settings screen', () => {
     await page.setViewportSize(PHONE);
     await screenshot(page, 'parametres-restauration-refus-telephone');
     await page.setViewportSize(DESKTOP);
-    await dialogue.getByLabel('Phrase secrète *').fill('baobab-2026');
+    await dialogue.getByLabel('Phrase secrète *', { exact: true }).fill('baobab-2026');
     await dialogue.getByRole('button', { name: 'Déchiffrer et restaurer' }).click();
     await statut(page, `Sauvegarde restaurée : 5 module(s), ${nombre} fiche(s).`).waitFor();
 
@@ -216,6 +221,15 @@ describe('settings screen', () => {
     await page.locator('.mavelo-compteur[data-module="module1"]').click();
     await page.locator('.mavelo-etat-liste', { hasText: 'Chargement' }).waitFor({ state: 'detached' });
     await page.locator('.mavelo-tableau tbody tr').first().waitFor();
+
+    // The data replaced were kept: undoing the restore puts them back (here, no record at all).
+    await page.getByRole('button', { name: 'Paramètres' }).first().click();
+    const retour = page.getByRole('region', { name: 'Annuler la dernière restauration' });
+    await retour.getByRole('button', { name: 'Annuler la restauration' }).click();
+    await statut(page, /^Restauration annulée : les données d'avant la restauration sont revenues \(0 fiche\(s\)\)\.$/).waitFor();
+    await retour.waitFor({ state: 'detached' });
+    await page.getByRole('button', { name: 'Accueil' }).first().click();
+    await page.locator('.mavelo-compteur[data-module="module1"]', { hasText: '0' }).waitFor();
     expect(erreurs).toEqual([]);
     await context.close();
   });

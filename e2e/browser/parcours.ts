@@ -5,6 +5,7 @@ import type { Locator, Page } from 'playwright-core';
 export async function initialiserAppareil(page: Page, pin = '246813', structure = 'Comité de quartier Bacongo'): Promise<void> {
   await page.getByLabel('Identifiant du Propriétaire *').waitFor();
   await page.getByLabel('Code PIN personnel (6 chiffres) *').fill(pin);
+  await page.getByLabel('Confirmez le code PIN *').fill(pin);
   await page.getByRole('button', { name: 'Configurer ma structure' }).click();
   await page.getByLabel('Nom de votre structure').fill(structure);
   await page.getByRole('button', { name: 'Créer le compte et démarrer' }).click();

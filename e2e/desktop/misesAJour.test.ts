@@ -104,7 +104,7 @@ describe('updates in the desktop window', () => {
     });
     try {
       await attendre(app, `!!champ('Identifiant du Propriétaire *') && !!bouton('Configurer ma structure')`);
-      await app.run(`${AIDES} saisir('Code PIN personnel (6 chiffres) *', '246813'); bouton('Configurer ma structure').click();`);
+      await app.run(`${AIDES} saisir('Code PIN personnel (6 chiffres) *', '246813'); saisir('Confirmez le code PIN *', '246813'); bouton('Configurer ma structure').click();`);
       await attendre(app, `!!bouton('Créer le compte et démarrer')`);
       await app.run(`${AIDES} saisir('Nom de votre structure', 'Comité Talangaï'); bouton('Créer le compte et démarrer').click();`);
       await attendre(app, `!!bouton('Mises à jour')`);
@@ -152,7 +152,7 @@ describe('updates in the desktop window', () => {
     let ferme = false;
     try {
       await attendre(app, `!!champ('Identifiant du Propriétaire *') && !!bouton('Configurer ma structure')`);
-      await app.run(`${AIDES} saisir('Code PIN personnel (6 chiffres) *', '246813'); bouton('Configurer ma structure').click();`);
+      await app.run(`${AIDES} saisir('Code PIN personnel (6 chiffres) *', '246813'); saisir('Confirmez le code PIN *', '246813'); bouton('Configurer ma structure').click();`);
       await attendre(app, `!!bouton('Créer le compte et démarrer')`);
       await app.run(`${AIDES} saisir('Nom de votre structure', 'Comité Talangaï'); bouton('Créer le compte et démarrer').click();`);
       await attendre(app, `!!bouton('Mises à jour')`);

@@ -43,10 +43,11 @@ export class Display {
     private readonly proc: ChildProcess,
   ) {}
 
-  static async start(): Promise<Display> {
+  /** `ecran`: the screen's width and height, as "1280x900". */
+  static async start(ecran = '1280x900'): Promise<Display> {
     for (let n = 90 + Math.floor(Math.random() * 200); ; n++) {
       if (existsSync(`/tmp/.X11-unix/X${n}`) || existsSync(`/tmp/.X${n}-lock`)) continue;
-      const proc = spawn('Xvfb', [`:${n}`, '-screen', '0', '1280x900x24', '-nolisten', 'tcp'], {
+      const proc = spawn('Xvfb', [`:${n}`, '-screen', '0', `${ecran}x24`, '-nolisten', 'tcp'], {
         stdio: 'ignore',
       });
       await waitFor(() => existsSync(`/tmp/.X11-unix/X${n}`), 'Xvfb');
@@ -288,13 +289,15 @@ interface ProtocolMessage {
 // The browser window: the host started with "--automation" relays a debugging session on
 // its descriptors 3 (what the test sends) and 4 (what it receives), NUL-separated JSON as
 // on the browser's own pipe. The test opens its own session on the page's target.
-class BrowserWindowApp implements DesktopApp {
+export class BrowserWindowApp implements DesktopApp {
   readonly fenetre = 'navigateur';
   readonly origine = 'https://app.localhost';
   private lastId = 0;
   private readonly waiting = new Map<number, { ok: (m: ProtocolMessage) => void; ko: (e: Error) => void }>();
   private session = '';
   private ended = false;
+  private exitStatus: number | null = null;
+  private errors = '';
 
   private constructor(
     private readonly proc: ChildProcess,
@@ -314,41 +317,69 @@ class BrowserWindowApp implements DesktopApp {
         else w?.ok(message);
       }
     });
-    proc.on('exit', () => {
+    proc.stderr?.on('data', (chunk: Buffer) => {
+      this.errors += chunk.toString('utf8');
+    });
+    proc.on('exit', (code) => {
+      this.exitStatus = code;
       this.ended = true;
       for (const w of this.waiting.values()) w.ko(new Error('the application has ended'));
       this.waiting.clear();
     });
   }
 
-  static async launch(display: Display, home: string, options: LaunchOptions): Promise<DesktopApp> {
+  /** Starts the host without waiting for its window (`launch` waits for it). */
+  static start(display: Display, home: string, options: LaunchOptions): BrowserWindowApp {
     const proc = spawn(options.binary ?? APP_BINARY, ['--automation', '--fenetre=navigateur'], {
-      stdio: ['ignore', 'ignore', 'inherit', 'pipe', 'pipe'],
+      stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'],
       env: { ...process.env, ...homeEnv(display, home), ...options.env },
     });
-    const app = new BrowserWindowApp(proc, home);
-    let target = '';
-    await waitFor(async () => {
-      const answer = await app.send('Target.getTargets', {}, false);
-      const pages = (answer.targetInfos as { type: string; url: string; targetId: string }[]).filter(
-        (t) => t.type === 'page' && t.url.startsWith(`${app.origine}/`),
-      );
-      target = pages[0]?.targetId ?? '';
-      return target !== '';
-    }, 'the browser window');
-    const attached = await app.send('Target.attachToTarget', { targetId: target, flatten: true }, false);
-    app.session = attached.sessionId as string;
-    try {
-      await app.waitForScript('return document.readyState === "complete" && !!window.__MAVELO_HOST__');
-    } catch (e) {
-      const etat = await app.run('return [location.href, document.readyState, typeof window.__MAVELO_HOST__];').catch(String);
-      await app.quit();
-      throw new Error(`${String(e)}; page: ${JSON.stringify(etat)}`);
-    }
+    return new BrowserWindowApp(proc, home);
+  }
+
+  static async launch(display: Display, home: string, options: LaunchOptions): Promise<BrowserWindowApp> {
+    const app = BrowserWindowApp.start(display, home, options);
+    await app.attach();
     return app;
   }
 
-  private send(method: string, params: Record<string, unknown>, onPage = true): Promise<Record<string, unknown>> {
+  /** Opens the test's session on the application's page (again, after the browser was replaced). */
+  async attach(): Promise<void> {
+    let target = '';
+    await waitFor(async () => {
+      const answer = await this.send('Target.getTargets', {}, false).catch(() => ({ targetInfos: [] }));
+      const pages = (answer.targetInfos as { type: string; url: string; targetId: string }[]).filter(
+        (t) => t.type === 'page' && t.url.startsWith(`${this.origine}/`),
+      );
+      target = pages[0]?.targetId ?? '';
+      return target !== '';
+    }, 'the browser window', 60_000);
+    const attached = await this.send('Target.attachToTarget', { targetId: target, flatten: true }, false);
+    this.session = attached.sessionId as string;
+    try {
+      await this.waitForScript('return document.readyState === "complete" && !!window.__MAVELO_HOST__');
+    } catch (e) {
+      const etat = await this.run('return [location.href, document.readyState, typeof window.__MAVELO_HOST__];').catch(String);
+      await this.quit();
+      throw new Error(`${String(e)}; page: ${JSON.stringify(etat)}`);
+    }
+  }
+
+  /** The host's exit status once it has ended, and what it wrote on its error stream. */
+  get status(): number | null {
+    return this.exitStatus;
+  }
+
+  get stderr(): string {
+    return this.errors;
+  }
+
+  get hasEnded(): boolean {
+    return this.ended;
+  }
+
+  /** A call on the page's session (`onPage`) or on the browser itself. */
+  send(method: string, params: Record<string, unknown>, onPage = true): Promise<Record<string, unknown>> {
     if (this.ended) return Promise.reject(new Error('the application has ended'));
     const id = ++this.lastId;
     const message: ProtocolMessage & { params: unknown } = { id, method, params };
@@ -413,10 +444,10 @@ class BrowserWindowApp implements DesktopApp {
 }
 
 // One Xvfb display for the tests of a file, started before them and stopped after.
-export function ecranXvfb(): { readonly display: Display } {
+export function ecranXvfb(ecran?: string): { readonly display: Display } {
   const banc = {} as { display: Display };
   beforeAll(async () => {
-    banc.display = await Display.start();
+    banc.display = await Display.start(ecran);
   });
   afterAll(() => {
     banc.display?.stop();

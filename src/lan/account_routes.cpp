@@ -200,6 +200,7 @@ RouteOutcome route_login(SharingState& state, const Json& body, std::int64_t now
       {"revoquee", false},
   });
   outcome.store_state = true;
+  outcome.state_required = true;
   outcome.response = json_response(200, Json{{"ok", true},
                                              {"token", token},
                                              {"compte", public_account(*account)},

@@ -77,6 +77,8 @@ struct Connection {
   std::size_t sent = 0;
   bool input_left = false;
   std::size_t drained = 0;
+  unsigned served = 0;      // requests answered on this connection
+  bool keep_alive = false;  // the answer being sent keeps the connection for another request
 };
 
 ConnectionLoop::ConnectionLoop(const std::atomic<bool>& running, RequestHandler handler,
@@ -134,7 +136,11 @@ void ConnectionLoop::take_handed_back(Clock::time_point now) {
     }
   }
   for (auto& connection : back) {
-    connection->enter(Phase::Writing, now);
+    if (connection->sent == connection->out.size() && connection->keep_alive) {
+      await_next_request(*connection, now);
+    } else {
+      connection->enter(Phase::Writing, now);
+    }
     connections_.push_back(std::move(connection));
   }
 }
@@ -240,17 +246,25 @@ void ConnectionLoop::enforce_time_limits(std::shared_ptr<Connection>& slot, Cloc
   slot.reset();
 }
 
+std::vector<std::shared_ptr<Connection>>::iterator ConnectionLoop::room_to_make() {
+  // An idle kept connection first (it holds no request), else the oldest request still
+  // coming in.
+  auto oldest = connections_.end();
+  for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+    const auto& c = *it;
+    if (!c || c->phase != Phase::Reading) continue;
+    if (c->served > 0 && c->assembly.buffered() == 0) return it;
+    if (oldest == connections_.end() || c->phase_started < (*oldest)->phase_started) oldest = it;
+  }
+  return oldest;
+}
+
 void ConnectionLoop::accept_waiting(Clock::time_point now) {
   for (;;) {
     const bool at_limit = open_ >= limits_.max_open;
     auto oldest = connections_.end();
     if (at_limit) {
-      for (auto it = connections_.begin(); it != connections_.end(); ++it) {
-        if (*it && (*it)->phase == Phase::Reading &&
-            (oldest == connections_.end() || (*it)->phase_started < (*oldest)->phase_started)) {
-          oldest = it;
-        }
-      }
+      oldest = room_to_make();
       if (oldest == connections_.end()) return;  // the rest wait in the backlog
     }
     IoStatus status = IoStatus::Failed;
@@ -260,7 +274,7 @@ void ConnectionLoop::accept_waiting(Clock::time_point now) {
       if (status != IoStatus::WouldBlock) accept_paused_until_ = now + kAcceptErrorPause;
       return;
     }
-    if (at_limit) oldest->reset();  // the oldest request still coming in makes room
+    if (at_limit) oldest->reset();  // makes room
     connections_.push_back(std::make_shared<Connection>(fd, open_, now));
     connections_.back()->peer = std::move(peer);
     read_from(connections_.back(), now);  // the request has often arrived already
@@ -308,10 +322,17 @@ void ConnectionLoop::hand_over(std::shared_ptr<Connection>& slot) {
 void ConnectionLoop::serve(std::shared_ptr<Connection> c, const HttpRequest& request) {
   bool keep = false;
   try {
-    c->out = serialize(handler_(request));
-    // Most answers fit in the socket's buffer: sent here, and the connection ends here.
+    // A client that sent more than its request is answered and closed, as before; so is a
+    // HEAD, whose answer carries the body a GET would (the client stops at the headers).
+    c->keep_alive = request.keep_alive && request.method != "HEAD" && !c->input_left &&
+                    c->served + 1 < limits_.max_requests;
+    c->out = serialize(handler_(request), c->keep_alive ? idle_seconds() : 0);
+    ++c->served;
+    // Most answers fit in the socket's buffer: sent here, and the connection ends here
+    // unless it is kept for the next request.
     const SendResult sent = c->send_some();
-    keep = sent == SendResult::Blocked || (sent == SendResult::Done && c->input_left);
+    keep = sent == SendResult::Blocked ||
+           (sent == SendResult::Done && (c->input_left || c->keep_alive));
   } catch (...) {
     // One request must never take the host down; the connection is simply closed.
   }
@@ -330,12 +351,30 @@ void ConnectionLoop::write_to(std::shared_ptr<Connection>& slot, Clock::time_poi
   const SendResult result = c.send_some();
   if (c.sent != before) c.last_progress = now;
   if (result == SendResult::Blocked) return;
+  if (result == SendResult::Done && c.keep_alive) {
+    await_next_request(c, now);
+    return;
+  }
   if (result == SendResult::Done && c.input_left) {
     platform::stop_sending(c.fd);
     c.enter(Phase::Draining, now);
     return;
   }
   slot.reset();
+}
+
+int ConnectionLoop::idle_seconds() const {
+  // The header counts whole seconds: at least one.
+  return std::max(
+      1, static_cast<int>(std::chrono::floor<std::chrono::seconds>(limits_.io_timeout).count()));
+}
+
+void ConnectionLoop::await_next_request(Connection& c, Clock::time_point now) {
+  c.out.clear();
+  c.sent = 0;
+  c.keep_alive = false;
+  c.assembly = RequestAssembly{};
+  c.enter(Phase::Reading, now);
 }
 
 void ConnectionLoop::drain(std::shared_ptr<Connection>& slot) {

@@ -35,6 +35,14 @@ inline constexpr std::size_t kMaxOpenConnections = 512;
 // buffers until room is made.
 inline constexpr std::size_t kMaxBufferedBytes = std::size_t{64} * 1024 * 1024;
 inline constexpr unsigned kRequestWorkers = 4;
+// Requests one connection may carry. A phone then loads the page's files over the few
+// connections it opens rather than one connection each (on a Wi-Fi with 150 ms of latency,
+// every new connection costs a round trip before its first byte); past the count the
+// answer says "Connection: close", so no client holds a connection for ever. Between two
+// requests a kept connection waits at most the read silence above (kIoTimeout, told to
+// the client as its Keep-Alive timeout), and at the connection limit an idle kept
+// connection is the first to make room. 1 serves one request per connection.
+inline constexpr unsigned kMaxRequestsPerConnection = 32;
 inline constexpr std::chrono::milliseconds kAcceptPause{30};
 inline constexpr std::chrono::milliseconds kAcceptErrorPause{60};
 
@@ -45,6 +53,7 @@ struct ConnectionLimits {
   std::size_t max_open = kMaxOpenConnections;
   std::size_t max_buffered = kMaxBufferedBytes;
   unsigned workers = kRequestWorkers;
+  unsigned max_requests = kMaxRequestsPerConnection;
 };
 
 using RequestHandler = std::function<HttpResponse(const HttpRequest&)>;
@@ -81,6 +90,9 @@ class ConnectionLoop {
   void hand_over(std::shared_ptr<Connection>& slot);
   void write_to(std::shared_ptr<Connection>& slot, Clock::time_point now);
   void drain(std::shared_ptr<Connection>& slot);
+  void await_next_request(Connection& connection, Clock::time_point now);
+  [[nodiscard]] int idle_seconds() const;
+  [[nodiscard]] std::vector<std::shared_ptr<Connection>>::iterator room_to_make();
   void enforce_time_limits(std::shared_ptr<Connection>& slot, Clock::time_point now);
   [[nodiscard]] Clock::time_point next_deadline(const Connection& connection) const;
   void serve(std::shared_ptr<Connection> connection, const HttpRequest& request);

@@ -90,6 +90,34 @@ std::string query_parameter(std::string_view query, std::string_view name) {
   }
 }
 
+bool accepts_gzip(std::string_view accept_encoding) {
+  bool gzip = false;
+  bool star = false;
+  bool gzip_named = false;
+  while (!accept_encoding.empty()) {
+    const auto comma = accept_encoding.find(',');
+    const std::string_view item = accept_encoding.substr(0, comma);
+    accept_encoding =
+        comma == std::string_view::npos ? std::string_view{} : accept_encoding.substr(comma + 1);
+    const auto semi = item.find(';');
+    const std::string coding = lower(trim(item.substr(0, semi)));
+    bool weighted_zero = false;
+    if (semi != std::string_view::npos) {
+      std::string weight = lower(trim(item.substr(semi + 1)));
+      std::erase(weight, ' ');
+      weighted_zero =
+          weight.starts_with("q=0") && weight.find_first_not_of("0.", 3) == std::string::npos;
+    }
+    if (coding == "gzip" || coding == "x-gzip") {
+      gzip_named = true;
+      gzip = !weighted_zero;
+    } else if (coding == "*") {
+      star = !weighted_zero;
+    }
+  }
+  return gzip_named ? gzip : star;
+}
+
 std::optional<HttpRequest> parse_head(std::string_view head) {
   HttpRequest request;
   auto next_line = [&head]() {
@@ -114,6 +142,10 @@ std::optional<HttpRequest> parse_head(std::string_view head) {
   const auto q = target.find('?');
   request.path = decode_component(target.substr(0, q));
   if (q != std::string_view::npos) request.query = std::string(target.substr(q + 1));
+  const std::string_view version =
+      t_end == std::string_view::npos ? std::string_view{} : trim(request_line.substr(t_end));
+  const bool http10 = version == "HTTP/1.0";
+  request.keep_alive = !http10;
 
   while (!head.empty()) {
     const std::string_view line = next_line();
@@ -130,6 +162,15 @@ std::optional<HttpRequest> parse_head(std::string_view head) {
       request.if_none_match = std::string(value.substr(0, kMaxEntityTag));
     } else if (name == "content-length") {
       request.content_length = parse_content_length(value);
+    } else if (name == "accept-encoding") {
+      request.accepts_gzip = accepts_gzip(value);
+    } else if (name == "connection") {
+      const std::string tokens = lower(value);
+      if (tokens.find("close") != std::string::npos) {
+        request.keep_alive = false;
+      } else if (http10 && tokens.find("keep-alive") != std::string::npos) {
+        request.keep_alive = true;
+      }
     }
   }
   return request;

@@ -24,6 +24,9 @@ struct HttpRequest {
   std::string bearer;          // empty when absent
   std::string if_none_match;   // the entity tag a client already holds; empty when absent
   std::string client_address;  // the peer's IP address as text; empty when unknown
+  bool accepts_gzip = false;   // Accept-Encoding lists gzip with a weight above zero
+  // HTTP/1.1 without "Connection: close", or HTTP/1.0 with "Connection: keep-alive".
+  bool keep_alive = false;
   std::size_t content_length = 0;
   std::string body;
 };
@@ -34,6 +37,9 @@ struct HttpRequest {
 // Parses the header block (request line and headers, up to the empty line). Nullopt
 // when the request line lacks a method or a target.
 [[nodiscard]] std::optional<HttpRequest> parse_head(std::string_view head);
+
+// Whether an Accept-Encoding value accepts gzip ("gzip", "x-gzip" or "*", unless weighted q=0).
+[[nodiscard]] bool accepts_gzip(std::string_view accept_encoding);
 
 // "+" becomes a space, "%" and two hex digits become that byte, the rest is kept;
 // the result is valid UTF-8 (invalid sequences replaced by U+FFFD).

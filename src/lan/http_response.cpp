@@ -16,11 +16,12 @@ std::string_view reason_phrase(int status) {
     case 405: return "Method Not Allowed";
     case 409: return "Conflict";
     case 410: return "Gone";
+    case 503: return "Service Unavailable";
     default: return "Internal Server Error";
   }
 }
 
-std::string serialize(const HttpResponse& response) {
+std::string serialize(const HttpResponse& response, int keep_alive_seconds) {
   std::string out;
   out.reserve(160 + response.body.size());
   out += "HTTP/1.1 ";
@@ -31,12 +32,22 @@ std::string serialize(const HttpResponse& response) {
   out += response.content_type;
   out += "\r\nContent-Length: ";
   out += std::to_string(response.body.size());
-  out += "\r\nCache-Control: no-store";
+  out += response.caching == Caching::Immutable
+             ? "\r\nCache-Control: public, max-age=31536000, immutable"
+             : "\r\nCache-Control: no-store";
+  if (response.gzip) out += "\r\nContent-Encoding: gzip";
+  if (response.gzip || response.vary_on_gzip) out += "\r\nVary: Accept-Encoding";
   if (!response.etag.empty()) {
     out += "\r\nETag: ";
     out += response.etag;
   }
-  out += "\r\nConnection: close\r\n\r\n";
+  if (keep_alive_seconds > 0) {
+    out += "\r\nConnection: keep-alive\r\nKeep-Alive: timeout=";
+    out += std::to_string(keep_alive_seconds);
+  } else {
+    out += "\r\nConnection: close";
+  }
+  out += "\r\n\r\n";
   out += response.body;
   return out;
 }

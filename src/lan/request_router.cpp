@@ -1,12 +1,15 @@
 #include "request_router.h"
 
 #include <array>
+#include <optional>
+#include <tuple>
 #include <utility>
 
 #include "account_routes.h"
 #include "bounded_json.h"
 #include "sessions.h"
 #include "snapshot_routes.h"
+#include "state_checkpoint.h"
 #include "static_delivery.h"
 
 namespace mavelo::lan {
@@ -27,6 +30,17 @@ constexpr std::array<ApiRoute, 7> kApiRoutes{{
     {"GET", "/api/wifi/snapshot"},
     {"POST", "/api/wifi/mutate"},
 }};
+
+constexpr std::string_view kNotStored =
+    "Écriture impossible sur le disque de l'appareil maître : rien n'a été enregistré. "
+    "Réessayez dans un instant.";
+
+// The routes whose answer promises something kept in the state files: a change, a first
+// access, an invitation's status, a new session. A sign-out is kept in memory whatever
+// the disk says, and reads promise nothing.
+bool may_change_what_phones_rely_on(std::string_view path) {
+  return path == "/api/wifi/mutate" || path == "/api/wifi/login" || path == "/api/wifi/rejoindre";
+}
 
 // A body that is not JSON, not an object, or nested too deep counts as an empty object.
 Json parse_body(std::string_view body) {
@@ -76,19 +90,29 @@ HttpResponse serve_request(SharedHostState& shared, const SharingServices& servi
     const std::lock_guard lock(shared.mutex);
     SharingState& state = shared.state;
     services.files.restore_pending_once(state);
+    std::optional<StateCheckpoint> before;
+    if (may_change_what_phones_rely_on(request.path)) before.emplace(state, request.path, body);
     RouteOutcome outcome = dispatch(state, services, request, body);
-    // The queue goes to disk before the applied operation ids: a crash between the two
-    // can make a retried change arrive twice (harmless, the owner ignores a replayed
-    // op_uuid) but never lose it.
-    if (outcome.store_pending) services.files.store_pending(state);
-    if (outcome.store_state) {
-      services.files.store_state(state);
-      state.state_stored_ms = services.now();
+    // The queue goes to disk before the applied operation ids, and these only once the
+    // queue holds the change: a crash between the two can make a retried change arrive
+    // twice (harmless, the owner ignores a replayed op_uuid) but never lose it.
+    const bool pending_kept = !outcome.store_pending || services.files.store_pending(state);
+    bool state_kept = true;
+    if (pending_kept && outcome.store_state) {
+      state_kept = services.files.store_state(state);
+      if (state_kept) state.state_stored_ms = services.now();
+    }
+    if (before && (!pending_kept || (outcome.state_required && !state_kept))) {
+      before->restore(state);
+      // The pending file may hold what was just taken back: it follows the memory again
+      // if it can (if not, a change in it comes to the owner once more, which is harmless).
+      if (pending_kept && outcome.store_pending) std::ignore = services.files.store_pending(state);
+      if (outcome.response.status / 100 == 2) return refusal(503, kNotStored);
     }
     return std::move(outcome.response);
   }
   if (request.method == "GET" || request.method == "HEAD") {
-    return deliver_static(assets, request.path);
+    return deliver_static(assets, request.path, request.accepts_gzip);
   }
   return text_response(405, "Method Not Allowed");
 }

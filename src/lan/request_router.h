@@ -31,7 +31,8 @@ struct SharingServices {
 // Serves `request`. For an API route the mutex is taken once: the route runs, the state
 // files are stored and the whole response is built under it, so the response shows one
 // consistent state; it is released before the response goes to a client that may read
-// slowly.
+// slowly. A change, a join or a sign-in whose files cannot be stored is taken back and
+// answered 503, which the phones treat as a passing failure and try again.
 [[nodiscard]] HttpResponse serve_request(SharedHostState& shared, const SharingServices& services,
                                          const AssetTable& assets, const HttpRequest& request);
 

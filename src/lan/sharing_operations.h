@@ -11,7 +11,9 @@
 
 namespace mavelo::lan {
 
-// The sharing status: `actif`, `ip`, `port`, `url_base`, `sessions`, `revision`.
+// The sharing status: `actif`, `ip`, `port`, `url_base`, `sessions`, `revision`, and
+// `fichiers_illisibles` (file name, where it was set aside, when) when a state file was
+// found damaged.
 // The caller holds the mutex.
 [[nodiscard]] Json sharing_status(const SharingState& state, bool running, std::int64_t now);
 
@@ -25,8 +27,13 @@ namespace mavelo::lan {
 // The pull result as text, with its mark `lot`; nothing is removed (see confirm_text).
 [[nodiscard]] std::string pull_text(SharedHostState& shared, const SharingServices& services);
 
+inline constexpr std::string_view kConfirmationNotStored =
+    "Confirmation non enregistrée : écriture impossible sur le disque. Les changements reçus "
+    "restent en attente sur le serveur.";
+
 // The owner stored what the pull marked `lot` handed over: those changes are removed and
-// the pending-changes file rewritten. Returns {"ok":true,"restantes":n} as text, n being
+// the pending-changes file rewritten; when it cannot be, they stay and CommandFailure
+// carries the text above. Returns {"ok":true,"restantes":n} as text, n being
 // the queued changes still waiting.
 [[nodiscard]] std::string confirm_text(SharedHostState& shared, const SharingServices& services,
                                        std::uint64_t lot);

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "sign_in_throttle.h"
 
@@ -71,6 +72,20 @@ struct SharingState {
 
   // When the state file was last stored: session activity is written at most this often.
   std::int64_t state_stored_ms = 0;
+
+  // State files found unreadable, set aside under a name that says so, for the owner to
+  // see in the sharing status. One that could not be moved stays in place and is never
+  // written over: each store tries to move it again, and fails until it can.
+  struct UnreadableFile {
+    std::string fichier;      // "wifi_state.json" or "wifi_pending.json"
+    std::string mis_de_cote;  // the path it was moved to (UTF-8), empty while it stays
+    std::int64_t le_ms = 0;
+  };
+  std::vector<UnreadableFile> fichiers_illisibles;
+  // The pending-changes file was unreadable: the operations the state file lists as
+  // applied may be among those lost, so they are not taken from it until this process
+  // has stored its own list.
+  bool applied_file_untrusted = false;
 
   SignInThrottle sign_in_failures;  // per identifier and client address
   SignInThrottle sign_in_identifier{kFreeIdentifierFailures,

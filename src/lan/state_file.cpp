@@ -2,36 +2,103 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <system_error>
 
 #include "applied_operations.h"
 #include "bounded_json.h"
+#include "clock.h"
 #include "files.h"
 #include "json_fields.h"
 #include "json_text.h"
 #include "pending_changes.h"
+#include "sealed_text.h"
+#include "utc_time.h"
+#include "utf8_text.h"
 
 namespace mavelo::lan {
 
 namespace {
 
-Json read_json(const std::filesystem::path& path) {
+namespace fs = std::filesystem;
+
+// What a state file gave: nothing (no file), its object, or damage.
+struct Reading {
+  Json content;
+  bool unreadable = false;
+};
+
+Reading read_json(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::exists(path, ec) && !ec) return {};
   std::ifstream in(path, std::ios::binary);
-  if (!in) return nullptr;
-  std::stringstream text;
-  text << in.rdbuf();
-  return parse_bounded(text.str(), kMaxDocumentDepth);  // discarded when not JSON or too deep
+  if (!in) return {nullptr, true};
+  std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return {nullptr, true};
+  if (check_seal(content) == SealCheck::broken) return {nullptr, true};
+  Json parsed = parse_bounded(content, kMaxDocumentDepth);
+  if (!parsed.is_object()) return {nullptr, true};
+  return {std::move(parsed), false};
+}
+
+// Moves the unreadable file out of the way of the next store (never over another file)
+// and tells the owner where it went.
+void set_aside(SharingState& state, const fs::path& folder, std::string_view name) {
+  const std::int64_t now = system_now_ms();
+  SharingState::UnreadableFile notice{std::string(name), {}, now};
+  const fs::path copy = unreadable_copy_name(folder, name, now);
+  if (!platform::rename_durably(folder / name, copy)) notice.mis_de_cote = utf8_from_path(copy);
+  std::erase_if(state.fichiers_illisibles, [&](const auto& file) { return file.fichier == name; });
+  state.fichiers_illisibles.push_back(std::move(notice));
+}
+
+// False while an unreadable file that could not be set aside is still in the way.
+bool way_clear(SharingState& state, const fs::path& folder, std::string_view name) {
+  const auto stays = std::find_if(
+      state.fichiers_illisibles.begin(), state.fichiers_illisibles.end(),
+      [&](const auto& file) { return file.fichier == name && file.mis_de_cote.empty(); });
+  if (stays == state.fichiers_illisibles.end()) return true;
+  std::error_code ec;
+  if (!fs::exists(folder / name, ec) && !ec) {  // someone took it away
+    state.fichiers_illisibles.erase(stays);
+    return true;
+  }
+  const fs::path copy = unreadable_copy_name(folder, name, stays->le_ms);
+  if (platform::rename_durably(folder / name, copy)) return false;
+  stays->mis_de_cote = utf8_from_path(copy);
+  return true;
 }
 
 }  // namespace
 
-bool write_file_atomically(const std::filesystem::path& path, std::string_view text) {
+fs::path unreadable_copy_name(const fs::path& folder, std::string_view name, std::int64_t when_ms) {
+  // "2026-01-31T08:05:09.042Z" -> "2026-01-31-080509": no colon, which Windows refuses.
+  const std::string iso = iso_utc(when_ms);
+  std::string base(name.substr(0, name.rfind('.')));
+  base += ".illisible-";
+  base += iso.substr(0, 10);
+  base += '-';
+  base += iso.substr(11, 2);
+  base += iso.substr(14, 2);
+  base += iso.substr(17, 2);
+  const std::string_view extension = name.substr(name.rfind('.'));
+  for (int n = 1;; ++n) {
+    std::string file_name = base;
+    if (n > 1) file_name += "-" + std::to_string(n);
+    file_name += extension;
+    fs::path candidate = folder / file_name;
+    std::error_code ec;
+    if (!fs::exists(candidate, ec) && !ec) return candidate;
+  }
+}
+
+bool write_file_atomically(const fs::path& path, std::string_view text) {
   return !platform::replace_file_atomically(path, text);
 }
 
-void StateFiles::store_state(const SharingState& state) const {
-  if (folder_.empty()) return;
+bool StateFiles::store_state(SharingState& state) const {
+  if (folder_.empty()) return true;
+  if (!way_clear(state, folder_, kStateFileName)) return false;
   Json applied = Json::array();
   for (const auto& op : state.applied_op_uuids) applied.push_back(op);
   const Json content{
@@ -41,17 +108,23 @@ void StateFiles::store_state(const SharingState& state) const {
       {"revision", state.revision},
       {"sessions", state.sessions},
   };
-  write_file_atomically(folder_ / kStateFileName, json_text(content));
+  if (!write_file_atomically(folder_ / kStateFileName, sealed(json_text(content)))) return false;
+  state.applied_file_untrusted = false;
+  return true;
 }
 
-void StateFiles::store_pending(const SharingState& state) const {
-  if (folder_.empty()) return;
-  write_file_atomically(folder_ / kPendingFileName, json_text(pending_to_json(state)));
+bool StateFiles::store_pending(SharingState& state) const {
+  if (folder_.empty()) return true;
+  if (!way_clear(state, folder_, kPendingFileName)) return false;
+  return write_file_atomically(folder_ / kPendingFileName,
+                               sealed(json_text(pending_to_json(state))));
 }
 
 void StateFiles::load_state(SharingState& state, std::int64_t now) const {
   if (folder_.empty()) return;
-  const Json saved = read_json(folder_ / kStateFileName);
+  const Reading reading = read_json(folder_ / kStateFileName);
+  if (reading.unreadable) set_aside(state, folder_, kStateFileName);
+  const Json& saved = reading.content;
   if (!saved.is_object()) return;
   if (const auto it = saved.find("sessions"); it != saved.end() && it->is_array()) {
     // Sharing stopped and started again in the same process: the sessions in memory are
@@ -89,7 +162,8 @@ void StateFiles::load_state(SharingState& state, std::int64_t now) const {
     }
     state.sessions = std::move(sessions);
   }
-  if (const auto it = saved.find("applied_op_uuids"); it != saved.end() && it->is_array()) {
+  if (const auto it = saved.find("applied_op_uuids");
+      !state.applied_file_untrusted && it != saved.end() && it->is_array()) {
     state.applied_op_uuids.clear();
     for (const Json& op : *it) {
       if (op.is_string()) state.applied_op_uuids.push_back(op.get<std::string>());
@@ -117,7 +191,13 @@ void StateFiles::restore_pending_once(SharingState& state) const {
   if (state.pending_restored) return;
   state.pending_restored = true;
   if (folder_.empty()) return;
-  restore_pending(state, read_json(folder_ / kPendingFileName));
+  const Reading reading = read_json(folder_ / kPendingFileName);
+  if (reading.unreadable) {
+    set_aside(state, folder_, kPendingFileName);
+    state.applied_op_uuids.clear();
+    state.applied_file_untrusted = true;
+  }
+  restore_pending(state, reading.content);
 }
 
 }  // namespace mavelo::lan

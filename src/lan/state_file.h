@@ -1,7 +1,8 @@
 // The files in which the sharing state survives a restart, under the application's
 // data folder: `wifi_state.json` (sessions, applied operations, revision) and
 // `wifi_pending.json` (changes accepted but not yet pulled by the owner). Both are
-// written whole through a temporary file and a rename.
+// written whole through a temporary file and a rename, and sealed (sealed_text.h) so
+// that a damaged one is recognised when read back.
 #pragma once
 
 #include <cstdint>
@@ -22,15 +23,19 @@ class StateFiles {
 
   [[nodiscard]] const std::filesystem::path& folder() const { return folder_; }
 
-  // Failures are ignored: the state in memory stays authoritative.
-  void store_state(const SharingState& state) const;
-  void store_pending(const SharingState& state) const;
+  // True once the file is on the disk (or when there is no folder to write to). A false
+  // leaves the file as it was: the caller takes back what it cannot keep.
+  [[nodiscard]] bool store_state(SharingState& state) const;
+  [[nodiscard]] bool store_pending(SharingState& state) const;
 
   // Sessions still valid at `now` (those already in memory kept as they are), applied
-  // operations, and the larger revision.
+  // operations, and the larger revision. An unreadable file is set aside and brings
+  // nothing: its phones sign in again.
   void load_state(SharingState& state, std::int64_t now) const;
 
-  // Once per process: the changes not yet pulled before the last stop.
+  // Once per process: the changes not yet pulled before the last stop. An unreadable
+  // file is set aside and brings nothing; the operations it held are no longer counted
+  // as applied, so that the phones' resends are taken again.
   void restore_pending_once(SharingState& state) const;
 
  private:
@@ -38,6 +43,12 @@ class StateFiles {
 };
 
 // Writes `text` to `path` whole or not at all (temporary file, flush to disk, rename).
-bool write_file_atomically(const std::filesystem::path& path, std::string_view text);
+[[nodiscard]] bool write_file_atomically(const std::filesystem::path& path, std::string_view text);
+
+// Where an unreadable file named `name`, found at `when_ms`, is set aside in `folder`:
+// "wifi_pending.illisible-2026-01-31-080509.json", with "-2", "-3"… when that is taken.
+[[nodiscard]] std::filesystem::path unreadable_copy_name(const std::filesystem::path& folder,
+                                                         std::string_view name,
+                                                         std::int64_t when_ms);
 
 }  // namespace mavelo::lan

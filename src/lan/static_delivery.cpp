@@ -18,11 +18,11 @@ bool is_page_path(std::string_view path) {
 
 }  // namespace
 
-HttpResponse deliver_static(const AssetTable& assets, std::string_view path) {
+HttpResponse deliver_static(const AssetTable& assets, std::string_view path, bool accepts_gzip) {
   if (is_page_path(path)) return deliver_page(assets);
   const auto slash = path.rfind('/');
   const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  if (last.find('.') != std::string_view::npos) return deliver_asset(assets, path);
+  if (last.find('.') != std::string_view::npos) return deliver_asset(assets, path, accepts_gzip);
   return deliver_page(assets);
 }
 
@@ -51,14 +51,29 @@ HttpResponse deliver_page(const AssetTable& assets) {
   return HttpResponse{200, "text/html; charset=utf-8", std::move(page), {}};
 }
 
-HttpResponse deliver_asset(const AssetTable& assets, std::string_view path) {
+HttpResponse deliver_asset(const AssetTable& assets, std::string_view path, bool accepts_gzip) {
   while (!path.empty() && path.front() == '/') path.remove_prefix(1);
   if (path.find("..") != std::string_view::npos) return text_response(404, "Not Found");
   // The table always holds the UI build, so the development-folder fallback is not kept:
   // a file missing from the table is answered by the lookup's final fallback.
-  auto asset = assets.resolve(std::string("/").append(path));
-  if (!asset) return text_response(404, "Not Found");
-  return HttpResponse{200, std::move(asset->content_type), std::move(asset->body), {}};
+  const std::string wanted = std::string("/").append(path);
+  const AssetEntry* entry = assets.lookup(wanted);
+  if (entry == nullptr) return text_response(404, "Not Found");
+  // Only the very file asked for is immutable: a fallback (the page) is not.
+  const bool hashed = entry->path == wanted && entry->path.starts_with(kHashedAssetsFolder);
+  const Caching caching = hashed ? Caching::Immutable : Caching::NoStore;
+  const bool has_gzip = entry->gzip_data != nullptr && entry->gzip_size > 0;
+  if (accepts_gzip && has_gzip) {
+    std::string body(reinterpret_cast<const char*>(entry->gzip_data),  // NOLINT: byte view
+                     entry->gzip_size);
+    return HttpResponse{
+        200, std::string(content_type_for(entry->path)), std::move(body), {}, caching, true, true};
+  }
+  auto bytes = AssetTable::decompress(*entry);
+  if (!bytes) return text_response(404, "Not Found");
+  return HttpResponse{
+      200,     std::string(content_type_for(entry->path)), std::move(*bytes), {}, caching, false,
+      has_gzip};
 }
 
 }  // namespace mavelo::lan

@@ -1,5 +1,7 @@
 // The UI build's files, Brotli-compressed and embedded in the executable, and the
-// lookup that both the main window and the LAN server use to serve them.
+// lookup that both the main window and the LAN server use to serve them. Beside the
+// Brotli copy, a file that compresses well has a gzip copy, sent as it is to browsers on
+// plain http, which accept gzip but not Brotli there.
 #pragma once
 
 #include <cstddef>
@@ -14,8 +16,10 @@ namespace mavelo {
 struct AssetEntry {
   std::string_view path;  // absolute path from the site root, e.g. "/index.html"
   const std::uint8_t* data;
-  std::size_t size;      // compressed size
-  std::size_t raw_size;  // size once decompressed
+  std::size_t size;                         // compressed size
+  std::size_t raw_size;                     // size once decompressed
+  const std::uint8_t* gzip_data = nullptr;  // the gzip copy, or none
+  std::size_t gzip_size = 0;
 };
 
 struct Asset {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "files.h"
+#include "temporary_files.h"
 
 namespace mavelo::platform {
 
@@ -50,6 +51,16 @@ std::error_code write_file(const std::filesystem::path& path, std::string_view b
   return error;
 }
 
+// Windows has no flush of a folder: the rename itself is asked to reach the disk before
+// it returns.
+std::error_code move_through(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ==
+      0) {
+    return last_error();
+  }
+  return {};
+}
+
 }  // namespace
 
 std::error_code write_new_file(const std::filesystem::path& path, std::string_view bytes) {
@@ -60,16 +71,31 @@ std::error_code replace_file_atomically(const std::filesystem::path& path, std::
   std::error_code error;
   std::filesystem::create_directories(path.parent_path(), error);
   if (error) return error;
-  std::filesystem::path temp = path;
-  temp += L".tmp";
-  error = write_file(temp, bytes, CREATE_ALWAYS);
+  remove_stale_temporaries(path.parent_path());
+  const std::filesystem::path temp = temporary_sibling(path);
+  // A new file only: whatever already bears the name is never written through.
+  error = write_file(temp, bytes, CREATE_NEW);
   if (error) return error;
-  if (::MoveFileExW(temp.c_str(), path.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
-    error = last_error();
-    ::DeleteFileW(temp.c_str());
-  }
+  error = move_through(temp, path);
+  if (error) ::DeleteFileW(temp.c_str());
   return error;
+}
+
+std::error_code rename_durably(const std::filesystem::path& from, const std::filesystem::path& to) {
+  {
+    const HandleCloser file{::CreateFileW(from.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (file.handle == INVALID_HANDLE_VALUE) return last_error();
+    if (::FlushFileBuffers(file.handle) == 0) return last_error();
+  }
+  return move_through(from, to);
+}
+
+std::error_code make_private_folder(const std::filesystem::path& dir) {
+  // Under the user's profile the folder inherits an access list for that user alone.
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  return ec;
 }
 
 }  // namespace mavelo::platform

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "file_footprint.h"
+#include "files.h"
 #include "json_text.h"
 #include "page_events.h"
 #include "paths.h"
@@ -136,7 +137,9 @@ Json download_and_launch(const UpdateEnvironment& env, const CommandArgs& args) 
     remove_quietly(partial);
     throw CommandFailure(std::string(kFootprintRefused));
   }
-  fs::rename(partial, file, ec);
+  // Flushed and renamed for good: a power cut after the launch never leaves a half file
+  // under the installer's name.
+  ec = platform::rename_durably(partial, file);
   if (ec) {
     remove_quietly(partial);
     throw CommandFailure(std::string(kFolderUnavailable) + ec.message());

@@ -12,6 +12,9 @@ import {
 
 export const VALEUR_VIDE = '—';
 
+const estAnnee = (champ: Pick<DescripteurChamp, 'cle' | 'libelle'>): boolean =>
+  /annee|exercice/.test(champ.cle.toLowerCase()) || /\b(année|exercice)\b/i.test(champ.libelle);
+
 /** The text shown for a field's value. */
 export function valeurAffichee(
   champ: Pick<DescripteurChamp, 'cle' | 'libelle' | 'type'>,
@@ -22,6 +25,8 @@ export function valeurAffichee(
   if (estVide(valeur)) return VALEUR_VIDE;
   if (champ.type === 'entier') {
     const n = lireNombre(valeur);
+    // A year is never grouped: "2 027" reads as a quantity.
+    if (Number.isFinite(n) && estAnnee(champ)) return String(n);
     if (Number.isFinite(n)) {
       return estPourcentage(champ.cle, champ.libelle)
         ? `${formaterNombreFrancais(n, 2)} %`

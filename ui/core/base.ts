@@ -98,8 +98,13 @@ export class BaseMavelo extends Dexie {
 
 let instance: BaseMavelo | undefined;
 
-/** The application's database, opened on first use. */
+/**
+ * The application's database, opened on first use. An instance whose opening failed (the
+ * browser may close the connection on a full disk, and reopening then fails too) keeps failing
+ * every later call: it is dropped, so that the next use opens the database afresh once room is made.
+ */
 export function base(): BaseMavelo {
+  if (instance?.hasFailed()) fermerBase();
   instance ??= new BaseMavelo();
   return instance;
 }

@@ -4,7 +4,7 @@ import {
   base, declarationTableModule, ecrireMeta, ecrireParametre, fermerBase, fusionnerTombstones, lireInvitations,
   lireStructure, lireTombstones, NOM_BASE, SCHEMA,
 } from './base';
-import { calculerIndicateurs, calculerResteAPayer, CATALOGUE, champStatut, genererCode, moduleParId, moduleParTable, valeursParDefaut } from './catalogue';
+import { calculerIndicateurs, calculerResteAPayer, CATALOGUE, champStatut, genererCode, moduleParId, moduleParTable, statutInitial, valeursParDefaut } from './catalogue';
 import type { Tombstone } from './fiche';
 import { structureAvecDefauts, structurePourPays } from './structure';
 import { fusionnerListesTombstones } from './tombstones';
@@ -38,9 +38,22 @@ describe('catalogue', () => {
     expect(valeursParDefaut(moduleParId('module5')!, maintenant)).toEqual({
       code_piece: 'CAI-2026-4821', date_operation: '20/11/2026', source_beneficiaire: '',
       ligne_budget: 'Dotation Mairie / Budget local', mode_paiement: 'Mandat / Virement Mairie',
-      montant_attendu: '', montant_verse: '', reste_a_payer: 0, statut: 'Exécuté & Justifié', observations: '',
+      montant_attendu: '', montant_verse: '', reste_a_payer: 0, statut: 'Partiellement mobilisé', observations: '',
     });
     expect(genererCode('PRO-', new Date(maintenant.getTime() + 10000))).toBe('PRO-2026-4821');
+  });
+
+  it('starts every new record on a status that is not final, or on none when all are', () => {
+    for (const m of CATALOGUE) {
+      const champ = champStatut(m)!;
+      expect(champ.finaux?.length, m.id).toBeGreaterThan(0);
+      expect(champ.finaux!.every((f) => champ.options!.includes(f)), m.id).toBe(true);
+      const initial = valeursParDefaut(m)[champ.cle];
+      expect(champ.options, m.id).toContain(initial);
+      expect(champ.finaux, m.id).not.toContain(initial);
+    }
+    const toutFinal = { ...champStatut(CATALOGUE[0])!, options: ['Clos'], finaux: ['Clos'] };
+    expect(statutInitial(toutFinal)).toBe('');
   });
 
   it('computes what remains to pay, never below 0', () => {

@@ -16,6 +16,8 @@ export interface DescripteurChamp {
   readonly obligatoire: boolean;
   readonly court: boolean;
   readonly options?: readonly string[];
+  /** Only for `statut` fields: the options that say the matter is done; a new record never starts on one. */
+  readonly finaux?: readonly string[];
   readonly auto?: RegleAuto;
   /** Only for `calcule` fields: the value computed from the record. */
   readonly calcule?: (fiche: ValeursFiche) => number;
@@ -75,7 +77,7 @@ export function calculerResteAPayer(fiche: ValeursFiche): number {
 const AUJOURDHUI: RegleAuto = { genre: 'aujourdhui' };
 const code = (prefixe: string): RegleAuto => ({ genre: 'code', prefixe });
 
-type OptionsChamp = Partial<Pick<DescripteurChamp, 'options' | 'auto' | 'calcule'>>;
+type OptionsChamp = Partial<Pick<DescripteurChamp, 'options' | 'finaux' | 'auto' | 'calcule'>>;
 
 function champ(
   cle: string,
@@ -127,6 +129,7 @@ const MODULE1: DescripteurModule = {
     champ('timbre_frais', 'Frais chancellerie', 'montant', true, true),
     champ('statut', 'Statut', 'statut', true, true, {
       options: ['Signé & Délivré', 'Transmis Mairie', 'En vérification zone', 'Archivé'],
+      finaux: ['Signé & Délivré', 'Archivé'],
     }),
     champ('observations', "Pièce d'identité & visa zone", 'textarea', false, false),
   ],
@@ -223,6 +226,7 @@ const MODULE2: DescripteurModule = {
     champ('cout_estime', 'Devis indicatif', 'montant', true, true),
     champ('statut', 'Statut', 'statut', true, true, {
       options: ['Traitée par la Mairie', 'Courrier déposé Mairie', 'Visite technique prévue', 'Urgence signalée'],
+      finaux: ['Traitée par la Mairie'],
     }),
     champ('observations', 'N° courrier Mairie & suivi', 'textarea', false, false),
   ],
@@ -315,6 +319,7 @@ const MODULE3: DescripteurModule = {
     champ('budget_ouvrage', 'Coût global ouvrage', 'montant', true, true),
     champ('statut', 'Statut', 'statut', true, true, {
       options: ['En travaux', 'Réceptionné & En service', 'Étude validée', 'En attente ciment/matériaux'],
+      finaux: ['Réceptionné & En service'],
     }),
     champ('observations', 'Suivi travaux & apport local', 'textarea', false, false),
   ],
@@ -406,6 +411,7 @@ const MODULE4: DescripteurModule = {
     champ('frais_intervention', 'Coût assainissement', 'montant', true, true),
     champ('statut', 'Statut', 'statut', true, true, {
       options: ['Conforme & Assaini', 'Mise en demeure remise', 'Enlèvement programmé', 'Suivi sanitaire actif'],
+      finaux: ['Conforme & Assaini'],
     }),
     champ('observations', 'Constats brigade & délais', 'textarea', false, false),
   ],
@@ -500,6 +506,7 @@ const MODULE5: DescripteurModule = {
     champ('reste_a_payer', 'Reste à mobiliser', 'calcule', false, true, { calcule: calculerResteAPayer }),
     champ('statut', 'Statut', 'statut', true, true, {
       options: ['Exécuté & Justifié', 'Partiellement mobilisé', 'Engagé en conseil', 'Clôturé'],
+      finaux: ['Exécuté & Justifié', 'Clôturé'],
     }),
     champ('observations', 'Délibération & justificatifs', 'textarea', false, false),
   ],
@@ -599,6 +606,14 @@ export function genererCode(prefixe: string, maintenant: Date = new Date()): str
   return `${prefixe}${maintenant.getFullYear()}-${String(maintenant.getTime()).slice(-4)}`;
 }
 
+/**
+ * The status a new record starts on: the first option that is not final, so that nothing counts
+ * as done before anyone acted; none when all are final (the field is then chosen by hand).
+ */
+export function statutInitial(champ: DescripteurChamp): string {
+  return (champ.options ?? []).find((o) => !(champ.finaux ?? []).includes(o)) ?? '';
+}
+
 /** The values a new record starts with; `nouveauCode` gives the automatic code (one unique in the module, see CodesAutomatiques). */
 export function valeursParDefaut(
   module: DescripteurModule,
@@ -609,9 +624,9 @@ export function valeursParDefaut(
   for (const c of module.champs) {
     if (c.auto?.genre === 'code') valeurs[c.cle] = nouveauCode(c.auto.prefixe, maintenant);
     else if (c.auto?.genre === 'aujourdhui' || c.type === 'date') valeurs[c.cle] = aujourdhui(maintenant);
-    else if ((c.type === 'select' || c.type === 'statut') && c.options && c.options.length > 0) {
-      valeurs[c.cle] = c.options[0];
-    } else valeurs[c.cle] = '';
+    else if (c.type === 'statut') valeurs[c.cle] = statutInitial(c);
+    else if (c.type === 'select' && c.options && c.options.length > 0) valeurs[c.cle] = c.options[0];
+    else valeurs[c.cle] = '';
   }
   return appliquerCalculs(module, valeurs);
 }

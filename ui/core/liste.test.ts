@@ -5,7 +5,7 @@ import { calculerIndicateurs, moduleParId } from './catalogue';
 import { enregistrerFiche } from './enregistrements';
 import { chargerExemples } from './exemples';
 import type { Acteur, Fiche } from './fiche';
-import { verifierFormulaire } from './formulaire';
+import { MESSAGE_NOMBRE_ENTIER, messageMontantEntier, verifierFormulaire } from './formulaire';
 import { anticiperLecture, appliquerVue, basculerTri, baseIndicateurs, chargerListe, filtrerRecherche, ListePreparee, trierFiches, type Vue } from './liste';
 import { enregistrerDepuisEcran, enregistrerFormulaire, supprimerDepuisEcran, type EnvoyerMutation } from './mutations';
 import { basculerToutSelectionner, retirerDeSelection, selectionVisible, toutEstSelectionne } from './selection';
@@ -149,6 +149,17 @@ describe('form check', () => {
       timbre_frais: 'Le champ « Frais chancellerie » ne peut pas être négatif.',
     });
     expect(verifierFormulaire(m5, { ...m5.exemples[1] })).toEqual({});
+  });
+
+  it.each([
+    ['a typed decimal amount', 'timbre_frais', '2 500,50', messageMontantEntier()],
+    ['a stored decimal amount', 'timbre_frais', 187500.5, messageMontantEntier()],
+    ['a decimal head count', 'nb_personnes', '2,5', MESSAGE_NOMBRE_ENTIER],
+    ['letters in an amount', 'timbre_frais', '12abc', 'Le champ « Frais chancellerie » attend un nombre.'],
+    ['a negative amount typed', 'timbre_frais', '-2 500', 'Le champ « Frais chancellerie » ne peut pas être négatif.'],
+    ['zero decimals', 'timbre_frais', '2 500,00', undefined],
+  ])('refuses %s under its field', (_cas, cle, valeur, message) => {
+    expect(verifierFormulaire(m1, { ...m1.exemples[0], [cle]: valeur })[cle]).toBe(message);
   });
 });
 

@@ -3,15 +3,77 @@ import type { TypeChamp } from './catalogue';
 
 export const DEVISE_DEFAUT = 'FCFA';
 
-/** Every keystroke in a whole-number or amount box: digits and "-" only; empty when unreadable. */
-export function analyserNombreSaisi(texte: string): number | '' {
-  const nettoye = String(texte ?? '')
-    .replace(/[ \u00A0\u202F]/g, '')
-    .replace(',', '.')
-    .replace(/[^0-9-]/g, '');
-  if (nettoye === '' || nettoye === '-') return '';
-  const n = Number(nettoye);
-  return Number.isFinite(n) ? n : '';
+/** Group separators people and spreadsheets write: spaces, no-break space, narrow no-break space. */
+const ESPACES = /[\s\u00A0\u202F]/g;
+/** Digits grouped by three with "." or with ",". */
+const GROUPES_POINT = /^\d{1,3}(?:\.\d{3})+$/;
+const GROUPES_VIRGULE = /^\d{1,3}(?:,\d{3})+$/;
+const CHIFFRES = /^\d+$/;
+
+/**
+ * A number as read from French text. Whole-number and amount fields keep `entier` only: a
+ * `decimales` reading is refused, never rounded nor stripped of its mark (which would multiply it).
+ */
+export type LectureNombre =
+  | { readonly genre: 'vide' }
+  | { readonly genre: 'entier'; readonly valeur: number }
+  | { readonly genre: 'decimales'; readonly valeur: number }
+  | { readonly genre: 'illisible' };
+
+const VIDE: LectureNombre = { genre: 'vide' };
+const ILLISIBLE: LectureNombre = { genre: 'illisible' };
+
+/**
+ * The one reading of a typed or imported number: `1 234,56`, `1234,56`, `1.234,56` (and
+ * `1,234.56`, `10.5`, `-5000`). Spaces of any kind are removed; when both "." and "," occur the
+ * last one is the decimal mark and the other must group digits by three; a lone "," is the
+ * decimal mark, and so is a lone "." unless it repeats as a grouping. A decimal part of zeros
+ * leaves the number whole.
+ */
+export function lireNombreFrancais(texte: string): LectureNombre {
+  let t = String(texte ?? '').replace(ESPACES, '');
+  if (t === '') return VIDE;
+  let signe = 1;
+  if (t[0] === '-' || t[0] === '+') {
+    if (t[0] === '-') signe = -1;
+    t = t.slice(1);
+  }
+  const virgule = t.lastIndexOf(',');
+  const point = t.lastIndexOf('.');
+  let entier = t;
+  let decimales = '';
+  if (virgule >= 0 && point >= 0) {
+    const marque = Math.max(virgule, point);
+    entier = t.slice(0, marque);
+    decimales = t.slice(marque + 1);
+    if (!(virgule > point ? GROUPES_POINT : GROUPES_VIRGULE).test(entier)) return ILLISIBLE;
+    entier = entier.replace(/[.,]/g, '');
+  } else if (virgule >= 0 || point >= 0) {
+    const marque = Math.max(virgule, point);
+    if (t.indexOf(t[marque]) !== marque) {
+      if (virgule >= 0 || !GROUPES_POINT.test(t)) return ILLISIBLE;
+      entier = t.replace(/\./g, '');
+    } else {
+      entier = t.slice(0, marque);
+      decimales = t.slice(marque + 1);
+      if (decimales === '') return ILLISIBLE;
+    }
+  }
+  if (!CHIFFRES.test(entier) || (decimales !== '' && !CHIFFRES.test(decimales))) return ILLISIBLE;
+  const valeur = signe * Number(decimales === '' ? entier : `${entier}.${decimales}`);
+  if (!Number.isFinite(valeur)) return ILLISIBLE;
+  return /^0*$/.test(decimales) ? { genre: 'entier', valeur: valeur === 0 ? 0 : valeur } : { genre: 'decimales', valeur };
+}
+
+/**
+ * What a keystroke in a whole-number or amount box gives the record: the number when the text
+ * reads as a whole one, nothing when empty, otherwise the text as typed, so that the form shows
+ * it and refuses it rather than guessing.
+ */
+export function valeurNombreSaisi(texte: string): number | string {
+  const lecture = lireNombreFrancais(texte);
+  if (lecture.genre === 'vide') return '';
+  return lecture.genre === 'entier' ? lecture.valeur : texte;
 }
 
 /** A stored value read as a number: spaces removed, the first comma taken as the decimal point. */
@@ -34,7 +96,9 @@ function grouperChiffres(entier: number): string {
 export function nombrePourSaisie(valeur: unknown, _type: TypeChamp, focalise: boolean): string {
   if (valeur === undefined || valeur === null || valeur === '') return '';
   if (focalise) return String(valeur);
-  const n = lireNombre(valeur);
+  const lecture = typeof valeur === 'number' ? undefined : lireNombreFrancais(String(valeur));
+  // A text that is not a whole number is shown as typed: the form says why it is refused.
+  const n = lecture === undefined ? Number(valeur) : lecture.genre === 'entier' ? lecture.valeur : NaN;
   if (!Number.isFinite(n)) return String(valeur);
   const tronque = Math.trunc(n);
   return `${n < 0 && tronque !== 0 ? '-' : ''}${grouperChiffres(Math.abs(tronque))}`;

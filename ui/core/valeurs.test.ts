@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { alignementParDefaut, valeurAffichee } from './affichage';
 import { champParCle, CATALOGUE, moduleParId } from './catalogue';
 import { aujourdhui, isoVersFrancais, masquerDate, segmentAuCurseur, verifierDate, verifierDateSaisie } from './dates';
-import { analyserNombreSaisi, estMontant, estPourcentage, formaterMontant, nombrePourSaisie } from './nombres';
+import { estMontant, estPourcentage, formaterMontant, lireNombreFrancais, nombrePourSaisie, valeurNombreSaisi } from './nombres';
 import { paysParCode, libellePays } from './pays';
 import { couleurStatut, motStatutCourt } from './statuts';
 
@@ -55,24 +55,44 @@ describe('date check', () => {
 
 describe('numbers and amounts', () => {
   it.each([
+    ['1 250 000', { genre: 'entier', valeur: 1250000 }],
+    ['1\u00A0250\u202F000', { genre: 'entier', valeur: 1250000 }],
+    ['-40', { genre: 'entier', valeur: -40 }],
+    ['2 500,00', { genre: 'entier', valeur: 2500 }],
+    ['1.234.567', { genre: 'entier', valeur: 1234567 }],
+    // A decimal part is read as one, never dropped with its mark (which multiplied the amount).
+    ['2 500,50', { genre: 'decimales', valeur: 2500.5 }],
+    ['187 500,5', { genre: 'decimales', valeur: 187500.5 }],
+    ['1.234,56', { genre: 'decimales', valeur: 1234.56 }],
+    ['12.5', { genre: 'decimales', valeur: 12.5 }],
+    ['', { genre: 'vide' }],
+    ['  ', { genre: 'vide' }],
+    ['-', { genre: 'illisible' }],
+    ['abc', { genre: 'illisible' }],
+    ['12abc', { genre: 'illisible' }],
+    ['1-2', { genre: 'illisible' }],
+    ['2500,', { genre: 'illisible' }],
+    ['1,2,3', { genre: 'illisible' }],
+  ])('reads French %j', (texte, attendu) => {
+    expect(lireNombreFrancais(texte)).toEqual(attendu);
+  });
+
+  it.each([
     ['1 250 000', 1250000],
-    ['1\u00A0250\u202F000', 1250000],
-    ['12,5', 125],
-    ['12abc', 12],
-    ['-40', -40],
+    ['2 500,00', 2500],
     ['', ''],
-    ['-', ''],
-    ['abc', ''],
-    ['1-2', ''],
-  ])('parses typed %j', (texte, attendu) => {
-    expect(analyserNombreSaisi(texte)).toBe(attendu);
+    ['2 500,50', '2 500,50'],
+    ['12abc', '12abc'],
+  ])('gives the record %j typed in a number box as %j', (texte, attendu) => {
+    expect(valeurNombreSaisi(texte)).toBe(attendu);
   });
 
   it('shows numbers in an input', () => {
     expect(nombrePourSaisie(1250000, 'montant', false)).toBe('1 250 000');
     expect(nombrePourSaisie(1250000, 'montant', true)).toBe('1250000');
     expect(nombrePourSaisie(-1234.9, 'entier', false)).toBe('-1 234');
-    expect(nombrePourSaisie('12,7', 'entier', false)).toBe('12');
+    expect(nombrePourSaisie('12,7', 'entier', false)).toBe('12,7');
+    expect(nombrePourSaisie('2500', 'montant', false)).toBe('2 500');
     expect(nombrePourSaisie('abc', 'entier', false)).toBe('abc');
     expect(nombrePourSaisie('', 'entier', false)).toBe('');
     expect(nombrePourSaisie(undefined, 'entier', false)).toBe('');
@@ -118,6 +138,8 @@ describe('display value and alignment', () => {
     [champParCle(m3, 'taux_avancement')!, '12,5', '12,5 %'],
     [champParCle(m1, 'nom_administre')!, '  Awa  ', 'Awa'],
     [champParCle(m1, 'nom_administre')!, undefined, '—'],
+    [{ cle: 'annee_exercice', libelle: 'Année', type: 'entier' as const }, 2027, '2027'],
+    [{ cle: 'x', libelle: 'Exercice', type: 'entier' as const }, '2027', '2027'],
   ])('%o %j', (champ, valeur, attendu) => {
     expect(valeurAffichee(champ, valeur)).toBe(attendu);
   });

@@ -3,6 +3,7 @@ import type { PageApercu } from './apercu';
 import { CorpsTitre, EnteteEmetteur, SignatureEmetteur } from './BlocsCertificat';
 import { orientationDe, type DescriptionDocument } from './description';
 import { formatCourt, geometrieA4, libelleOrientation } from './geometrie';
+import { classeInsecable, resteSurUneLigne } from './insecables';
 import { MARGES_DENSITE, alignementDessine, type AlignementCelluleDoc } from './reglagesTableau';
 import {
   TEXTE_SIGNATURE_IMPORTEE,
@@ -76,7 +77,7 @@ export function FeuilleA4({ description: d, page, numero, total, date, officiel 
           {d.pairesFiche.map((p, i) => (
             <div key={i} class={`mavelo-a4-feuille-bloc${p.pleineLargeur ? ' plein' : ''}${p.estMontant ? ' montant' : ''}`}>
               <div class="mavelo-a4-feuille-libelle">{p.libelle}</div>
-              <div class="mavelo-a4-feuille-valeur">{p.valeur}</div>
+              <div class={`mavelo-a4-feuille-valeur${resteSurUneLigne(p.valeur) ? ' mavelo-a4-insecable' : ''}`}>{p.valeur}</div>
             </div>
           ))}
         </div>
@@ -97,7 +98,7 @@ export function FeuilleA4({ description: d, page, numero, total, date, officiel 
             {page.lignes.map((ligne, r) => (
               <tr key={page.debut + r}>
                 {d.entetes.map((_t, i) => (
-                  <td key={i} style={styleCellule(d.alignementsCellules?.[page.debut + r]?.[i], hCol(i), densite)}>
+                  <td key={i} class={classeInsecable(ligne[i])} style={styleCellule(d.alignementsCellules?.[page.debut + r]?.[i], hCol(i), densite)}>
                     {ligne[i] ?? ''}
                   </td>
                 ))}

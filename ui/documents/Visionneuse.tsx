@@ -1,5 +1,6 @@
 // The A4 document viewer: proportional sheets (or the host's rendered PDF pages), paging,
 // zoom, full screen and the print, save, open and share actions.
+import { useDialogueModal } from './dialogueModal';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { partagerFichier, rendrePagesPdf, rendrePdfNatifDisponible } from '../bridge';
 import { aujourdhui } from '../core/dates';
@@ -74,11 +75,9 @@ export function Visionneuse(p: ProprietesVisionneuse) {
     setModeZoom('largeur');
   }, [orientation, d.titre]);
 
-  useEffect(() => {
-    const precedent = document.activeElement as HTMLElement | null;
-    fermer.current?.focus();
-    return () => precedent?.focus?.();
-  }, []);
+  // Escape is the viewer's own (its menu closes first).
+  const cadre = useRef<HTMLDivElement>(null);
+  useDialogueModal(cadre, { premier: fermer });
 
   // The host's own rendering of the PDF pages, where it offers one.
   const cleRendu = `${d.titre}|${orientation}|${d.lignes.length}|${d.sections?.length ?? 0}|${d.pairesFiche?.length ?? 0}`;
@@ -195,6 +194,7 @@ export function Visionneuse(p: ProprietesVisionneuse) {
   return (
     <div class="mavelo-visionneuse-voile" {...{ [ATTRIBUT_VISIONNEUSE]: '' }}>
       <div
+        ref={cadre}
         class={`mavelo-visionneuse${pleinEcran ? ' plein-ecran' : ''}`}
         role="dialog"
         aria-modal="true"

@@ -11,7 +11,7 @@ export const actionsCsv: Required<Pick<ActionsDocumentsModule, 'exporterCsv' | '
   async exporterCsv(ctx, fiches) {
     if (fiches.length === 0) return;
     const resultat = await enregistrerFichier({
-      nomFichier: nomFichierCsv(ctx.module.id),
+      nomFichier: nomFichierCsv(ctx.module),
       typeMime: TYPE_MIME_CSV,
       contenuBase64: texteVersBase64(texteCsv(ctx.module, fiches)),
       ouvrirApres: false,

@@ -13,7 +13,8 @@ import {
 import { actionsCsv } from './actionsCsv';
 import { composerDocument } from './composer';
 import type { DescriptionDocument, Orientation } from './description';
-import { baseNomFichier, messageErreurImpression, messageImpression, nomFichierHorodate } from './messagesModule';
+import { messageErreurImpression, messageImpression } from './messagesModule';
+import { baseNomFichier, nomFichierPdf } from './nomsFichiers';
 import { imprimerDocument } from './operationsPdf';
 import { memoriserOrientation, orientationMemorisee } from './orientations';
 import { ouvrirVisionneuse } from './ouvrirVisionneuse';
@@ -37,13 +38,13 @@ export const actionsDocumentsModule: ActionsDocumentsModule = {
   apercu(ctx, genre, fiches, titre) {
     // The records as they are now: later changes on screen do not alter the open document.
     const cibles = [...fiches];
-    const base = baseNomFichier(ctx.module.id, genre);
+    const base = baseNomFichier(ctx.module, genre);
     const uneFiche = genre !== 'vierge' && cibles.length === 1;
     ouvrirVisionneuse({
       orientation: orientationMemorisee(genre),
       construire: construire(ctx, genre, cibles, titre),
       base,
-      nomFichierEnregistrement: (o) => nomFichierHorodate(base, o, Date.now()),
+      nomFichierEnregistrement: (o) => nomFichierPdf(base, o),
       orientationChoisie: (o) => memoriserOrientation(genre, o),
       partager: uneFiche
         ? async (statut) => {

@@ -1,5 +1,6 @@
 // Builders that turn module records into document descriptions: a record sheet, a list
 // or selection, and the blank paper form.
+import { referenceFiche } from '../core/referenceFiche';
 import { valeurAffichee } from '../core/affichage';
 import { champParCle, type DescripteurChamp, type DescripteurModule } from '../core/catalogue';
 import { aujourdhui } from '../core/dates';
@@ -34,12 +35,6 @@ function valeurChamp(champ: DescripteurChamp, fiche: ValeursFiche): unknown {
   return champ.calcule ? champ.calcule(fiche) : fiche[champ.cle];
 }
 
-/** The record's value in the first list column, else the first 8 characters of its id. */
-export function referenceFiche(module: DescripteurModule, fiche: ValeursFiche): string {
-  const v = fiche[module.colonnes[0]];
-  if (v !== undefined && v !== null && String(v).trim() !== '') return String(v);
-  return idDe(fiche).slice(0, 8);
-}
 
 function composerFiche(d: DemandeDocument): DescriptionDocument {
   const { module, structure, orientation } = d;

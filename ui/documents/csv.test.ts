@@ -7,8 +7,10 @@ import { chargerListe } from '../core/liste';
 import { formaterNombreFrancais } from '../core/nombres';
 import { enregistrerLotDepuisEcran } from '../core/enregistrementLotEcran';
 import { champCsv, decouperLignesCsv, decouperLignesCsvParTranches, lireLigneCsv } from './csvCellules';
-import { nomFichierCsv, texteCsv } from './csvExport';
-import { enregistrerLignes, messageBilanImport } from './csvImport';
+import { texteCsv } from './csvExport';
+import { RAISON_STOCKAGE_PLEIN, raisonEcritureRefusee } from '../core/echecStockage';
+import { messageMontantEntier } from '../core/formulaire';
+import { enregistrerLignes, messageBilanImport, messageImportCsv } from './csvImport';
 import {
   champsDesColonnes,
   lignesDepuisTexte,
@@ -164,13 +166,12 @@ describe('CSV file', () => {
     expect(cellules[m5.champs.findIndex((c) => c.cle === 'montant_attendu')]).toBe('25000');
     expect(cellules[m5.champs.findIndex((c) => c.cle === 'reste_a_payer')]).toBe('15000');
     expect(texte).not.toContain('x1');
-    expect(nomFichierCsv('module1', MIDI)).toBe('module1-02-12-2026.csv');
   });
 
   it('reads a comma file: later column wins, missing cells unset then automatic, numbers converted, computed', () => {
-    const texte = 'Montant prévu,montant_verse,Montant prévu,Mode de règlement,Date opération\n"25 000",10,"1.234,56",Espèces\n , 10,5 ,\n';
+    const texte = 'Montant prévu,montant_verse,Montant prévu,Mode de règlement,Date opération\n"25 000",10,"1.234,00",Espèces\n , 10,5 ,\n';
     const [a, b] = fiches(lignesDepuisTexte(m5, texte, MIDI));
-    expect(a).toMatchObject({ est_exemple: false, montant_attendu: 1234.56, montant_verse: 10, mode_paiement: 'Espèces', date_operation: '02/12/2026' });
+    expect(a).toMatchObject({ est_exemple: false, montant_attendu: 1234, montant_verse: 10, mode_paiement: 'Espèces', date_operation: '02/12/2026' });
     expect(a.code_piece).toMatch(/^CAI-2026-\d{4}$/);
     expect(a).not.toHaveProperty('statut');
     expect(b).toMatchObject({ montant_attendu: 5, montant_verse: 10, mode_paiement: '', date_operation: '02/12/2026' });
@@ -215,7 +216,7 @@ describe('CSV import run', () => {
         enVol--;
         vus.push(...lot.map((v) => v.n));
         if (++lots === 2) throw new Error('base');
-        return lot.filter((v) => Number(v.n) % 1000 !== 0).length;
+        return { enregistrees: lot.filter((v) => Number(v.n) % 1000 !== 0).length };
       },
       progression: (faites, total) => progres.push([faites, total]),
     });
@@ -239,7 +240,7 @@ describe('CSV import run', () => {
       enregistrerLot: async (lot) => {
         enregistres.push(...lot.map((v) => v.n));
         arret = true;
-        return lot.length;
+        return { enregistrees: lot.length };
       },
       interrompu: () => arret,
     });
@@ -252,16 +253,58 @@ describe('CSV import run', () => {
   });
 
   it('reports unreadable numbers left empty with the first row and column, and the ignored columns', async () => {
-    const texte = 'Mairie, Zone ou Tiers;Montant prévu;Couleur;Somme reçue / payée;Taille\nA;1 000;bleu;abc;x\nB;2.500,5;;200;\nC;12-3;;1,2,3;\n';
+    const texte = 'Mairie, Zone ou Tiers;Montant prévu;Couleur;Somme reçue / payée;Taille\nA;1 000;bleu;abc;x\nB;2.500,00;;200;\nC;12-3;;1,2,3;\n';
     const lecture = lignesDepuisTexte(m5, texte, MIDI);
     if (!lecture.ok) throw new Error(lecture.message);
     const lots: ValeursFiche[] = [];
-    const bilan = await enregistrerLignes(m5, lecture.lignes, { enregistrerLot: async (l) => (lots.push(...l), l.length) });
-    expect(lots.map((f) => [f.montant_attendu, f.montant_verse])).toEqual([[1000, undefined], [2500.5, 200], [undefined, undefined]]);
+    const bilan = await enregistrerLignes(m5, lecture.lignes, { enregistrerLot: async (l) => (lots.push(...l), { enregistrees: l.length }) });
+    expect(lots.map((f) => [f.montant_attendu, f.montant_verse])).toEqual([[1000, undefined], [2500, 200], [undefined, undefined]]);
     expect(bilan).toMatchObject({ enregistrees: 3, illisibles: 3, premiereIllisible: { ligne: 2, colonne: 'Somme reçue / payée' } });
     expect(messageBilanImport(bilan, lecture.lignes)).toBe(
       '3 ligne(s) importée(s) depuis le fichier CSV. Colonne(s) ignorée(s), sans champ correspondant : « Couleur », « Taille ». ' +
         '3 valeur(s) illisible(s) laissée(s) vides (première : ligne 2, colonne « Somme reçue / payée »).',
+    );
+  });
+
+  it('refuses a row holding a decimal amount, skips blank rows, and says so after the count', async () => {
+    // A spreadsheet's blank rows come out as separators only, or as cells of spaces.
+    const texte = [
+      'Mairie, Zone ou Tiers;Montant prévu;Somme reçue / payée',
+      'A;187 500;0',
+      ';;',
+      'B;187 500,50;0',
+      ' ; ;  ',
+      'C;1 000;2,5',
+      'D;2 000,00;1',
+    ].join('\n');
+    const lecture = lignesDepuisTexte(m5, texte, MIDI);
+    if (!lecture.ok) throw new Error(lecture.message);
+    const lots: ValeursFiche[] = [];
+    const bilan = await enregistrerLignes(m5, lecture.lignes, { enregistrerLot: async (l) => (lots.push(...l), { enregistrees: l.length }) });
+    expect(lots.map((f) => [f.source_beneficiaire, f.montant_attendu])).toEqual([['A', 187500], ['D', 2000]]);
+    expect(bilan).toMatchObject({ total: 6, enregistrees: 2, vides: 2, refusees: 2, premiereRefusee: { ligne: 4, colonne: 'Montant prévu' } });
+    expect(messageBilanImport(bilan, lecture.lignes)).toBe(
+      `2 ligne(s) importée(s) depuis le fichier CSV. 2 ligne(s) refusée(s) : ${messageMontantEntier()} (première : ligne 4, colonne « Montant prévu »). 2 ligne(s) vide(s) ignorée(s).`,
+    );
+  });
+
+  it.each([
+    ['a full disk', new Dexie.QuotaExceededError('plein'), RAISON_STOCKAGE_PLEIN],
+    ['the wrapped full disk of an aborted transaction', new Dexie.AbortError('abandon', new DOMException('plein', 'QuotaExceededError')), RAISON_STOCKAGE_PLEIN],
+    ['another refusal of the storage', new DOMException('lecture seule', 'UnknownError'), raisonEcritureRefusee('UnknownError')],
+  ])('says how many rows were not saved and why, after %s', async (_cas, erreur, raison) => {
+    let lots = 0;
+    const bilan = await enregistrerLignes(m1, lignesNumerotees(700), {
+      enregistrerLot: async (lot) => {
+        if (++lots === 1) return { enregistrees: lot.length };
+        throw erreur;
+      },
+    });
+    const perdues = 700 - bilan.enregistrees;
+    expect(perdues).toBeGreaterThan(0);
+    expect(bilan).toMatchObject({ nonEnregistrees: perdues, raisonNonEnregistrees: raison });
+    expect(messageBilanImport(bilan, { colonnesIgnorees: [] })).toBe(
+      `${messageImportCsv(bilan.enregistrees)} ${formaterNombreFrancais(perdues, 0)} ligne(s) non enregistrée(s) : ${raison}`,
     );
   });
 
@@ -281,7 +324,7 @@ describe('CSV import run', () => {
     const codes: unknown[] = [];
     await enregistrerLignes(m5, lecture.lignes, {
       existantes: () => [{ code_piece: dejaLa }],
-      enregistrerLot: async (l) => (codes.push(...l.map((f) => f.code_piece)), l.length),
+      enregistrerLot: async (l) => (codes.push(...l.map((f) => f.code_piece)), { enregistrees: l.length }),
     });
     expect(new Set([...codes, dejaLa]).size).toBe(12_001);
     expect(codes[0]).toMatch(/^CAI-2026-\d{4}$/);

@@ -1,5 +1,6 @@
 import Dexie from 'dexie';
-import { beforeEach, describe, expect, it } from 'vitest';
+import { IDBObjectStore } from 'fake-indexeddb';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { base, fermerBase, NOM_BASE } from '../core/base';
 import { moduleParTable } from '../core/catalogue';
 import { CodesAutomatiques } from '../core/codesAutomatiques';
@@ -7,7 +8,8 @@ import { enregistrerLotDepuisEcran } from '../core/enregistrementLotEcran';
 import type { Acteur, Fiche } from '../core/fiche';
 import { ordonnerChaine, verifierChaineJournal } from '../core/journal';
 import { enregistrerDepuisEcran } from '../core/mutations';
-import { enregistrerLignes } from './csvImport';
+import { RAISON_STOCKAGE_PLEIN } from '../core/echecStockage';
+import { enregistrerLignes, messageBilanImport } from './csvImport';
 import { lignesDepuisTexte } from './csvLecture';
 
 const T = 'budget_participatif_civora';
@@ -16,9 +18,15 @@ const awa: Acteur = { identifiant: 'awa', role: 'proprietaire' };
 
 const journal = async () => ordonnerChaine(await base().journal.orderBy('horodatage').toArray());
 
+const putOrigine = IDBObjectStore.prototype.put;
+
 beforeEach(async () => {
   fermerBase();
   await Dexie.delete(NOM_BASE);
+});
+
+afterEach(() => {
+  IDBObjectStore.prototype.put = putOrigine;
 });
 
 describe('CSV import into the database', () => {
@@ -45,7 +53,7 @@ describe('CSV import into the database', () => {
   it('stores the same records and journal entries as saving each row on its own', { timeout: 60_000 }, async () => {
     // One clock for both runs: the automatic codes then follow the same sequence.
     const maintenant = new Date(Date.UTC(2026, 4, 2, 9));
-    const texte = `Mairie, Zone ou Tiers;Montant prévu;Colonne inconnue\n${Array.from({ length: 700 }, (_, i) => `« tiers » ${i};${i % 3 === 0 ? 'x' : `1 ${i},5`};z`).join('\n')}`;
+    const texte = `Mairie, Zone ou Tiers;Montant prévu;Colonne inconnue\n${Array.from({ length: 700 }, (_, i) => `« tiers » ${i};${i % 3 === 0 ? 'x' : `1 ${i}`};z`).join('\n')}`;
     const lire = () => {
       const lecture = lignesDepuisTexte(m5, texte, maintenant);
       if (!lecture.ok) throw new Error(lecture.message);
@@ -105,5 +113,20 @@ describe('CSV import into the database', () => {
     expect(await verifierChaineJournal()).toEqual({ intact: true, total: bilan.enregistrees });
     const montants = (await base().tableModule(T).toArray()).map((f) => Number(f.montant_attendu)).sort((a, b) => a - b);
     expect(montants).toEqual(Array.from({ length: bilan.enregistrees }, (_, i) => i));
+  });
+
+  it('on a disk that fills up midway, says how many rows were not saved and that the disk is full', { timeout: 60_000 }, async () => {
+    let place = 400;
+    IDBObjectStore.prototype.put = function (this: IDBObjectStore, ...args: Parameters<IDBObjectStore['put']>) {
+      if (this.name === T && --place < 0) throw new DOMException('Espace insuffisant', 'QuotaExceededError');
+      return putOrigine.apply(this, args);
+    };
+    const lecture = lignesDepuisTexte(m5, fichier(1000));
+    if (!lecture.ok) throw new Error(lecture.message);
+    const bilan = await enregistrerLignes(m5, lecture.lignes, { enregistrerLot: (fiches) => enregistrerLotDepuisEcran({ table: T, fiches, acteur: awa }) });
+    const stockees = await base().tableModule(T).count();
+    expect(stockees).toBeGreaterThan(0);
+    expect(bilan).toMatchObject({ enregistrees: stockees, nonEnregistrees: 1000 - stockees, raisonNonEnregistrees: RAISON_STOCKAGE_PLEIN });
+    expect(messageBilanImport(bilan, lecture.lignes)).toContain(`ligne(s) non enregistrée(s) : ${RAISON_STOCKAGE_PLEIN}`);
   });
 });

@@ -1,10 +1,12 @@
 // A chosen CSV file read into new records of a module: header matched to the fields by key or
-// label, numbers read as a French spreadsheet writes them, computed and automatic values filled
-// in. Required fields, dates and choice lists are not checked.
+// label, numbers read as a French spreadsheet writes them (the form's own reading), computed and
+// automatic values filled in. A row of empty cells gives no record, and a decimal part in a
+// whole-number field is marked for refusal. Required fields, dates and choice lists are not checked.
 import { appliquerCalculs, type DescripteurChamp, type DescripteurModule } from '../core/catalogue';
 import { CodesAutomatiques } from '../core/codesAutomatiques';
 import { aujourdhui } from '../core/dates';
 import type { ValeursFiche } from '../core/fiche';
+import { lireNombreFrancais } from '../core/nombres';
 import { laisserLaMain } from '../core/tranches';
 import { decouperLignesCsv, decouperLignesCsvParTranches, lireLigneCsv, separateurDuTexte } from './csvCellules';
 
@@ -19,6 +21,10 @@ export const MESSAGE_CSV_TROP_GROS = `Fichier CSV trop volumineux : ${TAILLE_MAX
 export interface LigneLue {
   fiche: ValeursFiche;
   illisibles: readonly number[];
+  /** Columns holding a number with a decimal part where a whole one is expected: the row is refused. */
+  decimales?: readonly number[];
+  /** Every cell empty or spaces only (a spreadsheet's blank row): no record comes of it. */
+  vide?: boolean;
 }
 
 /** The data rows of a file; each becomes its record when asked for, so that a long file is read bit by bit. */
@@ -34,49 +40,11 @@ export interface LignesCsv {
 
 export type LectureCsv = { ok: true; lignes: LignesCsv } | { ok: false; message: string };
 
-/** Group separators a spreadsheet writes: spaces, no-break space, narrow no-break space. */
-const ESPACES = /[\s\u00A0\u202F]/g;
-/** Digits grouped by three with "." or with ",". */
-const GROUPES_POINT = /^\d{1,3}(?:\.\d{3})+$/;
-const GROUPES_VIRGULE = /^\d{1,3}(?:,\d{3})+$/;
-const DECIMAL = /^\d+(?:\.\d+)?$/;
-
-/**
- * A number cell as a French spreadsheet writes it: `1 234,56`, `1234,56`, `1.234,56` (and
- * `1,234.56`, `10.5`, `-5000`). Spaces of any kind are removed; when both "." and "," occur the
- * last one is the decimal mark and the other must group digits by three; a lone "," is the
- * decimal mark. An empty cell is 0; a cell that still cannot be read gives null.
- */
+/** A number cell as a French spreadsheet writes it (see `lireNombreFrancais`); an empty cell is 0; null when unreadable. */
 export function nombreCsv(cellule: string): number | null {
-  let t = cellule.replace(ESPACES, '');
-  if (t === '') return 0;
-  let signe = 1;
-  if (t[0] === '-' || t[0] === '+') {
-    if (t[0] === '-') signe = -1;
-    t = t.slice(1);
-  }
-  const virgule = t.lastIndexOf(',');
-  const point = t.lastIndexOf('.');
-  let entier = t;
-  let decimales = '';
-  if (virgule >= 0 && point >= 0) {
-    const marque = virgule > point ? virgule : point;
-    entier = t.slice(0, marque);
-    decimales = t.slice(marque + 1);
-    if (!(virgule > point ? GROUPES_POINT : GROUPES_VIRGULE).test(entier)) return null;
-    entier = entier.replace(/[.,]/g, '');
-  } else if (virgule >= 0) {
-    if (t.indexOf(',') !== virgule) return null;
-    entier = t.slice(0, virgule);
-    decimales = t.slice(virgule + 1);
-  } else if (point >= 0 && t.indexOf('.') !== point) {
-    if (!GROUPES_POINT.test(t)) return null;
-    entier = t.replace(/\./g, '');
-  }
-  const texte = decimales === '' ? entier : `${entier}.${decimales}`;
-  if (!DECIMAL.test(texte)) return null;
-  const n = signe * Number(texte);
-  return Number.isFinite(n) ? n : null;
+  const lecture = lireNombreFrancais(cellule);
+  if (lecture.genre === 'vide') return 0;
+  return lecture.genre === 'illisible' ? null : lecture.valeur;
 }
 
 /** The field each header cell feeds: the first whose key or label, in lower case, equals the cell in lower case. */
@@ -106,8 +74,10 @@ export function ficheDepuisCellules(
   maintenant: Date = new Date(),
   codes: CodesAutomatiques = new CodesAutomatiques(module),
 ): LigneLue {
+  if (cellules.every((c) => c.trim() === '')) return { fiche: {}, illisibles: [], vide: true };
   const fiche: ValeursFiche = { est_exemple: false };
   const illisibles: number[] = [];
+  const decimales: number[] = [];
   const n = Math.min(champs.length, cellules.length);
   for (let i = 0; i < n; i++) {
     const champ = champs[i];
@@ -120,14 +90,18 @@ export function ficheDepuisCellules(
     if (nombre === null) {
       illisibles.push(i);
       delete fiche[champ.cle];
-    } else fiche[champ.cle] = nombre;
+    } else {
+      // The same rule as the form: whole numbers only, a decimal part refuses the row.
+      if (!Number.isInteger(nombre)) decimales.push(i);
+      fiche[champ.cle] = nombre;
+    }
   }
   for (const champ of module.champs) {
     if (champ.type === 'calcule' || !estVide(fiche[champ.cle])) continue;
     const auto = valeurAutomatique(champ, maintenant, codes);
     if (auto !== undefined) fiche[champ.cle] = auto;
   }
-  return { fiche: appliquerCalculs(module, fiche), illisibles };
+  return { fiche: appliquerCalculs(module, fiche), illisibles, ...(decimales.length > 0 ? { decimales } : {}) };
 }
 
 /**

@@ -61,7 +61,7 @@ describe('training titles', () => {
     const defaut = titreCertificat(m3, 'Awa', undefined, maintenant);
     expect(defaut).toMatchObject({ note: 16, dateReussite: '20/11/2026', dateDelivrance: '20/11/2026', reference: 'CERT-CVR-MODULE3' });
     expect(nomFichierTitre(titreCertificat(m3, 'Awa', stocke))).toBe('Certificat-MAVELO-CERT-CVR-MODULE3-0042.pdf');
-    expect(corpsApercu(defaut)).toBe(`MAVELO certifie que Awa a réussi le module « ${m3.nom} » de MAVELO Civora Pro avec la note vérifiée de 16/20.`);
+    expect(corpsApercu(defaut)).toBe(`MAVELO certifie qu'Awa a réussi le module « ${m3.nom} » de MAVELO Civora Pro avec la note vérifiée de 16/20.`);
   });
 
   it('the diploma: a new reference from the clock, and the issuer in place of the organisation', () => {

@@ -1,16 +1,6 @@
-// File names and result messages of the module screen's document actions.
-import type { Orientation, TypeDocument } from './description';
+// Result messages of the module screen's document actions.
+import type { Orientation } from './description';
 import { libelleOrientation } from './geometrie';
-
-/** "module1", or "fiche-vierge-module1" for a blank form. */
-export const baseNomFichier = (moduleId: string, genre: TypeDocument): string =>
-  genre === 'vierge' ? `fiche-vierge-${moduleId}` : moduleId;
-
-export const nomFichierHorodate = (base: string, orientation: Orientation, ms: number): string =>
-  `${base}-${orientation}-${ms}.pdf`;
-
-/** The name used when the viewer shares the PDF (no clock part). */
-export const nomFichierPartage = (base: string, orientation: Orientation): string => `${base}-${orientation}.pdf`;
 
 export function messageExport(ok: boolean, messageHote: string, orientation: Orientation): string {
   const libelle = libelleOrientation(orientation);

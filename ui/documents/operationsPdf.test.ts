@@ -8,7 +8,7 @@ import { structureParDefaut } from '../core/structure';
 import type { DescriptionDocument } from './description';
 import * as generateur from './generateurPdf';
 import { definirSourcePolices } from './generateurPdf';
-import { baseNomFichier, messageErreurExport, messageExport, messageImpression, nomFichierHorodate, nomFichierPartage } from './messagesModule';
+import { messageErreurExport, messageExport, messageImpression } from './messagesModule';
 import { exporterPdf, imprimerDocument } from './operationsPdf';
 
 const doc: DescriptionDocument = {
@@ -75,8 +75,6 @@ describe('a PDF that must not reach the host', () => {
 
 describe('module screen file names and messages', () => {
   it('names files and words outcomes', () => {
-    expect(nomFichierHorodate(baseNomFichier('module1', 'vierge'), 'landscape', 1796170212291)).toBe('fiche-vierge-module1-landscape-1796170212291.pdf');
-    expect(nomFichierPartage(baseNomFichier('module1', 'liste'), 'portrait')).toBe('module1-portrait.pdf');
     expect(messageExport(true, '', 'landscape')).toBe('Export PDF terminé (Paysage (A4 horizontal)).');
     expect(messageExport(false, '', 'portrait')).toBe("Échec de l'export PDF.");
     expect(messageExport(true, 'Fichier enregistré dans : /x.pdf', 'portrait')).toBe('Fichier enregistré dans : /x.pdf (Portrait (A4 vertical))');

@@ -6,13 +6,8 @@ import { useState } from 'preact/hooks';
 import { uneALaFois } from '../core/uneALaFois';
 import type { DescriptionDocument, Orientation } from './description';
 import { genererPdfBase64 } from './generateurPdf';
-import {
-  messageErreurExport,
-  messageErreurImpression,
-  messageExport,
-  messageImpression,
-  nomFichierPartage,
-} from './messagesModule';
+import { messageErreurExport, messageErreurImpression, messageExport, messageImpression } from './messagesModule';
+import { nomFichierPartage, nomFichierPdf } from './nomsFichiers';
 import { exporterPdf, imprimerDocument } from './operationsPdf';
 import { Visionneuse } from './Visionneuse';
 
@@ -22,7 +17,7 @@ export interface DocumentAOuvrir {
   construire(orientation: Orientation): DescriptionDocument;
   /** Base of the file names: "<base>-<orientation>.pdf" when shared. */
   base: string;
-  /** Name of the saved file; "<base>-<orientation>.pdf" when absent. */
+  /** Name of the saved file; "<base>-<orientation>-<day>.pdf" (numbered from the second of the day) when absent. */
   nomFichierEnregistrement?(orientation: Orientation): string;
   /**
    * The status texts after saving or printing; by default the module screen's, which add the
@@ -62,7 +57,7 @@ function Hote({ doc, fermer }: { doc: DocumentAOuvrir; fermer(): void }) {
   // written or a print prepared does nothing.
   const [uneSeule] = useState(() => uneALaFois());
   const description = doc.construire(orientation);
-  const nomEnregistrement = () => doc.nomFichierEnregistrement?.(orientation) ?? nomFichierPartage(doc.base, orientation);
+  const nomEnregistrement = () => doc.nomFichierEnregistrement?.(orientation) ?? nomFichierPdf(doc.base, orientation);
 
   const exporter = (ouvrir: boolean) =>
     uneSeule(async () => {

@@ -12,6 +12,7 @@ import {
   type ResultatFormation,
 } from '../core/formation';
 import { structureParDefaut } from '../core/structure';
+import { queDevant } from './elision';
 import type { DescriptionDocument, Orientation } from './description';
 import { EMETTEUR } from './emetteur';
 
@@ -84,17 +85,17 @@ const produitVersionne = `${NOM_APPLICATION} (v${VERSION_APPLICATION})`;
 /** The wording under the learner's name in the viewer. */
 export function corpsApercu(t: TitreOfficiel): string {
   return estDiplome(t)
-    ? `${EMETTEUR.nom} certifie que ${t.apprenant} a réussi l'intégralité des ${QUESTIONS_PAR_MODULE} modules de formation officielle à l'utilisation de ${NOM_APPLICATION}.`
-    : `${EMETTEUR.nom} certifie que ${t.apprenant} a réussi le module « ${t.moduleNom ?? ''} » de ${NOM_APPLICATION} avec la note vérifiée de ${noteSur20(t)}.`;
+    ? `${EMETTEUR.nom} certifie ${queDevant(t.apprenant)} a réussi l'intégralité des ${QUESTIONS_PAR_MODULE} modules de formation officielle à l'utilisation de ${NOM_APPLICATION}.`
+    : `${EMETTEUR.nom} certifie ${queDevant(t.apprenant)} a réussi le module « ${t.moduleNom ?? ''} » de ${NOM_APPLICATION} avec la note vérifiée de ${noteSur20(t)}.`;
 }
 
 /** The wording of the PDF; the print page leaves out the threshold reminder. */
 export function corpsOfficiel(t: TitreOfficiel, avecSeuil = true): string {
   if (estDiplome(t)) {
-    return `${EMETTEUR.nom} certifie que ${t.apprenant} a complété et réussi avec succès l'ensemble des ${QUESTIONS_PAR_MODULE} modules de la formation officielle à l'utilisation de l'application métier ${produitVersionne}.`;
+    return `${EMETTEUR.nom} certifie ${queDevant(t.apprenant)} a complété et réussi avec succès l'ensemble des ${QUESTIONS_PAR_MODULE} modules de la formation officielle à l'utilisation de l'application métier ${produitVersionne}.`;
   }
   const seuil = avecSeuil ? ` (seuil requis : ${SEUIL_REUSSITE}/${NOTE_MAX})` : '';
-  return `${EMETTEUR.nom} certifie que ${t.apprenant} a réussi avec succès le module « ${t.moduleNom ?? ''} » de la formation officielle à l'utilisation de ${NOM_APPLICATION}, avec la note vérifiée de ${noteSur20(t)}${seuil}.`;
+  return `${EMETTEUR.nom} certifie ${queDevant(t.apprenant)} a réussi avec succès le module « ${t.moduleNom ?? ''} » de la formation officielle à l'utilisation de ${NOM_APPLICATION}, avec la note vérifiée de ${noteSur20(t)}${seuil}.`;
 }
 
 /** The rows of the title's table: label, value. */

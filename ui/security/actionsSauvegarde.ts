@@ -12,6 +12,7 @@ import {
   ITERATIONS_SAUVEGARDE,
   moteurDisponible,
   MSG_PHRASE_TROP_COURTE,
+  MSG_PHRASES_DIFFERENTES,
   MSG_RESTAURATION_INVALIDE,
   nomFichierSauvegarde,
   phraseAssezLongue,
@@ -50,8 +51,18 @@ export async function preparerFichierSauvegarde(
   return { nomFichier: nomFichierSauvegarde(), texte: texteEnveloppe(enveloppe) };
 }
 
-export async function exporterSauvegarde(phrase: string, structure: Structure, o: OptionsExport = {}): Promise<IssueDialogue> {
+/**
+ * Builds, encrypts and saves a backup. The passphrase is typed twice: a typo in it would make
+ * the backup unreadable on the day it is needed.
+ */
+export async function exporterSauvegarde(
+  phrase: string,
+  confirmation: string,
+  structure: Structure,
+  o: OptionsExport = {},
+): Promise<IssueDialogue> {
   if (!phraseAssezLongue(phrase)) return { fermer: false, message: MSG_PHRASE_TROP_COURTE };
+  if (confirmation !== phrase) return { fermer: false, message: MSG_PHRASES_DIFFERENTES };
   let fichier: { nomFichier: string; texte: string };
   try {
     fichier = await preparerFichierSauvegarde(phrase, structure, o.iterations, o.moteur);

@@ -7,6 +7,7 @@ import {
   deverrouiller,
   filtrerPin,
   ligneEtatPin,
+  MESSAGES_ACCES,
   structureInitiale,
   verifierInitialisation,
   type Compte,
@@ -26,10 +27,12 @@ describe('owner set-up', () => {
   };
 
   it.each([
-    [{ identifiant: '   ', pin: 'abc' }, "L'identifiant Propriétaire est obligatoire."],
-    [{ identifiant: 'a', pin: '12345' }, 'Le code PIN doit comporter exactement 6 chiffres.'],
-    [{ identifiant: 'a', pin: '1234567' }, 'Le code PIN doit comporter exactement 6 chiffres.'],
-    [{ identifiant: 'a', pin: '123456' }, null],
+    [{ identifiant: '   ', pin: 'abc', confirmationPin: 'abc' }, "L'identifiant Propriétaire est obligatoire."],
+    [{ identifiant: 'a', pin: '12345', confirmationPin: '12345' }, 'Le code PIN doit comporter exactement 6 chiffres.'],
+    [{ identifiant: 'a', pin: '1234567', confirmationPin: '1234567' }, 'Le code PIN doit comporter exactement 6 chiffres.'],
+    [{ identifiant: 'a', pin: '123456', confirmationPin: '' }, MESSAGES_ACCES.pinConfirmation],
+    [{ identifiant: 'a', pin: '123456', confirmationPin: '123465' }, MESSAGES_ACCES.pinConfirmation],
+    [{ identifiant: 'a', pin: '123456', confirmationPin: '123456' }, null],
   ])('checks %o', (s, attendu) => expect(verifierInitialisation(s)).toBe(attendu));
 
   it('builds the structure and the owner account from the form', () => {

@@ -22,6 +22,7 @@ export interface Compte {
 export const MESSAGES_ACCES = {
   identifiantProprietaireObligatoire: "L'identifiant Propriétaire est obligatoire.",
   pinInitialisation: 'Le code PIN doit comporter exactement 6 chiffres.',
+  pinConfirmation: 'Les deux codes PIN saisis sont différents : retapez le même code.',
   identifiantObligatoire: 'Sélectionnez ou saisissez votre identifiant.',
   pinConnexion: 'Saisissez votre code PIN personnel à 6 chiffres.',
   identifiantIntrouvable: 'Identifiant introuvable sur cet appareil.',
@@ -50,10 +51,14 @@ export interface SaisieInitialisation {
   signataireFonction: string;
 }
 
-/** The first failing check of the set-up form, or null. */
-export function verifierInitialisation(s: Pick<SaisieInitialisation, 'identifiant' | 'pin'>): string | null {
+/**
+ * The first failing check of the set-up form, or null. The PIN is typed twice: a typo in the
+ * only PIN of the owner would lock the office out of its own device.
+ */
+export function verifierInitialisation(s: Pick<SaisieInitialisation, 'identifiant' | 'pin'> & { confirmationPin: string }): string | null {
   if (s.identifiant.trim() === '') return MESSAGES_ACCES.identifiantProprietaireObligatoire;
   if (!SIX_CHIFFRES.test(s.pin)) return MESSAGES_ACCES.pinInitialisation;
+  if (s.confirmationPin !== s.pin) return MESSAGES_ACCES.pinConfirmation;
   return null;
 }
 

@@ -10,7 +10,17 @@ import { ajouterEntreeJournal } from '../core/journal';
 import { structureAvecDefauts, type Structure } from '../core/structure';
 
 export const ACTION_RESTAURATION = 'RESTAURATION_SAUVEGARDE';
+export const ACTION_ANNULATION_RESTAURATION = 'ANNULATION_RESTAURATION';
 export const CIBLE_RESTAURATION = 'base_locale';
+/** The data as they were before the last restore, kept in `meta` (overwritten by the next one). */
+export const CLE_COPIE_AVANT_RESTAURATION = 'copie_avant_restauration';
+
+/** What the copy taken before a restore holds: the tables the restore replaced, and the identity. */
+export interface CopieAvantRestauration {
+  cree_le_utc: string;
+  tables: Record<string, Fiche[]>;
+  structure: unknown;
+}
 
 export interface ContenuSauvegarde {
   application: string;
@@ -96,7 +106,15 @@ export async function restaurerSauvegarde(clair: unknown, identifiant: string): 
   const tables = tablesModules();
   const brute = contenu.structure;
   const structure = typeof brute === 'object' && brute !== null && !Array.isArray(brute) ? structureAvecDefauts(brute) : undefined;
-  return db.transaction('rw', [...tables, db.parametres, db.journal], async () => {
+  return db.transaction('rw', [...tables, db.parametres, db.journal, db.meta], async () => {
+    // The data replaced are kept first, in the same transaction: a restore is undone from them.
+    const copie: CopieAvantRestauration = {
+      cree_le_utc: new Date().toISOString(),
+      tables: {},
+      structure: (await db.parametres.get(CLE_STRUCTURE))?.valeur ?? null,
+    };
+    for (const { table } of aEcrire) copie.tables[table] = await db.tableModule(table).toArray();
+    await db.meta.put({ cle: CLE_COPIE_AVANT_RESTAURATION, valeur: copie });
     let tablesRestaurees = 0;
     let lignesRestaurees = 0;
     for (const { table, fiches } of aEcrire) {
@@ -108,6 +126,44 @@ export async function restaurerSauvegarde(clair: unknown, identifiant: string): 
     }
     if (structure) await db.parametres.put({ cle: CLE_STRUCTURE, valeur: brute });
     await ajouterEntreeJournal(identifiant, ACTION_RESTAURATION, CIBLE_RESTAURATION, `tables=${tablesRestaurees};lignes=${lignesRestaurees}`);
+    return { tablesRestaurees, lignesRestaurees, structure };
+  });
+}
+
+/** The copy taken before the last restore, if one is kept. */
+export async function lireCopieAvantRestauration(): Promise<CopieAvantRestauration | null> {
+  const entree = await base().meta.get(CLE_COPIE_AVANT_RESTAURATION);
+  const v = entree?.valeur as CopieAvantRestauration | undefined;
+  return v && typeof v === 'object' && v.tables && typeof v.tables === 'object' ? v : null;
+}
+
+/**
+ * Puts back the data the last restore replaced, in one transaction with its audit entry, and
+ * forgets the copy. Null when no copy is kept. Records made since the restore in those
+ * modules are replaced too: the person is told so before.
+ */
+export async function annulerRestauration(identifiant: string): Promise<BilanRestauration | null> {
+  const db = base();
+  const tables = tablesModules();
+  return db.transaction('rw', [...tables, db.parametres, db.journal, db.meta], async () => {
+    const copie = await lireCopieAvantRestauration();
+    if (!copie) return null;
+    let tablesRestaurees = 0;
+    let lignesRestaurees = 0;
+    for (const table of tables) {
+      const fiches = copie.tables[table];
+      if (!Array.isArray(fiches)) continue;
+      const store = db.tableModule(table);
+      await store.clear();
+      await store.bulkPut(fiches);
+      tablesRestaurees += 1;
+      lignesRestaurees += fiches.length;
+    }
+    const brute = copie.structure;
+    const structure = typeof brute === 'object' && brute !== null && !Array.isArray(brute) ? structureAvecDefauts(brute) : undefined;
+    if (structure) await db.parametres.put({ cle: CLE_STRUCTURE, valeur: brute });
+    await db.meta.delete(CLE_COPIE_AVANT_RESTAURATION);
+    await ajouterEntreeJournal(identifiant, ACTION_ANNULATION_RESTAURATION, CIBLE_RESTAURATION, `tables=${tablesRestaurees};lignes=${lignesRestaurees}`);
     return { tablesRestaurees, lignesRestaurees, structure };
   });
 }

@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { pbkdf2Sync } from 'node:crypto';
 import {
   hacherSecret,
   hacherSecretPurJs,
@@ -6,7 +7,9 @@ import {
   hexVersOctets,
   nouveauSel,
   nouvelUuid,
+  octetsVersHex,
 } from './identifiants';
+import { deriverPbkdf2Wasm } from './wasm/pbkdf2Wasm';
 
 const SEL_SALT = '73616c74'; // "salt"
 
@@ -42,6 +45,44 @@ describe('hacherSecret', () => {
   it('refuses a malformed salt', async () => {
     await expect(hacherSecret('123456', 'abc', 1)).rejects.toThrow();
     expect(() => hexVersOctets('zz')).toThrow();
+  });
+});
+
+describe('PBKDF2-HMAC-SHA-256 in WebAssembly', () => {
+  const utf8 = (t: string) => new TextEncoder().encode(t);
+  const wasm = async (secret: Uint8Array, sel: Uint8Array, c: number, longueur: number) => {
+    const cle = await deriverPbkdf2Wasm(secret, sel, c, longueur);
+    if (!cle) throw new Error('WebAssembly indisponible');
+    return octetsVersHex(cle);
+  };
+
+  // RFC 7914 section 11 (PBKDF2-HMAC-SHA256, two 32-byte blocks).
+  it.each([
+    ['passwd', 'salt', 1, '55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783'],
+    ['Password', 'NaCl', 80_000, '4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d'],
+  ])('gives the published key for %s / %s at %i iterations', async (secret, sel, c, attendu) => {
+    expect(await wasm(utf8(secret), utf8(sel), c, 64)).toBe(attendu);
+  });
+
+  // Lengths around SHA-256's block edges: a salt plus its 4-byte counter that ends just
+  // before, on and after the 56-byte padding limit, keys longer than a block (hashed
+  // first), empty inputs, and keys that end inside an output block.
+  it.each([
+    [0, 0, 3, 32],
+    [6, 16, 2, 32],
+    [64, 51, 2, 32],
+    [65, 52, 2, 31],
+    [100, 53, 5, 33],
+    [200, 60, 1, 96],
+    [1000, 128, 2, 20],
+  ])('matches Web Crypto for a %i-byte secret and a %i-byte salt (%i iterations, %i bytes)', async (ns, nsel, c, longueur) => {
+    const secret = Uint8Array.from({ length: ns }, (_, i) => (i * 7 + 3) & 0xff);
+    const sel = Uint8Array.from({ length: nsel }, (_, i) => (i * 13 + 1) & 0xff);
+    expect(await wasm(secret, sel, c, longueur)).toBe(pbkdf2Sync(secret, sel, c, longueur, 'sha256').toString('hex'));
+  });
+
+  it('leaves inputs larger than its exchange zone to the JavaScript path', async () => {
+    expect(await deriverPbkdf2Wasm(new Uint8Array(9000), new Uint8Array(16), 1, 32)).toBeNull();
   });
 });
 

@@ -1,7 +1,10 @@
 // Credential hashing shared by every PIN and password of the system, plus the random
 // salts and identifiers that go with them. Web Crypto is used when the page has it;
 // a page served over plain http on the local network has no `crypto.subtle`, so the
-// same PBKDF2-HMAC-SHA-256 then runs in pure JavaScript, giving the same hex.
+// same PBKDF2-HMAC-SHA-256 then runs in a worker, in WebAssembly (pure JavaScript where
+// WebAssembly is missing), giving the same hex.
+import { deriverPbkdf2EnArrierePlan } from './hachageEnArrierePlan';
+import { deriverPbkdf2JavaScript } from './pbkdf2SurPlace';
 
 export const ITERATIONS_PAR_DEFAUT = 600_000;
 const LONGUEUR_HASH_OCTETS = 32;
@@ -47,22 +50,22 @@ export async function hacherSecretWebCrypto(
   return octetsVersHex(new Uint8Array(bits));
 }
 
-export async function hacherSecretPurJs(
-  secret: string,
-  selHex: string,
-  iterations: number,
-): Promise<string> {
-  // Loaded on first use only: the owner's window never needs it.
-  const [{ pbkdf2Async }, { sha256 }] = await Promise.all([
-    import('@noble/hashes/pbkdf2.js'),
-    import('@noble/hashes/sha2.js'),
-  ]);
-  const octets = await pbkdf2Async(sha256, new TextEncoder().encode(secret), hexVersOctets(selHex), {
-    c: iterations,
-    dkLen: LONGUEUR_HASH_OCTETS,
-    asyncTick: 10,
+/** The JavaScript library on the calling thread: the slowest path, kept as the reference. */
+export async function hacherSecretPurJs(secret: string, selHex: string, iterations: number): Promise<string> {
+  const sel = hexVersOctets(selHex);
+  return octetsVersHex(await deriverPbkdf2JavaScript(new TextEncoder().encode(secret), sel, iterations, LONGUEUR_HASH_OCTETS));
+}
+
+/** Without Web Crypto: WebAssembly in a worker, or the best this browser has. */
+export async function hacherSecretSansWebCrypto(secret: string, selHex: string, iterations: number): Promise<string> {
+  const sel = hexVersOctets(selHex);
+  const cle = await deriverPbkdf2EnArrierePlan({
+    secret: new TextEncoder().encode(secret),
+    sel,
+    iterations,
+    longueurCle: LONGUEUR_HASH_OCTETS,
   });
-  return octetsVersHex(octets);
+  return octetsVersHex(cle);
 }
 
 /** PBKDF2-HMAC-SHA-256 of the text as typed under the hex salt, as 64 lower-case hex characters. */
@@ -73,7 +76,7 @@ export async function hacherSecret(
 ): Promise<string> {
   const subtle = subtleDisponible();
   if (subtle) return hacherSecretWebCrypto(secret, selHex, iterations, subtle);
-  return hacherSecretPurJs(secret, selHex, iterations);
+  return hacherSecretSansWebCrypto(secret, selHex, iterations);
 }
 
 function octetsAleatoires(n: number): Uint8Array<ArrayBuffer> {

@@ -8,13 +8,22 @@ import type { Fiche } from '../core/fiche';
 import { ajouterEntreeJournal } from '../core/journal';
 import { structureParDefaut } from '../core/structure';
 import { exporterSauvegarde, restaurerDepuisFichier } from './actionsSauvegarde';
-import { compterFichesActuelles, messageFicheInvalide, MSG_SAUVEGARDE_SANS_MODULE, restaurerSauvegarde } from './contenuSauvegarde';
+import {
+  annulerRestauration,
+  CLE_COPIE_AVANT_RESTAURATION,
+  compterFichesActuelles,
+  lireCopieAvantRestauration,
+  messageFicheInvalide,
+  MSG_SAUVEGARDE_SANS_MODULE,
+  restaurerSauvegarde,
+} from './contenuSauvegarde';
 import {
   chiffrerSauvegarde,
   dechiffrerSauvegarde,
   moteurPurJs,
   moteurWebCrypto,
   MSG_PHRASE_TROP_COURTE,
+  MSG_PHRASES_DIFFERENTES,
   MSG_PHRASE_TROP_COURTE_CHIFFREMENT,
   MSG_RESTAURATION_INVALIDE,
   MSG_SAUVEGARDE_PLUS_RECENTE,
@@ -65,7 +74,7 @@ async function etatBase() {
 
 async function exporterTexte(phrase = PHRASE, iterations = PEU): Promise<string> {
   let texte = '';
-  const issue = await exporterSauvegarde(phrase, await lireStructure(), {
+  const issue = await exporterSauvegarde(phrase, phrase, await lireStructure(), {
     iterations,
     enregistrer: async (f) => {
       texte = new TextDecoder().decode(Buffer.from(f.contenuBase64, 'base64'));
@@ -110,11 +119,15 @@ describe('envelope', () => {
     await expect(chiffrerSauvegarde({}, '12345', PEU, espion)).rejects.toThrow(MSG_PHRASE_TROP_COURTE_CHIFFREMENT);
     expect(espion.appels).toBe(0);
     let enregistre = false;
-    const issue = await exporterSauvegarde('12345', structureParDefaut(), {
-      moteur: espion,
-      enregistrer: async () => ((enregistre = true), { ok: true, message: '' }),
-    });
-    expect(issue).toEqual({ fermer: false, message: MSG_PHRASE_TROP_COURTE });
+    const exporter = (phrase: string, confirmation: string) =>
+      exporterSauvegarde(phrase, confirmation, structureParDefaut(), {
+        moteur: espion,
+        enregistrer: async () => ((enregistre = true), { ok: true, message: '' }),
+      });
+    expect(await exporter('12345', '12345')).toEqual({ fermer: false, message: MSG_PHRASE_TROP_COURTE });
+    // Typed twice: a typo would lock the backup for good.
+    expect(await exporter('phrase secrète', 'phrase secrete')).toEqual({ fermer: false, message: MSG_PHRASES_DIFFERENTES });
+    expect(await exporter('phrase secrète', '')).toEqual({ fermer: false, message: MSG_PHRASES_DIFFERENTES });
     expect(await restaurerDepuisFichier('{}', '12345', 'awa', espion)).toEqual({ ok: false, message: MSG_PHRASE_TROP_COURTE });
     expect([espion.appels, enregistre]).toEqual([0, false]);
     const e = await chiffrerSauvegarde({ x: 1 }, '123456', PEU, espion);
@@ -168,7 +181,9 @@ describe('export then restore', () => {
     expect(apres.tables[T1].some((f: Fiche) => f.est_formation && f.id === 'f1')).toBe(true);
     expect(apres.tables[T1].some((f: Fiche) => f.est_exemple)).toBe(true);
     expect((await lireStructure()).nomOrganisme).toBe('Comité Bacongo');
-    expect([apres.comptes, apres.meta]).toEqual([cible.comptes, cible.meta]);
+    // Beside the target's own entries, only the copy the restore took of what it replaced.
+    const metaCible = apres.meta.filter((m: { cle: string }) => m.cle !== CLE_COPIE_AVANT_RESTAURATION);
+    expect([apres.comptes, metaCible]).toEqual([cible.comptes, cible.meta]);
     expect(apres.journal).toHaveLength(cible.journal.length + 1);
     expect(apres.journal).toEqual(expect.arrayContaining(cible.journal));
     expect(apres.journal.map((j) => [j.action, j.cible, j.details])).toContainEqual([
@@ -281,6 +296,23 @@ describe('restore refusals', () => {
     const stockees = await base().tableModule(T1).toArray();
     expect(stockees.map((f) => [f.id, f.version_enregistrement])).toEqual([['a', 4], ['b', 3]]);
     expect((await base().journal.toArray()).map((e) => e.details)).toEqual(['tables=1;lignes=2']);
+  });
+
+  it('keeps the data it replaces, so that the restore can be undone, and forgets that copy once used', async () => {
+    await base().tableModule(T1).bulkPut([fiche('cree-apres-la-sauvegarde')]);
+    await base().tableModule(T2).bulkPut([fiche('garde')]);
+    const avant = await etatBase();
+    const r = await restaurerDepuisFichier(await fichierChiffre({ [T1]: [fiche('du-fichier')] }), PHRASE, 'awa', webCrypto);
+    expect(r.ok).toBe(true);
+    expect((await base().tableModule(T1).toArray()).map((f) => f.id)).toEqual(['du-fichier']);
+    expect((await lireCopieAvantRestauration())?.tables).toEqual({ [T1]: avant.tables[T1] });
+
+    expect(await annulerRestauration('awa')).toMatchObject({ tablesRestaurees: 1, lignesRestaurees: 1 });
+    const apres = await etatBase();
+    expect(apres.tables).toEqual(avant.tables);
+    expect(apres.journal.map((e) => e.action).sort()).toEqual(['ANNULATION_RESTAURATION', 'RESTAURATION_SAUVEGARDE']);
+    expect(await lireCopieAvantRestauration()).toBeNull();
+    expect(await annulerRestauration('awa')).toBeNull();
   });
 
   it('tells, before the passphrase, how many current records each module holds', async () => {

@@ -16,6 +16,7 @@ const ITERATIONS_MAX = 2_000_000;
 
 export const MSG_PHRASE_TROP_COURTE_CHIFFREMENT = 'La phrase de sauvegarde doit contenir au moins 6 caractères.';
 export const MSG_PHRASE_TROP_COURTE = 'La phrase secrète doit contenir au moins 6 caractères.';
+export const MSG_PHRASES_DIFFERENTES = 'Les deux phrases secrètes saisies sont différentes : retapez la même phrase.';
 export const MSG_RESTAURATION_INVALIDE = 'Phrase secrète incorrecte ou fichier de sauvegarde invalide.';
 export const MSG_SAUVEGARDE_PLUS_RECENTE =
   "Cette sauvegarde vient d'une version plus récente de l'application : mettez l'application à jour avant de la restaurer. Rien n'a été modifié.";

@@ -30,9 +30,20 @@ export function texteValeur(v: unknown): string {
 }
 
 /** "Module : " the module name (or the table) " · Fiche " the id's first 12 characters " ·". */
-export function ligneModule(conflit: Pick<Conflit, 'table' | 'id'>): string {
+type ConflitNomme = Pick<Conflit, 'table' | 'id'> & Partial<Pick<Conflit, 'local' | 'distant'>>;
+
+/** The record as a person knows it: its number as the lists show it (either side's), else the start of its id. */
+export function nomFicheConflit(conflit: ConflitNomme): string {
+  const module = moduleParTable(conflit.table);
+  const numero = module
+    ? [conflit.local, conflit.distant].map((f) => f?.[module.colonnes[0]]).find((v) => v !== undefined && v !== null && String(v).trim() !== '')
+    : undefined;
+  return numero !== undefined ? String(numero) : conflit.id.slice(0, 12);
+}
+
+export function ligneModule(conflit: ConflitNomme): string {
   const nom = moduleParTable(conflit.table)?.nom ?? conflit.table;
-  return `Module : ${nom} · Fiche ${conflit.id.slice(0, 12)} ·`;
+  return `Module : ${nom} · Fiche ${nomFicheConflit(conflit)} ·`;
 }
 
 /** The fields the comparison shows: those present on either side, local ones first, technical fields left out. */

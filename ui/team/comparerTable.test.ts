@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { Fiche } from '../core/fiche';
 import { comparerTable } from './comparerTable';
 import { lignesComparaison, ligneModule } from './comparaisonConflit';
+import { moduleParTable } from '../core/catalogue';
 
 const T = 'doleances_liaison_mairie';
 
@@ -69,6 +70,10 @@ describe('conflict comparison rows', () => {
     const distant = fiche('0123456789abcdef', 2, { service_destinataire: 'Voirie', objet_requete: 'Forage', note: { a: 1 } });
     expect(ligneModule({ table: T, id: local.id })).toMatch(/^Module : .+ · Fiche 0123456789ab ·$/);
     expect(ligneModule({ table: 'table_inconnue', id: 'abc' })).toBe('Module : table_inconnue · Fiche abc ·');
+    // A person knows the record by its number, from either side: the id is only the last resort.
+    const numero = moduleParTable(T)!.colonnes[0];
+    expect(ligneModule({ table: T, id: local.id, local: { ...local, [numero]: 'DOL-2026-04' }, distant })).toMatch(/ · Fiche DOL-2026-04 ·$/);
+    expect(ligneModule({ table: T, id: local.id, local, distant: { ...distant, [numero]: 'DOL-2026-05' } })).toMatch(/ · Fiche DOL-2026-05 ·$/);
     const lignes = lignesComparaison({ table: T, local, distant });
     expect(lignes.map((l) => [l.cle, l.local, l.distant, l.differe])).toEqual([
       ['objet_requete', 'Caniveau', 'Forage', true],

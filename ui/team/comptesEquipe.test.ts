@@ -113,15 +113,19 @@ describe('checking a code on the owner screen', () => {
     expect(await journal('INVITATION_VALIDEE')).toEqual([]);
   });
 
-  it('marks every invitation with the code used, once', async () => {
+  it('checks a code without using it up, so that the phone can still sign in with it', async () => {
     await stocker([['123456', 'active'], ['777777', 'active'], ['123456', 'reservee']]);
-    expect(await validerCodeSaisi(' 123456 ')).toEqual({
+    const valide = {
       ok: true,
       message: 'Invitation 123456 vérifiée et validée pour Awa Ndinga (awa). Ce collaborateur peut se connecter.',
-    });
-    expect((await invitationsStockees()).map((i) => i.statut)).toEqual(['consommee', 'active', 'consommee']);
-    expect(await validerCodeSaisi('123456')).toEqual({ ok: false, message: 'Cette invitation a déjà été utilisée.' });
-    expect(await journal('INVITATION_VALIDEE')).toEqual([['awa', '123456', '15min_ok']]);
+    };
+    expect(await validerCodeSaisi(' 123456 ')).toEqual(valide);
+    expect(await validerCodeSaisi('123456')).toEqual(valide);
+    expect((await invitationsStockees()).map((i) => i.statut)).toEqual(['active', 'active', 'reservee']);
+    expect(await journal('INVITATION_VALIDEE')).toEqual([
+      ['awa', '123456', '15min_ok'],
+      ['awa', '123456', '15min_ok'],
+    ]);
   });
 
   it('reports a code pushed out by 30 newer invitations as not found', async () => {

@@ -12,7 +12,6 @@ import {
   creerInvitation,
   invitationsSurAdresse,
   listeInvitationsLue,
-  marquerConsommees,
   trouverInvitation,
   validerInvitation,
   type Invitation,
@@ -169,7 +168,10 @@ function compteDeLInvitation(comptes: readonly unknown[], inv: Invitation): Comp
   );
 }
 
-/** The owner's manual check of a typed code: every invitation with it becomes used. */
+/**
+ * The owner's manual check of a typed code. The check only reads: the collaborator still has
+ * to sign in with that code on the phone, which a used invitation would refuse.
+ */
 export async function validerCodeSaisi(codeSaisi: string, maintenantMs: number = Date.now()): Promise<Resultat<{ message: string }>> {
   const code = codeSaisi.trim();
   if (!SIX_CHIFFRES.test(code)) return { ok: false, message: TEXTES_INVITATION.codeMalForme };
@@ -184,7 +186,6 @@ export async function validerCodeSaisi(codeSaisi: string, maintenantMs: number =
     if (compteDeLInvitation(await db.comptes.toArray(), inv)?.actif === false) {
       return { ok: false, message: messageInvitationCompteRevoque(code, inv.identifiant) };
     }
-    await ecrireListe(db, marquerConsommees(liste, code));
     await ajouterEntreeJournal(inv.identifiant, ACTIONS_AUDIT_EQUIPE.invitationValidee, code, '15min_ok');
     return { ok: true, message: messageInvitationValidee(code, inv.nom_complet, inv.identifiant) };
   });

@@ -65,6 +65,30 @@ describe('sign-in checks, in order, before anything is sent', () => {
     });
   });
 
+  it('runs the derivations side by side, each hash in its own field whatever order they finish in', async () => {
+    const { appels, o } = outils({ '/api/wifi/login': connexionOk });
+    const enCours: string[] = [];
+    const lignes: string[] = [];
+    let lanceesAuPremierFini = 0;
+    // The first derivation asked for finishes last.
+    const hacher = async (s: string, sel: string) => {
+      enCours.push(s);
+      await new Promise((r) => setTimeout(r, 50 - enCours.length * 10));
+      lanceesAuPremierFini ||= enCours.length;
+      return `h(${s},${sel})`;
+    };
+    const surCalcul = (n: number, total: number) => lignes.push(`${n}/${total}`);
+    expect(await seConnecter(complet, premier, { ...o, hacher, surCalcul })).toMatchObject({ ok: true });
+    expect(appels[0].corps).toMatchObject({
+      pin_hash_hex: 'h(111111,ab)',
+      mot_de_passe_hash_hex: 'h(initial1,ab)',
+      nouveau_pin_hash_hex: 'h(222222,neuf)',
+      nouveau_mdp_hash_hex: 'h(perso99,neuf)',
+    });
+    expect(lanceesAuPremierFini).toBe(4);
+    expect(lignes).toEqual(['1/4', '2/4', '3/4', '4/4']);
+  });
+
   it('a first access pressed again after its answer was lost signs in with the personal codes it stored', async () => {
     let personnalise = false;
     const { appels, o } = outils({

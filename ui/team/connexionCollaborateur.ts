@@ -114,11 +114,18 @@ export async function seConnecter(s: SaisieConnexion, depart: ContexteConnexion,
     travaux.push(() => o.hacher(s.nouveauPin, nouveauSel));
     if (s.nouveauMdp.length >= LONGUEUR_MIN_NOUVEAU_MDP) travaux.push(() => o.hacher(s.nouveauMdp, nouveauSel));
   }
-  const hashes: string[] = [];
-  for (const [i, travail] of travaux.entries()) {
-    o.surCalcul?.(i + 1, travaux.length);
-    hashes.push(await travail());
-  }
+  // The derivations run side by side (each in its own worker on a phone's cores); the line
+  // names the one under way as they finish.
+  let finis = 0;
+  o.surCalcul?.(1, travaux.length);
+  const hashes = await Promise.all(
+    travaux.map(async (travail) => {
+      const hash = await travail();
+      finis += 1;
+      if (finis < travaux.length) o.surCalcul?.(finis + 1, travaux.length);
+      return hash;
+    }),
+  );
   const [pinHash, ...suite] = hashes;
   const mdpHash = ctx.aMotDePasse ? (suite.shift() ?? '') : '';
   const [nouveauPinHash = '', nouveauMdpHash = ''] = suite;

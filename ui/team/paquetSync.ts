@@ -6,13 +6,14 @@ import { texteVersBase64 } from '../bridge/base64';
 import { nouvelUuid } from '../core/aleatoire';
 import { lireTombstones, lireToutesFiches, tablesModules } from '../core/base';
 import { ajouterConflits, type Conflit } from '../core/conflitsEnAttente';
+import { raisonEchecEcriture } from '../core/echecStockage';
 import { appliquerTombstonesRecus, integrerFichesRecues } from '../core/ecrituresRecues';
 import type { Acteur, Fiche, Tombstone } from '../core/fiche';
 import { ecrireCle, lireCle } from '../core/stockage';
 import { decoupeur } from '../core/tranches';
 import { comparerTable } from './comparerTable';
-import { lirePaquetRecu, PaquetInvalide, TAILLE_MAX_PAQUET } from './paquetRecu';
-import { MESSAGE_PAQUET_INVALIDE, messageExport, messageImport } from './textesSync';
+import { lirePaquetRecu, PaquetInvalide, TAILLE_MAX_PAQUET, type PaquetRecu } from './paquetRecu';
+import { MESSAGE_PAQUET_INVALIDE, messageExport, messageImport, messageImportPaquetInterrompu } from './textesSync';
 
 export const VERSION_FORMAT_PAQUET = 1;
 /** Records classified and written in one transaction; the page may answer between two. */
@@ -75,19 +76,28 @@ export interface BilanImport extends ResultatPaquet {
   remplaces: number;
   supprimes: number;
   conflits: number;
+  /** The file was good but a write failed: some of it may be in the database already. */
+  echecEcriture?: boolean;
 }
 
-const echec = (): BilanImport => ({ ok: false, message: MESSAGE_PAQUET_INVALIDE, ajoutes: 0, remplaces: 0, supprimes: 0, conflits: 0 });
+const echec = (message = MESSAGE_PAQUET_INVALIDE): BilanImport => ({ ok: false, message, ajoutes: 0, remplaces: 0, supprimes: 0, conflits: 0 });
 
 /**
  * Imports a parsed packet: the whole packet is checked first, so an invalid one writes nothing.
  * Then the deletions, then each module table in catalogue order (added, then replaced records,
  * written as they came), slice by slice so that the page keeps answering; the deletions and
- * edits of a record changed here since the other side's copy join the pending conflicts. A storage failure midway keeps what was written before it.
+ * edits of a record changed here since the other side's copy join the pending conflicts. A
+ * storage failure midway keeps what was written before it and is reported as the device's, so
+ * that the person keeps the file and tries again.
  */
 export async function importerPaquet(valeur: unknown, acteur: Acteur): Promise<BilanImport> {
+  let paquet: PaquetRecu;
   try {
-    const paquet = await lirePaquetRecu(valeur);
+    paquet = await lirePaquetRecu(valeur);
+  } catch {
+    return echec();
+  }
+  try {
     const suppressions = paquet.tombstones.length > 0 ? await appliquerTombstonesRecus(paquet.tombstones, acteur.identifiant) : null;
     const supprimes = suppressions?.supprimes ?? 0;
     let ajoutes = 0;
@@ -130,8 +140,9 @@ export async function importerPaquet(valeur: unknown, acteur: Acteur): Promise<B
       supprimes,
       conflits: conflits.length,
     };
-  } catch {
-    return echec();
+  } catch (erreur) {
+    // Past the check the file is known good: a failure is the device's, never the file's.
+    return { ...echec(messageImportPaquetInterrompu(raisonEchecEcriture(erreur))), echecEcriture: true };
   }
 }
 

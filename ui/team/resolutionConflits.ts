@@ -1,6 +1,7 @@
 // Settling one pending conflict with the version a person chose. A conflict from the Wi-Fi is
 // settled by the collaborator code when it has plugged its resolver in (it sends the choice to
 // the owner's device); every other conflict is settled here on the local database.
+import { nomFicheConflit } from './comparaisonConflit';
 import { coteStocke, remplacerConflit, retirerConflit, type Conflit } from '../core/conflitsEnAttente';
 import { oublierConflitEnregistrement, remplacerConflitEnregistrement } from '../core/conflitsEnregistrementGardes';
 import { enregistrerVersionArbitree } from '../core/ecrituresRecues';
@@ -97,14 +98,14 @@ export async function resoudreConflitLocalement(conflit: Conflit, choix: ChoixCo
       // The record now reads as the other side: there is nothing left to choose.
       retirerConflit(conflit);
       await oublierGarde(conflit);
-      return { ok: true, message: messageConflitResolu(conflit.id, choix) };
+      return { ok: true, message: messageConflitResolu(nomFicheConflit(conflit), choix) };
     }
     remplacerConflit(conflit, actualise);
     if (conflit.source === 'enregistrement') await remplacerConflitEnregistrement(conflit, actualise);
     return { ok: false, message: MESSAGE_CONFLIT_A_REVOIR };
   }
   await oublierGarde(conflit);
-  return { ok: true, message: messageConflitResolu(conflit.id, choix) };
+  return { ok: true, message: messageConflitResolu(nomFicheConflit(conflit), choix) };
 }
 
 /** Settles a conflict through the Wi-Fi resolver when it applies, otherwise locally. Rejects on a storage failure or refusal. */

@@ -4,6 +4,9 @@ import type { SourceConflit } from '../core/conflitsEnAttente';
 export const LIBELLE_EXPORTER_PAQUET = 'Exporter paquet sync (.json)';
 export const LIBELLE_IMPORTER_PAQUET = 'Importer paquet sync (.json)';
 export const MESSAGE_PAQUET_INVALIDE = 'Fichier de synchronisation invalide.';
+/** A write refused by the device: the file is good and may be imported again. */
+export const messageImportPaquetInterrompu = (raison: string): string =>
+  `Synchronisation interrompue : ${raison} Le fichier n'est pas en cause : importez-le de nouveau une fois le problème réglé (ce qui a déjà été intégré est conservé).`;
 
 export const messageExport = (suppressions: number, messageEnregistrement: string): string =>
   `Paquet de synchronisation exporté (incluant ${suppressions} suppression(s)). ${messageEnregistrement}`;
@@ -33,5 +36,6 @@ export const MESSAGE_CONFLIT_A_REVOIR =
 export const LIGNE_SUPPRESSION_LOCALE = 'Ma version locale : suppression de la fiche.';
 export const LIGNE_SUPPRESSION_DISTANTE = 'Version distante : suppression de la fiche.';
 
-export const messageConflitResolu = (id: string, choix: 'local' | 'distant'): string =>
-  `Conflit résolu sur ${id.slice(0, 10)} (${choix === 'local' ? 'version locale conservée' : 'version distante appliquée'}).`;
+/** `fiche`: the record as a person names it (its number). */
+export const messageConflitResolu = (fiche: string, choix: 'local' | 'distant'): string =>
+  `Conflit résolu sur ${fiche} (${choix === 'local' ? 'version locale conservée' : 'version distante appliquée'}).`;

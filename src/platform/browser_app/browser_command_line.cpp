@@ -30,6 +30,13 @@ std::string waiting_page(const std::string& title) {
          title + "...</p></body></html>";
 }
 
+std::string origin_host(std::string_view origin) {
+  if (const auto scheme = origin.find("://"); scheme != std::string_view::npos) {
+    origin.remove_prefix(scheme + 3);
+  }
+  return std::string(origin.substr(0, origin.find_first_of(":/")));
+}
+
 std::vector<std::string> browser_arguments(const BrowserLaunch& launch) {
   std::vector<std::string> args{
       "--user-data-dir=" + utf8_from_path(launch.profile_dir),
@@ -50,6 +57,9 @@ std::vector<std::string> browser_arguments(const BrowserLaunch& launch) {
       "--hide-crash-restore-bubble",
       "--remote-debugging-pipe",
   };
+  if (!launch.private_host.empty()) {
+    args.push_back("--host-resolver-rules=MAP " + launch.private_host + " ~NOTFOUND");
+  }
   if (!launch.window_class.empty()) args.push_back("--class=" + launch.window_class);
   args.insert(args.end(), launch.extra.begin(), launch.extra.end());
   return args;

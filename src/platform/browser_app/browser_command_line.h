@@ -15,6 +15,9 @@ struct BrowserLaunch {
   std::string start_url;
   int width = 0;
   int height = 0;
+  // The host name of the application's origin: served by the host alone, it must never
+  // reach a name server or a local port when the host is not serving it (another window).
+  std::string private_host;
   // X11 window class, so the desktop entry (and its icon) matches the window; empty
   // where the platform has no such thing.
   std::string window_class;
@@ -29,6 +32,9 @@ struct BrowserLaunch {
 // The small local page the window opens on: an application window needs a real page to
 // start with, and the host's own origin is only served once the host has taken the page.
 [[nodiscard]] std::string waiting_page(const std::string& title);
+
+// "app.localhost" from "https://app.localhost".
+[[nodiscard]] std::string origin_host(std::string_view origin);
 
 // Arguments after the program's name.
 [[nodiscard]] std::vector<std::string> browser_arguments(const BrowserLaunch& launch);

@@ -14,6 +14,10 @@ namespace mavelo::platform::browser_app {
 // Tells the user which browser to install (a message box where the platform has them).
 void report_missing_browser();
 
+// Says why the window cannot be shown: on the error stream, and in a dialog where the
+// platform has one and `dialog` is true.
+void report_browser_failure(const std::string& text, bool dialog);
+
 // Whether the browser window gets an X11 window class (the desktop entry's, for its icon).
 [[nodiscard]] bool platform_uses_window_class();
 

@@ -6,8 +6,11 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "browser_locator.h"
+#include "open_external.h"
 
 namespace mavelo::platform::browser_app {
 
@@ -31,6 +34,22 @@ std::optional<std::filesystem::path> find_browser() {
 void report_missing_browser() {
   std::cerr << "Aucun navigateur compatible n'est installé. Installez le paquet « chromium », "
                "puis relancez MAVELO Civora Pro.\n";
+}
+
+void report_browser_failure(const std::string& text, bool dialog) {
+  std::cerr << text << '\n' << std::flush;
+  // A start from the desktop has no terminal to show the error stream: a dialog where the
+  // desktop offers one.
+  const char* display = std::getenv("DISPLAY");  // NOLINT(concurrency-mt-unsafe): at the end
+  if (!dialog || display == nullptr || *display == '\0') return;
+  for (const char* program : {"zenity", "kdialog"}) {
+    const std::vector<std::string> argv =
+        std::string_view(program) == "zenity"
+            ? std::vector<std::string>{program, "--error", "--no-wrap", "--title=MAVELO Civora Pro",
+                                       "--text=" + text}
+            : std::vector<std::string>{program, "--title", "MAVELO Civora Pro", "--error", text};
+    if (!start_detached(argv)) return;
+  }
 }
 
 bool platform_uses_window_class() {

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -26,7 +28,9 @@
 #include "page_reply.h"
 #include "page_script.h"
 #include "paths.h"
+#include "profile_preferences.h"
 #include "single_instance.h"
+#include "target_policy.h"
 #include "utf8_text.h"
 
 namespace mavelo::platform::browser_app {
@@ -36,56 +40,61 @@ namespace {
 // Protocol messages nest a few levels around what the page sends.
 constexpr std::size_t kMaxMessageDepth = 2 * lan::kMaxDocumentDepth;
 
+// A browser that has not answered its first call by then never will (a policy that turns
+// the debugging pipe off leaves it running, deaf).
+constexpr auto kFirstAnswerLimit = std::chrono::seconds(30);
+// How long a browser asked to close may take to write out the profile before it is ended.
+constexpr auto kCloseGrace = std::chrono::seconds(5);
+
+constexpr const char* kRefusedText =
+    "Le navigateur qui affiche MAVELO Civora Pro s'est fermé dès son lancement. Une règle de "
+    "l'ordinateur interdit peut-être son pilotage par une application. Vos données sont "
+    "intactes.";
+constexpr const char* kSilentText =
+    "Le navigateur qui affiche MAVELO Civora Pro ne répond pas. Fermez ses fenêtres ouvertes, "
+    "puis relancez MAVELO Civora Pro. Vos données sont intactes.";
+constexpr const char* kDiedText =
+    "Le navigateur qui affiche MAVELO Civora Pro s'est arrêté de manière inattendue. Relancez "
+    "MAVELO Civora Pro. Vos données sont intactes.";
+
+// How one browser process ended.
+enum class Ending { Closed, Refused, Silent, Died };
+
 class BrowserWindow : public std::enable_shared_from_this<BrowserWindow> {
  public:
   BrowserWindow(const AppContext& context, const CommandRegistry& commands, WorkerPool& workers,
-                const WindowOptions& options)
+                const WindowOptions& options, std::string start_url)
       : context_(context),
         commands_(commands),
         workers_(workers),
         options_(options),
         origin_(window_origin(context)),
+        start_url_(std::move(start_url)),
         start_script_(start_script(options.extra_update_keys, options.automation)) {}
 
-  // Runs until the browser has gone. Returns the exit code.
-  int run(std::unique_ptr<BrowserProcess> browser, std::unique_ptr<ByteChannel> test_channel) {
-    {
-      const std::lock_guard lock(send_mutex_);
-      browser_ = std::move(browser);
-    }
+  using Launcher = std::function<std::unique_ptr<BrowserProcess>()>;
+
+  // Runs until the window is closed or the browser is lost for good. A browser that dies
+  // after the application was shown is started once more. Returns the exit code.
+  int run(const Launcher& launch, std::unique_ptr<ByteChannel> test_channel) {
     test_channel_ = std::move(test_channel);
-    std::thread test_reader;
-    if (test_channel_) test_reader = std::thread([this] { relay_from_test(); });
-
-    call("Target.setDiscoverTargets", Json{{"discover", true}});
-    call("Target.getTargets", Json::object(), "", [this](const Json& answer) {
-      for (const auto& info :
-           answer.value(Json::json_pointer("/result/targetInfos"), Json::array())) {
-        if (info.value("type", "") == "page") {
-          adopt_page(info.value("targetId", ""));
-          break;
-        }
-      }
-    });
-
-    MessageFramer framer;
-    std::array<char, 65536> buffer{};
-    for (;;) {
-      const std::size_t n = browser_->read_some(buffer.data(), buffer.size());
-      if (n == 0 || !framer.feed(std::string_view(buffer.data(), n))) break;
-      while (auto message = framer.next()) handle(*message);
+    int code = 0;
+    for (int restarts = 1;; --restarts) {
+      const Ending ending = run_browser(launch());
+      if (ending == Ending::Closed || closing_requested()) break;
+      if (ending == Ending::Died && restarts > 0) continue;
+      report_browser_failure(ending == Ending::Refused  ? kRefusedText
+                             : ending == Ending::Silent ? kSilentText
+                                                        : kDiedText,
+                             !options_.automation);
+      code = 1;
+      break;
     }
 
     if (options_.events != nullptr) options_.events->set_sink({});
-    {
-      const std::lock_guard lock(send_mutex_);
-      browser_->close_writing();
-      closed_ = true;
-    }
-    if (!browser_->wait_for_exit(std::chrono::seconds(10))) browser_->kill();
     if (test_channel_) test_channel_->close_writing();
-    if (test_reader.joinable()) test_reader.detach();  // blocked on the runner's pipe
-    return 0;
+    if (test_reader_.joinable()) test_reader_.detach();  // blocked on the runner's pipe
+    return code;
   }
 
   // A later start asked for the window: restore it if minimised and bring it forward.
@@ -108,8 +117,17 @@ class BrowserWindow : public std::enable_shared_from_this<BrowserWindow> {
   }
 
   // The session asked the process to end: close the browser like its close button does,
-  // so the profile's storage is written out; the pipe's end then ends run().
-  void request_close() { call("Browser.close", Json::object()); }
+  // so the profile's storage is written out; the pipe's end then ends run(). A browser
+  // that does not close within the grace is ended.
+  void request_close() {
+    {
+      const std::lock_guard lock(watch_mutex_);
+      closing_ = true;
+      if (!close_deadline_) close_deadline_ = std::chrono::steady_clock::now() + kCloseGrace;
+    }
+    watch_wake_.notify_all();
+    call("Browser.close", Json::object());
+  }
 
  private:
   using Callback = std::function<void(const Json&)>;
@@ -122,6 +140,133 @@ class BrowserWindow : public std::enable_shared_from_this<BrowserWindow> {
   std::string page_session() {
     const std::lock_guard lock(state_mutex_);
     return page_session_;
+  }
+
+  std::string own_target() {
+    const std::lock_guard lock(state_mutex_);
+    return page_target_;
+  }
+
+  bool closing_requested() {
+    const std::lock_guard lock(watch_mutex_);
+    return closing_;
+  }
+
+  // One browser process, from its start to the end of its pipe.
+  Ending run_browser(std::unique_ptr<BrowserProcess> browser) {
+    {
+      const std::lock_guard send_lock(send_mutex_);
+      const std::lock_guard state_lock(state_mutex_);
+      browser_ = std::move(browser);
+      closed_ = false;
+      pending_.clear();
+      page_target_.clear();
+      page_session_.clear();
+      test_sessions_.clear();
+      closed_targets_.clear();
+    }
+    // The runner's calls go to the browser of the moment, from its first one on.
+    if (test_channel_ && !test_reader_.joinable()) {
+      test_reader_ = std::thread([this] { relay_from_test(); });
+    }
+    {
+      const std::lock_guard lock(watch_mutex_);
+      answered_ = false;
+      shown_ = false;
+      silent_ = false;
+      finished_ = false;
+    }
+    contexts_.clear();
+    std::thread watchdog([this] { watch_browser(); });
+
+    call("Target.setDiscoverTargets", Json{{"discover", true}}, "", [this](const Json&) {
+      {
+        const std::lock_guard lock(watch_mutex_);
+        answered_ = true;
+      }
+      watch_wake_.notify_all();
+    });
+    call("Target.getTargets", Json::object(), "", [this](const Json& answer) {
+      for (const auto& info :
+           answer.value(Json::json_pointer("/result/targetInfos"), Json::array())) {
+        judge_target(info);
+      }
+    });
+
+    MessageFramer framer;
+    std::array<char, 65536> buffer{};
+    for (;;) {
+      const std::size_t n = browser_->read_some(buffer.data(), buffer.size());
+      if (n == 0 || !framer.feed(std::string_view(buffer.data(), n))) break;
+      while (auto message = framer.next()) handle(*message);
+    }
+
+    Ending ending = Ending::Closed;
+    {
+      const std::lock_guard lock(watch_mutex_);
+      finished_ = true;
+      if (silent_) {
+        ending = Ending::Silent;
+      } else if (!closing_) {
+        ending = shown_ ? Ending::Died : Ending::Refused;
+      }
+    }
+    watch_wake_.notify_all();
+    watchdog.join();
+    {
+      const std::lock_guard lock(send_mutex_);
+      browser_->close_writing();
+      closed_ = true;
+    }
+    if (!browser_->wait_for_exit(std::chrono::seconds(10))) {
+      browser_->kill();
+      browser_->wait_for_exit(std::chrono::seconds(5));
+    }
+    return ending;
+  }
+
+  // Ends a browser that never answers, or that was asked to close and has not.
+  void watch_browser() {
+    const auto answer_deadline = std::chrono::steady_clock::now() + kFirstAnswerLimit;
+    std::unique_lock lock(watch_mutex_);
+    while (!finished_) {
+      const auto now = std::chrono::steady_clock::now();
+      const bool deaf = !answered_ && now >= answer_deadline;
+      if (deaf || (close_deadline_ && now >= *close_deadline_)) {
+        silent_ = deaf && !closing_;
+        lock.unlock();
+        const std::lock_guard send_lock(send_mutex_);
+        if (browser_ && !closed_) browser_->kill();
+        return;
+      }
+      auto until = answered_ ? std::chrono::steady_clock::time_point::max() : answer_deadline;
+      if (close_deadline_ && *close_deadline_ < until) until = *close_deadline_;
+      watch_wake_.wait_until(lock, until);
+    }
+  }
+
+  // Every target the browser reports: the window's own page is taken, developer tools and
+  // any other tab or window closed at once.
+  void judge_target(const Json& info) {
+    if (!info.is_object()) return;
+    const std::string id = info.value("targetId", "");
+    const std::string type = info.value("type", "");
+    const std::string url = info.value("url", "");
+    std::string own;
+    {
+      const std::lock_guard lock(state_mutex_);
+      own = page_target_;
+    }
+    switch (target_fate(TargetFacts{id, type, url}, own, start_url_)) {
+      case TargetFate::Keep: return;
+      case TargetFate::Adopt: adopt_page(id); return;
+      case TargetFate::Close: {
+        const std::lock_guard lock(state_mutex_);
+        if (!closed_targets_.insert(id).second) return;
+      }
+        call("Target.closeTarget", Json{{"targetId", id}});
+        return;
+    }
   }
 
   void send_raw(const Json& message) {
@@ -194,19 +339,21 @@ class BrowserWindow : public std::enable_shared_from_this<BrowserWindow> {
   void on_binding_called(const std::string& session, const Json& params) {
     if (params.value("name", "") != kBindingName) return;
     const auto context_id = params.value("executionContextId", std::int64_t{-1});
-    const auto origin = context_origins_.find(context_id);
-    if (origin == context_origins_.end() || origin->second != origin_) return;
+    const auto context = contexts_.find(context_id);
+    if (context == contexts_.end() || context->second.origin != origin_) return;
     const auto page_call = parse_page_call(params.value("payload", ""));
     if (!page_call) return;
 
     // A background command may finish after the window has gone: it holds the window, whose
     // pipe is closed by then, so its answer is dropped.
-    auto reply = [self = shared_from_this(), session, context_id,
+    // Context numbers start again in a new renderer (after a crash); the unique id never
+    // names a context of another document, so a late answer is dropped, not misdelivered.
+    auto reply = [self = shared_from_this(), session, unique = context->second.unique_id,
                   id = page_call->id](const CommandResult& result) {
-      self->call(
-          "Runtime.evaluate",
-          Json{{"expression", reply_expression(id, page_reply(result))}, {"contextId", context_id}},
-          session);
+      self->call("Runtime.evaluate",
+                 Json{{"expression", reply_expression(id, page_reply(result))},
+                      {"uniqueContextId", unique}},
+                 session);
     };
     const CommandRegistry::Command* command = commands_.find(page_call->command);
     if (command == nullptr) {
@@ -251,28 +398,37 @@ class BrowserWindow : public std::enable_shared_from_this<BrowserWindow> {
     } else if (method == "Runtime.executionContextCreated" && on_page) {
       const Json& ctx = params.contains("context") ? params["context"] : Json::object();
       const auto id = ctx.value("id", std::int64_t{-1});
-      context_origins_[id] = ctx.value("origin", "");
+      const Context& context = contexts_[id] =
+          Context{ctx.value("origin", ""), ctx.value("uniqueId", "")};
       // The browser may lose a start script registered just before a navigation that
       // changes renderer process (seen when another session attaches meanwhile). The
       // script installs itself once, so running it again in the page's main context is
       // harmless, and it arrives before the page's own scripts, which the host serves.
       const Json& aux = ctx.contains("auxData") ? ctx["auxData"] : Json::object();
-      if (context_origins_[id] == origin_ && aux.value("isDefault", false)) {
-        call("Runtime.evaluate", Json{{"expression", start_script_}, {"contextId", id}}, session);
+      if (context.origin == origin_ && aux.value("isDefault", false)) {
+        call("Runtime.evaluate",
+             Json{{"expression", start_script_}, {"uniqueContextId", context.unique_id}}, session);
+        {
+          const std::lock_guard lock(watch_mutex_);
+          shown_ = true;
+        }
       }
     } else if (method == "Runtime.executionContextDestroyed" && on_page) {
-      context_origins_.erase(params.value("executionContextId", std::int64_t{-1}));
+      contexts_.erase(params.value("executionContextId", std::int64_t{-1}));
     } else if (method == "Runtime.executionContextsCleared" && on_page) {
-      context_origins_.clear();
-    } else if (method == "Target.targetCreated") {
-      const Json& info = params.contains("targetInfo") ? params["targetInfo"] : Json::object();
-      if (info.value("type", "") == "page") adopt_page(info.value("targetId", ""));
-    } else if (method == "Target.targetDestroyed") {
-      std::string target;
-      {
-        const std::lock_guard lock(state_mutex_);
-        target = page_target_;
+      contexts_.clear();
+    } else if (method == "Target.targetCreated" || method == "Target.targetInfoChanged") {
+      if (params.contains("targetInfo")) judge_target(params["targetInfo"]);
+    } else if (method == "Target.targetCrashed") {
+      // The page's renderer died ("Aw, Snap!"): the same target loads the application
+      // again in a new renderer, with the binding and the served assets still in place.
+      if (params.value("targetId", "") == own_target()) {
+        contexts_.clear();
+        call("Page.navigate", Json{{"url", origin_ + "/" + context_.window.start_page}},
+             page_session());
       }
+    } else if (method == "Target.targetDestroyed") {
+      const std::string target = own_target();
       // The window was closed: the application ends with it.
       if (!target.empty() && params.value("targetId", "") == target) request_close();
     } else if (method == "Target.detachedFromTarget" && params.value("sessionId", "") != "" &&
@@ -350,10 +506,12 @@ class BrowserWindow : public std::enable_shared_from_this<BrowserWindow> {
   WorkerPool& workers_;
   const WindowOptions& options_;
   const std::string origin_;
+  const std::string start_url_;
   const std::string start_script_;
 
   std::unique_ptr<BrowserProcess> browser_;
   std::unique_ptr<ByteChannel> test_channel_;
+  std::thread test_reader_;
   std::atomic<std::uint64_t> next_id_{1};
 
   std::mutex send_mutex_;
@@ -364,28 +522,32 @@ class BrowserWindow : public std::enable_shared_from_this<BrowserWindow> {
   std::string page_target_;
   std::string page_session_;
   std::set<std::string> test_sessions_;
+  std::set<std::string> closed_targets_;
 
   std::mutex test_mutex_;
 
-  // Read and written on the thread reading the browser's pipe only.
-  std::map<std::int64_t, std::string> context_origins_;
-};
+  std::mutex watch_mutex_;
+  std::condition_variable watch_wake_;
+  bool answered_ = false;  // the browser answered its first call
+  bool shown_ = false;     // the application's page has been loaded
+  bool silent_ = false;
+  bool finished_ = false;  // the pipe has ended
+  bool closing_ = false;   // the window or the session asked to end
+  std::optional<std::chrono::steady_clock::time_point> close_deadline_;
 
-// A new profile starts with the browser's offer to translate turned off: the UI is French
-// by design, whatever the language of the browser's own menus.
-void seed_profile(const std::filesystem::path& profile) {
-  const auto preferences = profile / "Default" / "Preferences";
-  std::error_code ec;
-  if (std::filesystem::exists(preferences, ec)) return;
-  std::filesystem::create_directories(preferences.parent_path(), ec);
-  std::ofstream out(preferences, std::ios::binary);
-  out << R"({"translate":{"enabled":false}})";
-}
+  // Read and written on the thread reading the browser's pipe only.
+  struct Context {
+    std::string origin;
+    std::string unique_id;
+  };
+  std::map<std::int64_t, Context> contexts_;
+};
 
 }  // namespace
 
 int run_browser_window(const AppContext& context, const CommandRegistry& commands,
-                       WorkerPool& workers, const WindowOptions& options) {
+                       WorkerPool& workers, const WindowOptions& options,
+                       SingleInstance& instance) {
   const auto program = find_browser();
   if (!program) {
     report_missing_browser();
@@ -395,12 +557,9 @@ int run_browser_window(const AppContext& context, const CommandRegistry& command
   auto test_channel = options.automation ? inherited_test_channel() : nullptr;
 
   const auto base = app_data_dir() / "navigateur";
-  // Shared with the threads that wake or close it, which may outlive this call.
-  auto window = std::make_shared<BrowserWindow>(context, commands, workers, options);
-  auto instance = SingleInstance::acquire(base, [window] { window->bring_forward(); });
-  if (!instance) return 0;  // the running window comes forward instead
-
   const auto waiting = base / "demarrage.html";
+  std::error_code ec;
+  std::filesystem::create_directories(base, ec);
   {
     std::ofstream out(waiting, std::ios::binary | std::ios::trunc);
     out << waiting_page(context.window.title);
@@ -413,11 +572,18 @@ int run_browser_window(const AppContext& context, const CommandRegistry& command
   launch.start_url = file_url(std::string(generic.begin(), generic.end()));
   launch.width = context.window.width;
   launch.height = context.window.height;
+  launch.private_host = origin_host(window_origin(context));
   if (platform_uses_window_class()) launch.window_class = context.identifier;
   launch.extra = platform_arguments();
+
+  // Shared with the threads that wake or close it, which may outlive this call.
+  auto window =
+      std::make_shared<BrowserWindow>(context, commands, workers, options, launch.start_url);
+  instance.on_wake([window] { window->bring_forward(); });
   watch_termination_requests([window] { window->request_close(); });
-  auto browser = BrowserProcess::start(*program, browser_arguments(launch));
-  return window->run(std::move(browser), std::move(test_channel));
+  const auto arguments = browser_arguments(launch);
+  return window->run([&] { return BrowserProcess::start(*program, arguments); },
+                     std::move(test_channel));
 }
 
 }  // namespace mavelo::platform::browser_app

@@ -4,10 +4,12 @@
 #pragma once
 
 #include "main_window.h"
+#include "single_instance.h"
 
 namespace mavelo::platform::browser_app {
 
+// `instance` is the data folder's lock, held by the caller for the whole run.
 int run_browser_window(const AppContext& context, const CommandRegistry& commands,
-                       WorkerPool& workers, const WindowOptions& options);
+                       WorkerPool& workers, const WindowOptions& options, SingleInstance& instance);
 
 }  // namespace mavelo::platform::browser_app

@@ -41,6 +41,16 @@ constexpr const char* kStartScript = R"JS(
     value: Object.freeze({ kind: 'desktop', invoke/*EXTRA*/ }),
     enumerable: false, configurable: false, writable: false,
   });
+  // The host closes developer tools and any other window the moment the browser opens
+  // them; keeping the keys from the browser spares the flash of a window that shuts.
+  window.addEventListener('keydown', (event) => {
+    const key = String(event.key).toLowerCase();
+    const ctrl = event.ctrlKey || event.metaKey;
+    if (key === 'f12' || (ctrl && event.shiftKey && ['i', 'j', 'c', 'n'].includes(key)) ||
+        (ctrl && ['n', 't', 'u'].includes(key))) {
+      event.preventDefault();
+    }
+  }, true);
   /*PRINT*/
 })();
 )JS";

@@ -17,6 +17,9 @@ namespace mavelo::platform::browser_app {
 
 namespace {
 
+// One name for every data folder of the session: what the installer checks.
+constexpr const wchar_t* kRunningMutex = L"Local\\mavelo-civora-pro-en-cours";
+
 std::wstring object_name(const std::filesystem::path& dir, const wchar_t* what) {
   std::uint64_t hash = 1469598103934665603ULL;  // FNV-1a of the folder, case folded
   for (wchar_t c : dir.wstring()) {
@@ -28,12 +31,16 @@ std::wstring object_name(const std::filesystem::path& dir, const wchar_t* what) 
 
 class WindowsInstance final : public SingleInstance {
  public:
-  WindowsInstance(HANDLE mutex, HANDLE wake, std::function<void()> on_wake)
-      : mutex_(mutex), wake_(wake), stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
-    watcher_ = std::thread([this, on_wake = std::move(on_wake)] {
+  WindowsInstance(HANDLE mutex, HANDLE wake)
+      : mutex_(mutex),
+        wake_(wake),
+        stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+        // The installer and the update hand-off look for this name to see a running copy.
+        running_(CreateMutexW(nullptr, FALSE, kRunningMutex)) {
+    watcher_ = std::thread([this] {
       const std::array<HANDLE, 2> handles{wake_, stop_};
       while (WaitForMultipleObjects(2, handles.data(), FALSE, INFINITE) == WAIT_OBJECT_0) {
-        on_wake();
+        woken();
       }
     });
   }
@@ -43,6 +50,7 @@ class WindowsInstance final : public SingleInstance {
     CloseHandle(stop_);
     CloseHandle(wake_);
     CloseHandle(mutex_);
+    if (running_ != nullptr) CloseHandle(running_);
   }
   WindowsInstance(const WindowsInstance&) = delete;
   WindowsInstance& operator=(const WindowsInstance&) = delete;
@@ -53,13 +61,13 @@ class WindowsInstance final : public SingleInstance {
   HANDLE mutex_;
   HANDLE wake_;
   HANDLE stop_;
+  HANDLE running_;
   std::thread watcher_;
 };
 
 }  // namespace
 
-std::unique_ptr<SingleInstance> SingleInstance::acquire(const std::filesystem::path& dir,
-                                                        std::function<void()> on_wake) {
+std::unique_ptr<SingleInstance> SingleInstance::acquire(const std::filesystem::path& dir) {
   const std::wstring wake_name = object_name(dir, L"reveil");
   HANDLE mutex = CreateMutexW(nullptr, FALSE, object_name(dir, L"fenetre").c_str());
   if (mutex == nullptr) {
@@ -86,7 +94,7 @@ std::unique_ptr<SingleInstance> SingleInstance::acquire(const std::filesystem::p
         "verrou de l'application impossible : " +
         error_text(std::error_code(static_cast<int>(error), std::system_category())));
   }
-  return std::make_unique<WindowsInstance>(mutex, wake, std::move(on_wake));
+  return std::make_unique<WindowsInstance>(mutex, wake);
 }
 
 }  // namespace mavelo::platform::browser_app

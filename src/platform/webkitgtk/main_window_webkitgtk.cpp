@@ -16,6 +16,7 @@
 #include "page_reply.h"
 #include "paths.h"
 #include "webkitgtk_window.h"
+#include "window_fit.h"
 
 namespace mavelo::platform {
 
@@ -271,10 +272,34 @@ gboolean on_terminate(gpointer window) {
   return G_SOURCE_REMOVE;
 }
 
+// Room for the title bar and borders the window manager adds around the window's content.
+constexpr WindowSize kFrameAllowance{16, 48};
+
+// The work area (the screen less its panels and docks) of the screen the window opens on;
+// zero when the display says nothing of it.
+WindowSize work_area() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) return {};
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0) {
+    monitor = gdk_display_get_monitor(display, 0);
+  }
+  if (monitor == nullptr) return {};
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  return {area.width, area.height};
+}
+
+gboolean present_window(gpointer data) {
+  gtk_window_present(GTK_WINDOW(data));  // NOLINT: GObject cast
+  return G_SOURCE_REMOVE;
+}
+
 }  // namespace
 
 int run_webkitgtk_window(const AppContext& context, const CommandRegistry& commands,
-                         WorkerPool& workers, const WindowOptions& options) {
+                         WorkerPool& workers, const WindowOptions& options,
+                         browser_app::SingleInstance& instance) {
   // One stable name for the desktop: the X11 WM_CLASS and the Wayland application id
   // both equal the identifier, which names the desktop entry and the themed icon.
   g_set_prgname(context.identifier.c_str());
@@ -330,11 +355,13 @@ int run_webkitgtk_window(const AppContext& context, const CommandRegistry& comma
   gtk_window_set_title(GTK_WINDOW(window), context.window.title.c_str());  // NOLINT
   gtk_window_set_role(GTK_WINDOW(window), context.window.label.c_str());   // NOLINT
   gtk_widget_set_name(window, context.window.label.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window), context.window.width,  // NOLINT
-                              context.window.height);
+  const WindowFit fit = fit_window({context.window.width, context.window.height},
+                                   {context.window.min_width, context.window.min_height},
+                                   work_area(), kFrameAllowance);
+  gtk_window_set_default_size(GTK_WINDOW(window), fit.size.width, fit.size.height);  // NOLINT
   GdkGeometry hints{};
-  hints.min_width = context.window.min_width;
-  hints.min_height = context.window.min_height;
+  hints.min_width = fit.minimum.width;
+  hints.min_height = fit.minimum.height;
   gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints,  // NOLINT
                                 GDK_HINT_MIN_SIZE);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));  // NOLINT
@@ -351,7 +378,10 @@ int run_webkitgtk_window(const AppContext& context, const CommandRegistry& comma
   webkit_web_view_load_uri(view, context.start_url().c_str());
   gtk_widget_show_all(window);
   gtk_widget_grab_focus(GTK_WIDGET(view));  // NOLINT
+  // A later start asks for the window: it comes forward, on the main loop's thread.
+  instance.on_wake([window] { g_idle_add(present_window, window); });
   gtk_main();
+  instance.on_wake({});
   if (options.events != nullptr) options.events->set_sink({});
   return 0;
 }

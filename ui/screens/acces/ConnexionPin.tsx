@@ -29,6 +29,13 @@ export function ConnexionPin(p: ProprietesConnexion) {
   const [message, setMessage] = useState('');
   const enCours = useRef(false);
   const titre = useRef<HTMLHeadingElement>(null);
+  const champPin = useRef<HTMLInputElement>(null);
+  const champCompte = useRef<HTMLInputElement>(null);
+
+  // Ready to type: the PIN when the account is known, else the account.
+  useLayoutEffect(() => {
+    (identifiant === '' && champCompte.current ? champCompte.current : champPin.current)?.focus();
+  }, []);
 
   useLayoutEffect(() => {
     const el = titre.current;
@@ -122,6 +129,7 @@ export function ConnexionPin(p: ProprietesConnexion) {
             </select>
           ) : (
             <input
+              ref={champCompte}
               id="mavelo-connexion-compte"
               type="text"
               autocomplete="username"
@@ -136,6 +144,7 @@ export function ConnexionPin(p: ProprietesConnexion) {
         <div class="mavelo-champ">
           <label for="mavelo-connexion-pin">Code PIN (6 chiffres) *</label>
           <input
+            ref={champPin}
             id="mavelo-connexion-pin"
             class={erreurPin ? 'mavelo-champ-erreur' : ''}
             type="password"

@@ -47,6 +47,7 @@ export function Initialisation({
     return { ...b, etape: b.etape === 2 ? 2 : 1 };
   });
   const [pin, setPin] = useState('');
+  const [confirmationPin, setConfirmationPin] = useState('');
   const [erreur, setErreur] = useState('');
   const [enCours, setEnCours] = useState(false);
   const uneCreation = useMemo(() => uneALaFois(setEnCours), []);
@@ -55,9 +56,22 @@ export function Initialisation({
 
   const modifier = (champ: keyof BrouillonInitialisation) => (v: string) => setBrouillon((b) => ({ ...b, [champ]: v }));
 
+  /** A shown refusal is checked again as the PIN is corrected: it goes, or becomes the next one, at once. */
+  const revoirErreur = (saisie: { pin?: string; confirmationPin?: string }) => {
+    if (erreur === '') return;
+    setErreur(verifierInitialisation({ identifiant: brouillon.identifiant, pin, confirmationPin, ...saisie }) ?? '');
+  };
+
+  const saisiePin = (garder: (v: string) => void) => (e: Event) => {
+    const cible = e.target as HTMLInputElement;
+    const v = filtrerPin(cible.value);
+    cible.value = v;
+    garder(v);
+  };
+
   const creer = () =>
     uneCreation(async () => {
-      const refus = verifierInitialisation({ identifiant: brouillon.identifiant, pin });
+      const refus = verifierInitialisation({ identifiant: brouillon.identifiant, pin, confirmationPin });
       if (refus) {
         setErreur(refus);
         return;
@@ -114,12 +128,25 @@ export function Initialisation({
                 autocomplete="new-password"
                 maxLength={6}
                 value={pin}
-                onInput={(e) => {
-                  const cible = e.target as HTMLInputElement;
-                  const v = filtrerPin(cible.value);
-                  cible.value = v;
+                onInput={saisiePin((v) => {
                   setPin(v);
-                }}
+                  revoirErreur({ pin: v });
+                })}
+              />
+            </div>
+            <div class="mavelo-champ">
+              <label for="mavelo-init-pin-confirmation">Confirmez le code PIN *</label>
+              <input
+                id="mavelo-init-pin-confirmation"
+                type="password"
+                inputMode="numeric"
+                autocomplete="new-password"
+                maxLength={6}
+                value={confirmationPin}
+                onInput={saisiePin((v) => {
+                  setConfirmationPin(v);
+                  revoirErreur({ confirmationPin: v });
+                })}
               />
             </div>
             <div class="mavelo-champ">

@@ -30,7 +30,8 @@ export function BoutonsPaquets({ shell, session }: ProprietesEcran) {
       const bilan = await importerFichierPaquet(choisi, session.compte);
       // The summary first: the recount reads every register again.
       annoncer(bilan.message);
-      if (bilan.ok) {
+      // A write that failed midway may have kept part of the packet: the counts are read again too.
+      if (bilan.ok || bilan.echecEcriture) {
         apresModificationFiche();
         await shell.recompter().catch(() => undefined);
       }

@@ -7,6 +7,7 @@ import { libelleRole } from '../../team/roles';
 import { demanderPartage, revoquerAppareil } from '../../team/commandesPartage';
 import { abonnerEtatPartage, etatPartage } from '../../team/relaisPartage';
 import { heureActivite, lireSessions, type SessionWifi } from '../../team/sessionsWifi';
+import { avisFichierIllisible, lireFichiersIllisibles } from '../../team/fichiersIllisibles';
 import { uneALaFois } from '../../core/uneALaFois';
 import type { ProprietesEcran } from '../shell/contrat';
 import { MessageZone } from './messagesEquipe';
@@ -69,6 +70,23 @@ function AppareilsConnectes({ sessions, surRevoquer }: { sessions: SessionWifi[]
   );
 }
 
+// Shown for as long as this run of the program: the owner learns what was lost and
+// where the damaged file is, whenever the screen is opened.
+function FichiersIllisibles({ valeur }: { valeur: unknown }) {
+  const fichiers = lireFichiersIllisibles(valeur);
+  if (fichiers.length === 0) return null;
+  return (
+    <div class="mavelo-fichiers-illisibles" role="alert">
+      <strong>Fichiers du partage Wi-Fi illisibles</strong>
+      <ul>
+        {fichiers.map((f) => (
+          <li key={f.fichier}>{avisFichierIllisible(f)}</li>
+        ))}
+      </ul>
+    </div>
+  );
+}
+
 export function CarteWifi({ annoncer, boutonsRapport, session }: ProprietesCarteWifi) {
   const etat = useEtatPartage();
   const [occupe, setOccupe] = useState(0);
@@ -120,6 +138,7 @@ export function CarteWifi({ annoncer, boutonsRapport, session }: ProprietesCarte
         </button>
       </div>
       <MessageZone zone="wifi" />
+      <FichiersIllisibles valeur={etat.fichiers_illisibles} />
       {etat.actif && <AppareilsConnectes sessions={sessions} surRevoquer={revoquer} />}
     </section>
   );

@@ -46,6 +46,8 @@ export function FormulaireCollaborateur({ session, nomWifi, surNomWifi, annoncer
         setIdentifiant('');
         setMotDePasse('');
         setPin('');
+        // Nor the role: the next account starts on the default one, never on a right given to someone else.
+        setRole(ROLE_COLLABORATEUR_DEFAUT);
         surCree(r.invitation, r.message);
       } catch (e) {
         annoncer(e instanceof Error ? e.message : String(e));

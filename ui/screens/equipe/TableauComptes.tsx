@@ -1,10 +1,11 @@
-// The accounts of this device, in the store's order, with their role, first-access and
+// The accounts of this device, the owner first then by name, with their role, first-access and
 // status badges and the owner's actions on each collaborator. A message about one account
 // shows on a line right under its row.
 import type { Compte } from '../../security/compte';
 import { estProprietaire, libelleRole } from '../../team/roles';
 import { textePremierAcces, texteStatutCompte } from '../../team/textesEquipe';
 import { MessageZone } from './messagesEquipe';
+import { ordonnerComptes } from './ordreComptes';
 
 /** The message zone of one account's row. */
 export const zoneCompte = (c: Pick<Compte, 'id'>): string => `compte:${c.id}`;
@@ -52,7 +53,7 @@ export function TableauComptes({ comptes, occupe, surInviter, surActivation }: P
               </tr>
             </thead>
             <tbody>
-              {comptes.map((c) => [
+              {ordonnerComptes(comptes).map((c) => [
                 <tr key={c.id} data-identifiant={c.identifiant}>
                   <td class="mavelo-equipe-identifiant" data-libelle={COLONNES[0]}>
                     {c.identifiant}

@@ -8,6 +8,8 @@ import { lireDernieresEntreesJournal, verifierChaineJournal, type EntreeJournal 
 import type { ProprietesEcran } from '../shell/contrat';
 import { Icone } from '../../documents/Icone';
 import { PanneauMessage } from '../composants/PanneauMessage';
+import { cibleAffichee, lireFichesCiblees } from './ciblesJournal';
+import type { Fiche } from '../../core/fiche';
 import './journal.css';
 
 const DUREE_COPIE_MS = 1800;
@@ -39,12 +41,16 @@ export function EcranJournal({ session }: ProprietesEcran) {
   const [entrees, setEntrees] = useState<EntreeJournal[] | null>(null);
   const [verification, setVerification] = useState('');
   const [message, setMessage] = useState('');
+  const [fichesCiblees, setFichesCiblees] = useState<ReadonlyMap<string, Fiche>>(new Map());
   const autorise = !session.collaborateur && session.permissions.peutVoirAudit;
 
   useEffect(() => {
     if (!autorise) return;
     lireDernieresEntreesJournal()
-      .then(setEntrees)
+      .then((liste) => {
+        setEntrees(liste);
+        lireFichesCiblees(liste.map((e) => e.cible)).then(setFichesCiblees, () => undefined);
+      })
       .catch((e: unknown) => {
         setEntrees([]);
         setMessage(e instanceof Error ? e.message : String(e));
@@ -118,7 +124,9 @@ export function EcranJournal({ session }: ProprietesEcran) {
                   <td class="horodatage">{horodatageAffiche(e.horodatage)}</td>
                   <td>{e.utilisateur}</td>
                   <td>{e.action}</td>
-                  <td class="cible">{e.cible}</td>
+                  <td class="cible" title={e.cible}>
+                    {cibleAffichee(e.cible, fichesCiblees)}
+                  </td>
                   <td>
                     <BoutonEmpreinte hash={e.hash_courant} />
                   </td>

@@ -1,11 +1,15 @@
 // The module screen's modal sheets: delete confirmation, unsaved input, row actions.
 import type { ComponentChildren } from 'preact';
+import { useRef } from 'preact/hooks';
+import { useDialogueModal } from '../../documents/dialogueModal';
 import { Icone } from '../../documents/Icone';
 
-function Feuille(p: { nom: string; children: ComponentChildren; surFond?: () => void }) {
+function Feuille(p: { nom: string; children: ComponentChildren; surFond?: () => void; surEchap(): void }) {
+  const racine = useRef<HTMLDivElement>(null);
+  useDialogueModal(racine, { fermer: p.surEchap });
   return (
     <div class="mavelo-fond" onClick={(e) => e.target === e.currentTarget && p.surFond?.()}>
-      <div class="mavelo-feuille" role="dialog" aria-modal="true" aria-label={p.nom}>
+      <div ref={racine} class="mavelo-feuille" role="dialog" aria-modal="true" aria-label={p.nom}>
         {p.children}
       </div>
     </div>
@@ -14,7 +18,7 @@ function Feuille(p: { nom: string; children: ComponentChildren; surFond?: () => 
 
 export function DialogueSuppression(p: { libelle: string; surAnnuler(): void; surConfirmer(): void }) {
   return (
-    <Feuille nom="Confirmer la suppression">
+    <Feuille nom="Confirmer la suppression" surEchap={p.surAnnuler}>
       <h2>Confirmer la suppression</h2>
       <p>
         Voulez-vous supprimer définitivement <strong>{p.libelle}</strong> ? Cette opération est enregistrée dans le journal
@@ -34,7 +38,7 @@ export function DialogueSuppression(p: { libelle: string; surAnnuler(): void; su
 
 export function DialogueNonEnregistre(p: { enCours: boolean; surContinuer(): void; surAbandonner(): void; surEnregistrer(): void }) {
   return (
-    <Feuille nom="Modifications non enregistrées">
+    <Feuille nom="Modifications non enregistrées" surEchap={p.surContinuer}>
       <h2>Modifications non enregistrées</h2>
       <p>
         Vous avez commencé à renseigner ce formulaire. Souhaitez-vous enregistrer avant de quitter ou abandonner vos
@@ -64,7 +68,7 @@ export interface ActionLigne {
 
 export function FeuilleActionsLigne(p: { reference: string; actions: ActionLigne[]; surFermer(): void }) {
   return (
-    <Feuille nom={`Actions — ${p.reference}`} surFond={p.surFermer}>
+    <Feuille nom={`Actions — ${p.reference}`} surFond={p.surFermer} surEchap={p.surFermer}>
       <div class="mavelo-barre-feuille">
         <button type="button" class="mavelo-btn mavelo-btn-petit" onClick={p.surFermer}>
           <Icone nom="chevron-gauche" /> Retour

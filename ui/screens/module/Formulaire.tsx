@@ -1,9 +1,10 @@
 // The entry form, generated from the module's fields and laid out by the form rules.
-import { useMemo, useState } from 'preact/hooks';
+import { useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { DescripteurChamp, DescripteurModule } from '../../core/catalogue';
 import { valeurAffichee } from '../../core/affichage';
 import type { ValeursFiche } from '../../core/fiche';
-import { analyserNombreSaisi, nombrePourSaisie } from '../../core/nombres';
+import { erreurNombre } from '../../core/formulaire';
+import { nombrePourSaisie, valeurNombreSaisi } from '../../core/nombres';
 import { Icone } from '../../documents/Icone';
 import { SaisieDate } from '../composants/SaisieDate';
 import { estChampTelephone } from '../formulaire/libelles';
@@ -41,7 +42,8 @@ function Entree(p: {
   surChangement(v: unknown): void;
 }) {
   const { champ, pres } = p;
-  const [focalise, setFocalise] = useState(false);
+  /** The text as typed while the box has focus: a number being typed is never rewritten under the cursor. */
+  const [saisie, setSaisie] = useState<string | null>(null);
   const id = `champ-${champ.cle}`;
   const commun = { id, title: pres.tooltip, 'aria-describedby': `${id}-hint` };
   if (champ.type === 'select' || champ.type === 'statut') {
@@ -77,19 +79,17 @@ function Entree(p: {
       type={tel ? 'tel' : 'text'}
       inputMode={tel ? 'tel' : nombre ? 'numeric' : undefined}
       placeholder={pres.placeholder}
-      value={nombre ? nombrePourSaisie(p.valeur, champ.type, focalise) : texte(p.valeur)}
-      onFocus={() => setFocalise(true)}
-      onBlur={() => setFocalise(false)}
+      value={nombre ? (saisie ?? nombrePourSaisie(p.valeur, champ.type, false)) : texte(p.valeur)}
+      onFocus={() => nombre && setSaisie(nombrePourSaisie(p.valeur, champ.type, true))}
+      onBlur={() => setSaisie(null)}
       onInput={(e) => {
         const el = e.currentTarget as HTMLInputElement;
         if (!nombre) {
           p.surChangement(el.value);
           return;
         }
-        const n = analyserNombreSaisi(el.value);
-        const affiche = n === '' ? '' : String(n);
-        if (el.value !== affiche && el.value !== '-') el.value = affiche;
-        p.surChangement(n);
+        setSaisie(el.value);
+        p.surChangement(valeurNombreSaisi(el.value));
       }}
     />
   );
@@ -109,7 +109,11 @@ export function Formulaire(p: ProprietesFormulaire) {
     const largeur = enRangees ? places[i].pourcentage : telephone && demi[i] === 'half' ? 50 : 100;
     const style = { flex: `0 0 calc(${largeur}% - var(--mavelo-gap-form))` };
     const classe = `mavelo-champ-bloc${places[i].profil === 'compact' && enRangees ? ' mavelo-champ-compact' : ''}`;
-    const erreur = p.erreurs[champ.cle];
+    // A filled number is judged as it is typed (a decimal amount is refused at once, and the
+    // message goes once it is corrected); the other messages come from the last send.
+    const valeur = p.valeurs[champ.cle];
+    const nombreSaisi = (champ.type === 'entier' || champ.type === 'montant') && texte(valeur).trim() !== '';
+    const erreur = nombreSaisi ? erreurNombre(champ, valeur, p.devise) : p.erreurs[champ.cle];
     if (champ.type === 'date') {
       return (
         <div class={classe} style={style}>
@@ -155,12 +159,22 @@ export function Formulaire(p: ProprietesFormulaire) {
     );
   };
 
+  // Opened ready to type: the first field that takes input has the focus.
+  const cadre = useRef<HTMLFormElement>(null);
+  useLayoutEffect(() => {
+    const premier = cadre.current?.querySelector<HTMLElement>(
+      '[id^="champ-"]:is(input, select, textarea):not([readonly]):not([disabled])',
+    );
+    premier?.focus({ preventScroll: true });
+  }, []);
+
   const rangees: number[][] = [];
   if (enRangees) places.forEach((pl, i) => (rangees[pl.rangee] ??= []).push(i));
   else rangees.push(champs.map((_, i) => i));
 
   return (
     <form
+      ref={cadre}
       class="mavelo-module-carte mavelo-formulaire"
       noValidate
       onSubmit={(e) => {

@@ -8,7 +8,8 @@ import { Icone } from '../../documents/Icone';
 import { ID_ENTETE, MARGES_DENSITE, alignementCellule, type ReglagesTableau } from '../../documents/reglagesTableau';
 import { texteCellule } from './cellules';
 import { useFenetreVisible } from './ListeVirtuelle';
-import { largeurColonneEm } from './largeursColonnes';
+import { colonneEntiere, ETIQUETTE_LARGE_EM, largeurContenuEm } from './largeursColonnes';
+import { useMemo } from 'preact/hooks';
 import type { CibleAlignement } from './BarreAlignement';
 import { LigneEspace } from './LigneEspace';
 
@@ -37,6 +38,19 @@ export function ListeLarge(p: ProprietesListeLarge) {
   const libelles = colonnes.map((k, i) => champs[i]?.libelle ?? k);
   const { ancre, fenetre, mesurerLigne } = useFenetreVisible(p.fiches.length, 45);
   const toutes = p.fiches.length > 0 && p.fiches.every((f) => p.selection.has(f.id));
+  // Numbers, dates and amounts take the width of their longest value; text columns share the
+  // rest and wrap on two lines before they are cut.
+  const entieres = colonnes.map((k, i) => colonneEntiere(champs[i]?.type ?? 'texte', i === 0));
+  const largeurs = useMemo(
+    () =>
+      colonnes.map((k, i) => {
+        if (!entieres[i]) return undefined;
+        const echantillon = i === 0 && p.fiches.some((f) => f.est_exemple === true);
+        const textes = p.fiches.map((f) => texteCellule(champs[i], f[k], p.devise));
+        return `${largeurContenuEm(libelles[i], textes, echantillon ? ETIQUETTE_LARGE_EM : 0)}em`;
+      }),
+    [p.fiches, p.module, p.devise],
+  );
 
   const style = (idFiche: string, cle: string, type: string) => {
     const a = alignementCellule(p.reglages, idFiche, cle, type);
@@ -51,7 +65,7 @@ export function ListeLarge(p: ProprietesListeLarge) {
         <colgroup>
           <col style={{ width: '36px' }} />
           {colonnes.map((k, i) => (
-            <col style={{ width: `${largeurColonneEm(libelles[i], champs[i]?.type ?? 'texte', Boolean(champs[i]?.court), i === 0)}em` }} />
+            <col style={largeurs[i] ? { width: largeurs[i] } : undefined} />
           ))}
           <col style={{ width: '108px' }} />
         </colgroup>
@@ -109,14 +123,14 @@ export function ListeLarge(p: ProprietesListeLarge) {
                   const texte = texteCellule(champ, valeur, p.devise);
                   return (
                     <td
-                      class={`${champ && estMontant(cle, champ.type) ? 'mavelo-montant' : ''}${estCible(f.id, cle) ? ' mavelo-cible' : ''}`}
+                      class={`${champ && estMontant(cle, champ.type) ? 'mavelo-montant' : ''}${entieres[i] ? ' mavelo-cellule-entiere' : ''}${estCible(f.id, cle) ? ' mavelo-cible' : ''}`}
                       style={style(f.id, cle, champ?.type ?? 'texte')}
                       title={texte || undefined}
                       onClick={p.modeAlignement ? () => p.surCible(cible, false) : undefined}
                       onDblClick={() => p.surCible(cible, true)}
                     >
                       {i === 0 && f.est_exemple === true && <span class="mavelo-badge mavelo-badge-gris mavelo-tag-exemple">EXEMPLE</span>}
-                      {champ?.type === 'statut' && texte ? <BadgeStatut texte={texte} /> : texte}
+                      {champ?.type === 'statut' && texte ? <BadgeStatut texte={texte} /> : entieres[i] ? texte : <span class="mavelo-deux-lignes">{texte}</span>}
                     </td>
                   );
                 })}

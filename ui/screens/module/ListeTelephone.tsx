@@ -7,6 +7,8 @@ import { texteCellule } from './cellules';
 import { colonnesCompactes } from './colonnesCompactes';
 import { useFenetreVisible } from './ListeVirtuelle';
 import { LigneEspace } from './LigneEspace';
+import { colonneEntiere, largeurContenuEm, MARGE_COMPACTE_EM } from './largeursColonnes';
+import { useMemo } from 'preact/hooks';
 
 export interface ProprietesListeTelephone {
   module: DescripteurModule;
@@ -37,6 +39,17 @@ export function ListeTelephone(p: ProprietesListeTelephone) {
   const { ancre, fenetre, mesurerLigne } = useFenetreVisible(p.fiches.length, 41);
   const toutes = p.fiches.length > 0 && p.fiches.every((f) => p.selection.has(f.id));
   const avecTotal = p.fiches.length > 0 && colonnes.some((c) => c.estMontant);
+  // Dates and amounts (totals included) take the width of their longest value; the first
+  // column, the record's name or number, takes the rest and wraps on two lines.
+  const entieres = colonnes.map((c, i) => i > 0 && colonneEntiere(champs[i]?.type ?? 'texte', false));
+  const totaux = colonnes.map((c) => (avecTotal && c.estMontant ? formaterMontant(totalColonne(p.fiches, c.cle), p.devise) : ''));
+  const largeurs = useMemo(
+    () =>
+      colonnes.map((c, i) =>
+        entieres[i] ? `${largeurContenuEm(c.libelleCourt, [...p.fiches.map((f) => texteCellule(champs[i], f[c.cle], p.devise)), totaux[i]], 0, MARGE_COMPACTE_EM)}em` : undefined,
+      ),
+    [p.fiches, p.module, p.devise],
+  );
 
   return (
     <div class="mavelo-tableau-cadre">
@@ -44,7 +57,7 @@ export function ListeTelephone(p: ProprietesListeTelephone) {
         <colgroup>
           <col style={{ width: '26px' }} />
           {colonnes.map((c, i) => (
-            <col style={{ width: i === 0 ? '34%' : champs[i]?.type === 'date' ? '76px' : undefined }} />
+            <col style={largeurs[i] ? { width: largeurs[i] } : undefined} />
           ))}
           <col style={{ width: '36px' }} />
         </colgroup>
@@ -85,13 +98,18 @@ export function ListeTelephone(p: ProprietesListeTelephone) {
               {colonnes.map((c, i) => {
                 const texte = texteCellule(champs[i], f[c.cle], p.devise);
                 return (
-                  <td style={{ textAlign: c.alignement }} title={c.estStatut ? undefined : texte} onClick={() => p.surOuvrir(f)}>
+                  <td
+                    class={entieres[i] ? 'mavelo-cellule-entiere' : undefined}
+                    style={{ textAlign: c.alignement }}
+                    title={c.estStatut ? undefined : texte}
+                    onClick={() => p.surOuvrir(f)}
+                  >
                     {i === 0 && f.est_exemple === true && (
                       <span class="mavelo-badge mavelo-badge-gris mavelo-tag-exemple" title="Exemple pré-rempli">
                         EX
                       </span>
                     )}
-                    {c.estStatut && texte ? <BadgeStatut texte={texte} court /> : texte}
+                    {c.estStatut && texte ? <BadgeStatut texte={texte} court /> : entieres[i] ? texte : <span class="mavelo-deux-lignes">{texte}</span>}
                   </td>
                 );
               })}
@@ -109,8 +127,8 @@ export function ListeTelephone(p: ProprietesListeTelephone) {
             <tr class="mavelo-ligne-total">
               <td />
               {colonnes.map((c, i) => (
-                <td style={{ textAlign: c.alignement }}>
-                  {i === 0 ? `Total (${p.fiches.length})` : c.estMontant ? formaterMontant(totalColonne(p.fiches, c.cle), p.devise) : ''}
+                <td class={entieres[i] ? 'mavelo-cellule-entiere' : undefined} style={{ textAlign: c.alignement }}>
+                  {i === 0 ? `Total (${p.fiches.length})` : totaux[i]}
                 </td>
               ))}
               <td />

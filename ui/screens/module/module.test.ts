@@ -3,7 +3,9 @@ import { moduleParId } from '../../core/catalogue';
 import { colonnesCompactes, libelleCourtColonne } from './colonnesCompactes';
 import { rangeesFiche } from './ficheDisposition';
 import { REFUS, refus } from './droits';
-import { ligneCompteur, referenceFiche } from './textesListe';
+import { ligneCompteur } from './textesListe';
+import { referenceFiche } from '../../core/referenceFiche';
+import { CATALOGUE } from '../../core/catalogue';
 import { clicEntete, doubleClicEntete, type TriEntete } from './triEntete';
 import { uneALaFois } from '../../core/uneALaFois';
 import { permissionsRole } from '../../team/roles';
@@ -70,9 +72,11 @@ describe('list texts', () => {
     expect(ligneCompteur([], true)).toBe('0 élément');
   });
 
-  it('names a record by its first reference-like property, else its id', () => {
-    expect(referenceFiche({ id: 'abc', numero: '', designation: 'Pompe' })).toBe('Pompe');
-    expect(referenceFiche({ id: 'abc', num_registre: 'ACT-1' })).toBe('abc');
+  it.each(CATALOGUE.map((m) => [m.id, m] as const))('names a record of %s by its number, as the list does, not by its id', (_id, m) => {
+    const id = '2523bce0-6efc-4b6a-9d1e-0c8f3a2b1c4d';
+    expect(referenceFiche(m, { id, [m.colonnes[0]]: 'REF-2026-017' })).toBe('REF-2026-017');
+    // Only a record whose number was left empty falls back to the start of its id.
+    expect(referenceFiche(m, { id, [m.colonnes[0]]: '  ' })).toBe('2523bce0');
   });
 });
 

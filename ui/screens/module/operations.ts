@@ -2,6 +2,7 @@
 // local database; a collaborator's browser sends each change to the owner's device.
 import type { DescripteurModule } from '../../core/catalogue';
 import type { Fiche, ValeursFiche } from '../../core/fiche';
+import type { ResultatLot } from '../../core/enregistrementLotEcran';
 import type { ResultatEnregistrement, ResultatSuppression } from '../../core/mutations';
 
 export type { ResultatEnregistrement, ResultatSuppression };
@@ -12,8 +13,8 @@ export interface OperationsModule {
   enregistrerFormulaire(module: DescripteurModule, valeurs: ValeursFiche, ficheEditee: Fiche | null): Promise<ResultatEnregistrement>;
   /** Saves one new record as given, without the form's field checks (a CSV row). */
   enregistrer(module: DescripteurModule, valeurs: ValeursFiche): Promise<ResultatEnregistrement>;
-  /** Saves new records as given, in order, in as few writes as the device allows (CSV rows); resolves to how many were saved. */
-  enregistrerLot(module: DescripteurModule, valeurs: readonly ValeursFiche[]): Promise<number>;
+  /** Saves new records as given, in order, in as few writes as the device allows (CSV rows); says how many were saved and why the others were not. */
+  enregistrerLot(module: DescripteurModule, valeurs: readonly ValeursFiche[]): Promise<ResultatLot>;
   /** Deletes the records as they were seen (id and version). */
   supprimer(module: DescripteurModule, fiches: readonly Fiche[]): Promise<ResultatSuppression>;
 }

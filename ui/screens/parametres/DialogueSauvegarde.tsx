@@ -1,5 +1,6 @@
 // The encrypted backup dialog, in export or restore mode. The derivation takes seconds on a
 // slow PC: the dialog says the work is under way, and a press while it runs does nothing.
+import { useDialogueModal } from '../../documents/dialogueModal';
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { enregistrerFichier } from '../../bridge';
 import { fermerAuVerrou } from '../../core/fermetureAuVerrou';
@@ -21,16 +22,20 @@ interface Props {
   surTermine(message: string, restauration?: Extract<IssueRestauration, { ok: true }>): void;
 }
 
-/** What a restore replaces, said before the passphrase is asked. */
+/**
+ * What a restore replaces, said before the passphrase is asked: the counts that follow are this
+ * device's, not the file's (which shows once it is decrypted, in the outcome).
+ */
 export function texteRemplacement(actuelles: readonly { nombre: number }[] | null): string {
-  if (!actuelles) return 'La restauration remplace les fiches actuelles des 5 modules et l\'identité de vos documents par celles du fichier.';
+  if (!actuelles) return "La restauration remplace les fiches actuelles des 5 modules et l'identité de vos documents par le contenu du fichier ; une copie des données actuelles est gardée pour pouvoir l'annuler.";
   const total = actuelles.reduce((n, m) => n + m.nombre, 0);
-  return `La restauration remplace les fiches actuelles des 5 modules (${formaterNombreFrancais(total, 0)} fiche(s) en tout) et l'identité de vos documents par celles du fichier :`;
+  return `Les données actuelles de cet appareil (${formaterNombreFrancais(total, 0)} fiche(s) en tout) et l'identité de vos documents seront remplacées par le contenu du fichier ; une copie en est gardée pour pouvoir annuler la restauration. Fiches actuelles :`;
 }
 
 export function DialogueSauvegarde({ demande, structure, identifiant, surFermer, surTermine }: Props) {
   const exporter = demande.mode === 'export';
   const [phrase, setPhrase] = useState('');
+  const [confirmation, setConfirmation] = useState('');
   const [erreur, setErreur] = useState('');
   const [enCours, setEnCours] = useState(false);
   const [actuelles, setActuelles] = useState<{ nomCourt: string; nombre: number }[] | null>(null);
@@ -55,7 +60,6 @@ export function DialogueSauvegarde({ demande, structure, identifiant, surFermer,
 
   useEffect(() => {
     vivant.current = true;
-    champ.current?.focus();
     const retirer = fermerAuVerrou(() => {
       verrouille.current = true;
     });
@@ -71,11 +75,14 @@ export function DialogueSauvegarde({ demande, structure, identifiant, surFermer,
     };
   }, []);
 
+  const formulaire = useRef<HTMLFormElement>(null);
+  useDialogueModal(formulaire, { premier: champ, fermer: () => !enCoursRef.current && fermerRef.current() });
+
   const confirmer = () =>
     void lanceur(async () => {
       setErreur('');
       if (exporter) {
-        const issue = await exporterSauvegarde(phrase, structure, {
+        const issue = await exporterSauvegarde(phrase, confirmation, structure, {
           // A session locked meanwhile writes no file.
           enregistrer: async (f) => {
             if (verrouille.current) return { ok: false, message: '' };
@@ -97,6 +104,7 @@ export function DialogueSauvegarde({ demande, structure, identifiant, surFermer,
   return (
     <div class="mavelo-voile" {...{ [ATTRIBUT_DIALOGUE_SAUVEGARDE]: '' }}>
       <form
+        ref={formulaire}
         class="mavelo-dialogue mavelo-carte mavelo-dialogue-sauvegarde"
         role="dialog"
         aria-modal="true"
@@ -116,7 +124,7 @@ export function DialogueSauvegarde({ demande, structure, identifiant, surFermer,
               <ul>
                 {actuelles.map((m) => (
                   <li key={m.nomCourt}>
-                    {m.nomCourt} : {formaterNombreFrancais(m.nombre, 0)} fiche(s)
+                    {m.nomCourt} : {formaterNombreFrancais(m.nombre, 0)} fiche(s) actuellement
                   </li>
                 ))}
               </ul>
@@ -140,12 +148,35 @@ export function DialogueSauvegarde({ demande, structure, identifiant, surFermer,
               setErreur('');
             }}
           />
-          {erreur && (
+          {erreur && !exporter && (
             <p id="mavelo-erreur-sauvegarde" class="mavelo-erreur" role="alert">
               {erreur}
             </p>
           )}
         </div>
+        {exporter && (
+          <div class="mavelo-champ">
+            <label for="mavelo-phrase-sauvegarde-confirmation">Confirmez la phrase secrète *</label>
+            <input
+              id="mavelo-phrase-sauvegarde-confirmation"
+              type="password"
+              autocomplete="new-password"
+              value={confirmation}
+              disabled={enCours}
+              aria-invalid={erreur !== ''}
+              aria-describedby={erreur ? 'mavelo-erreur-sauvegarde' : undefined}
+              onInput={(e) => {
+                setConfirmation(e.currentTarget.value);
+                setErreur('');
+              }}
+            />
+            {erreur && (
+              <p id="mavelo-erreur-sauvegarde" class="mavelo-erreur" role="alert">
+                {erreur}
+              </p>
+            )}
+          </div>
+        )}
         <p class="mavelo-travail-en-cours" aria-live="polite">
           {enCours ? (exporter ? 'Chiffrement en cours… (quelques secondes)' : 'Déchiffrement en cours… (quelques secondes)') : ''}
         </p>

@@ -8,6 +8,7 @@ import { MSG_IMAGE_ILLISIBLE, preparerVisuel, RefusVisuel } from '../../document
 import { MSG_RESTAURATION_INVALIDE, TAILLE_MAX_FICHIER_SAUVEGARDE } from '../../security/sauvegardeChiffree';
 import { uneALaFois } from '../../core/uneALaFois';
 import type { ProprietesEcran } from '../shell/contrat';
+import { AnnulationRestauration } from './AnnulationRestauration';
 import { DialogueSauvegarde, type ModeSauvegarde } from './DialogueSauvegarde';
 import { enregistrerStructure } from './enregistrerStructure';
 import { SectionAffichage } from './SectionAffichage';
@@ -32,6 +33,7 @@ export function EcranParametres({ shell, session }: ProprietesEcran) {
   const [message, setMessage] = useState('');
   const [dialogue, setDialogue] = useState<ModeSauvegarde | null>(null);
   const [exemplesEnCours, setExemplesEnCours] = useState(false);
+  const [restaurations, setRestaurations] = useState(0);
   const lanceurExemples = useRef(uneALaFois(setExemplesEnCours)).current;
   // Visual changes one at a time: a second press while one is being stored does nothing.
   const lanceurVisuels = useRef(uneALaFois()).current;
@@ -122,6 +124,15 @@ export function EcranParametres({ shell, session }: ProprietesEcran) {
           surEffacerExemples={() => exemples(false)}
         />
       )}
+      <AnnulationRestauration
+        identifiant={compte.identifiant}
+        revision={restaurations}
+        surAnnulee={(texte, bilan) => {
+          setMessage(texte);
+          if (bilan.structure) definirStructureCourante(bilan.structure);
+          void shell.recompter();
+        }}
+      />
       {dialogue && (
         <DialogueSauvegarde
           demande={dialogue}
@@ -132,7 +143,10 @@ export function EcranParametres({ shell, session }: ProprietesEcran) {
             setDialogue(null);
             setMessage(texte);
             if (restauration?.bilan.structure) definirStructureCourante(restauration.bilan.structure);
-            if (restauration) void shell.recompter();
+            if (restauration) {
+              setRestaurations((n) => n + 1);
+              void shell.recompter();
+            }
           }}
         />
       )}

@@ -65,7 +65,7 @@ function Ligne({ l, structure, surImporter, surBasculer }: { l: LigneVisuel } & 
 export function SectionVisuels(p: Props) {
   return (
     <section class="mavelo-carte mavelo-param-section" aria-labelledby="mavelo-param-visuels">
-      <h2 id="mavelo-param-visuels">Logo, signature et cachet client sur vos documents A4 (UNI-17)</h2>
+      <h2 id="mavelo-param-visuels">Logo, signature et cachet client sur vos documents A4</h2>
       {LIGNES.map((l) => (
         <Ligne key={l.image} l={l} structure={p.structure} surImporter={p.surImporter} surBasculer={p.surBasculer} />
       ))}

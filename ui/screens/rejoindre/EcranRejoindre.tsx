@@ -16,6 +16,7 @@ import { AUTEUR_INCONNU, type ResumeAuteur } from '../../team/fileHorsLigne';
 import { libelleAppareil } from '../../team/sessionsWifi';
 import { TEXTES_COLLABORATEUR, TEXTES_REJOINDRE as T } from '../../team/textesCollaborateur';
 import { uneALaFois } from '../../core/uneALaFois';
+import { finOrdinaire, lireConnexionPassee, ongletInitial, retenirConnexion, type Onglet } from './accueilRejoindre';
 import './rejoindre.css';
 
 export interface ProprietesEcranRejoindre {
@@ -28,7 +29,6 @@ export interface ProprietesEcranRejoindre {
   surConnecte(issue: Extract<IssueConnexion, { ok: true }>): Promise<void>;
 }
 
-type Onglet = 'invitation' | 'direct';
 
 /** The lines telling who has changes waiting (refused, or in conflict) in this browser. */
 export function lignesAttente(attentes: readonly ResumeAuteur[]): string[] {
@@ -88,12 +88,12 @@ function Champ(p: {
 }
 
 export function EcranRejoindre(p: ProprietesEcranRejoindre) {
-  const [onglet, setOnglet] = useState<Onglet>('invitation');
+  const [onglet, setOnglet] = useState<Onglet>(() => ongletInitial(chiffres6(p.invite), lireConnexionPassee()));
   const [code, setCode] = useState(() => chiffres6(p.invite));
   const [ctx, setCtx] = useState<ContexteConnexion | null>(null);
   const [saisie, setSaisie] = useState<SaisieConnexion>(SAISIE_VIDE);
-  const [info, setInfo] = useState('');
-  const [erreur, setErreur] = useState(p.messageFin);
+  const [info, setInfo] = useState(() => (finOrdinaire(p.messageFin) ? p.messageFin : ''));
+  const [erreur, setErreur] = useState(() => (finOrdinaire(p.messageFin) ? '' : p.messageFin));
   const [occupe, setOccupe] = useState(false);
   const [calcul, setCalcul] = useState('');
   const uneAction = useMemo(() => uneALaFois(setOccupe), []);
@@ -139,6 +139,7 @@ export function EcranRejoindre(p: ProprietesEcranRejoindre) {
         });
         if (r.ok) {
           setInfo('');
+          retenirConnexion(depart.codeInvite);
           await p.surConnecte(r);
           return;
         }

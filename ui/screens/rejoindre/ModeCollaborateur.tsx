@@ -1,5 +1,6 @@
 // Collaborator mode: the join screen while nobody is signed in, then the shell on the owner's
 // data, with the 4-second synchronisation and the 5-minute inactivity sign-out.
+import { nomFicheConflit } from '../../team/comparaisonConflit';
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import type { Fiche } from '../../core/fiche';
 import { MinuterieVerrou, brancherFenetre, LIMITE_COLLABORATEUR_MS } from '../../security/verrouillage';
@@ -14,11 +15,11 @@ import { compterFichesDistantes } from '../shell/comptages';
 import type { ContexteSession } from '../shell/contrat';
 import { EnTeteReduit } from '../shell/EnTete';
 import { MemoireVues } from '../shell/memoireVues';
-import type { ProprietesRejoindre } from '../shell/registre';
 import { Shell } from '../shell/Shell';
 import { appliquerTheme, lireTheme, themeInverse, type Theme } from '../shell/theme';
 import { Chargement } from '../Chargement';
 import { EcranRejoindre } from './EcranRejoindre';
+import type { ProprietesRejoindre } from './proprietesRejoindre';
 
 const AUCUNE_TABLE: Readonly<Record<string, Fiche[]>> = {};
 
@@ -69,7 +70,7 @@ export function ModeCollaborateur({ structureNom, invite }: ProprietesRejoindre)
     session.demarrerSynchro();
     definirResolveurWifi(async (conflit, choix) => {
       await session.reglerConflit(conflit, choix);
-      return { ok: true, message: messageConflitResolu(conflit.id, choix) };
+      return { ok: true, message: messageConflitResolu(nomFicheConflit(conflit), choix) };
     });
     const m = new MinuterieVerrou({
       limiteMs: LIMITE_COLLABORATEUR_MS,

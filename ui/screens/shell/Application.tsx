@@ -35,14 +35,15 @@ import { estHoteNatif } from '../../bridge/hote';
 import { MemoireVues } from './memoireVues';
 import { aLaDemande } from './aLaDemande';
 import { marquer, marquerApresPeinture, MARQUE_COMPTES_LUS, MARQUE_ECRAN_PIN } from './marquesDemarrage';
-import { COMPOSANTS_ECRANS, ECRAN_REJOINDRE } from './registre';
+import { COMPOSANTS_ECRANS } from './registre';
 import { appliquerTheme, lireTheme, themeInverse, type Theme } from './theme';
 
 type Phase = 'chargement' | 'collaborateur' | 'local' | 'erreur';
 
 // The set-up screen (first start only) and the collaborator's join screen are fetched when needed.
 const Initialisation = aLaDemande(() => import('../acces/Initialisation').then((m) => m.Initialisation));
-const EcranRejoindre = aLaDemande(ECRAN_REJOINDRE);
+// Collaborator mode: the join screen while nobody is signed in, then the shell on the owner's data.
+const EcranRejoindre = aLaDemande(() => import('../rejoindre/ModeCollaborateur').then((m) => m.ModeCollaborateur));
 // The shell around the screens: fetched while the PIN screen is up, or at once when a session is open.
 const Shell = aLaDemande(() => import('./Shell').then((m) => m.Shell));
 

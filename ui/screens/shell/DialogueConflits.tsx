@@ -1,7 +1,9 @@
 // The conflict dialog over any screen while version conflicts are pending: always the first
 // one, both versions side by side, and the person's choice. The outcome of the last choice
 // stays in a message panel at the top of the main area.
+import type { ComponentChildren, RefObject } from 'preact';
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useDialogueModal } from '../../documents/dialogueModal';
 import {
   abonnerConflits,
   conflitsEnAttente,
@@ -38,6 +40,8 @@ import './conflits.css';
 export interface ProprietesDialogueConflits {
   acteur: Acteur;
   recompter(): Promise<void>;
+  /** Where the owner is (screen and module): the outcome of a choice stays on the screen it was made on. */
+  lieu: string;
 }
 
 function usePendants(): readonly Conflit[] {
@@ -75,7 +79,7 @@ function TableComparaison({ conflit }: { conflit: Conflit }) {
   );
 }
 
-export function DialogueConflits({ acteur, recompter }: ProprietesDialogueConflits) {
+export function DialogueConflits({ acteur, recompter, lieu }: ProprietesDialogueConflits) {
   const liste = usePendants();
   const [enCours, setEnCours] = useState(false);
   const [message, setMessage] = useState('');
@@ -86,6 +90,9 @@ export function DialogueConflits({ acteur, recompter }: ProprietesDialogueConfli
 
   // What the dialog shows goes with the session.
   useEffect(() => fermerAuVerrou(viderConflits), []);
+
+  // The outcome answers a choice made here: it does not follow the owner to other screens.
+  useEffect(() => setMessage(''), [lieu]);
 
   // Each new conflict puts the focus on its title, not on a choice: an Enter pressed twice
   // must not settle the next conflict unseen.
@@ -127,7 +134,7 @@ export function DialogueConflits({ acteur, recompter }: ProprietesDialogueConfli
       )}
       {conflit && (
         <div class="mavelo-voile mavelo-voile-conflits">
-          <div class="mavelo-dialogue mavelo-carte mavelo-dialogue-conflits" role="dialog" aria-modal="true" aria-label={LIBELLE_DIALOGUE_CONFLITS}>
+          <CadreConflit titre={titre}>
             <h2 ref={titre} tabIndex={-1}>
               {titreConflits(liste.length)}
             </h2>
@@ -150,9 +157,20 @@ export function DialogueConflits({ acteur, recompter }: ProprietesDialogueConfli
                 {BOUTON_REPORTER}
               </button>
             </div>
-          </div>
+          </CadreConflit>
         </div>
       )}
     </>
+  );
+}
+
+/** The dialog holds the keyboard while a conflict is shown; Escape puts the conflicts off, as "Reporter". */
+function CadreConflit(p: { titre: RefObject<HTMLHeadingElement>; children: ComponentChildren }) {
+  const racine = useRef<HTMLDivElement>(null);
+  useDialogueModal(racine, { premier: p.titre, fermer: viderConflits });
+  return (
+    <div ref={racine} class="mavelo-dialogue mavelo-carte mavelo-dialogue-conflits" role="dialog" aria-modal="true" aria-label={LIBELLE_DIALOGUE_CONFLITS}>
+      {p.children}
+    </div>
   );
 }

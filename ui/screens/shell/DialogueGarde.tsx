@@ -1,12 +1,14 @@
 // Asked before leaving a module form that holds unsaved input.
-import { useEffect, useRef } from 'preact/hooks';
+import { useRef } from 'preact/hooks';
+import { useDialogueModal } from '../../documents/dialogueModal';
 
 export function DialogueGarde({ surRester, surQuitter }: { surRester: () => void; surQuitter: () => void }) {
   const premier = useRef<HTMLButtonElement>(null);
-  useEffect(() => premier.current?.focus(), []);
+  const racine = useRef<HTMLDivElement>(null);
+  useDialogueModal(racine, { premier, fermer: surRester });
   return (
     <div class="mavelo-voile">
-      <div class="mavelo-dialogue mavelo-carte" role="dialog" aria-modal="true" aria-label="Quitter le formulaire en cours">
+      <div ref={racine} class="mavelo-dialogue mavelo-carte" role="dialog" aria-modal="true" aria-label="Quitter le formulaire en cours">
         <h2>Modifications non enregistrées</h2>
         <p>
           Un formulaire en cours comporte des modifications non enregistrées. Voulez-vous rester sur ce formulaire ou

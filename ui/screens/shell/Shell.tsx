@@ -329,7 +329,7 @@ export function Shell(p: ProprietesShell) {
           {registre.afficherBarreContextuelle && (
             <BarreContextuelle entree={registre} surRetour={() => leverRetour()} surAccueil={() => allerA('accueil', true)} />
           )}
-          <ConflitsALaDemande acteur={session.compte} recompter={p.recompter} />
+          <ConflitsALaDemande acteur={session.compte} recompter={p.recompter} lieu={`${nav.ecran}:${nav.moduleId}`} />
           {corps}
         </main>
       </div>

@@ -3,7 +3,6 @@
 // joins the menus and bars by adding its loader to `COMPOSANTS_ECRANS`.
 import type { ComponentType } from 'preact';
 import type { CleEcran } from './navigation';
-import type { InfoHoteWifi } from '../../team/detection';
 import type { ProprietesEcran, ProprietesEcranModule } from './contrat';
 
 export interface EntreeRegistre {
@@ -57,16 +56,3 @@ export const COMPOSANTS_ECRANS: { [K in CleEcran]?: ChargeurEcran<K> } = {
 export function ecranExiste(ecran: CleEcran): boolean {
   return COMPOSANTS_ECRANS[ecran] !== undefined;
 }
-
-/** What the collaborator's join screen receives from start-up. */
-export interface ProprietesRejoindre {
-  /** `structure_nom` announced by the owner's device, or empty. */
-  structureNom: string;
-  /** Digits of the `invite` parameter of the page address, or empty. */
-  invite: string;
-  info?: InfoHoteWifi;
-}
-
-/** Collaborator mode: the join screen while nobody is signed in, then the shell on the owner's data. */
-export const ECRAN_REJOINDRE: () => Promise<ComponentType<ProprietesRejoindre>> = () =>
-  import('../rejoindre/ModeCollaborateur').then((m) => m.ModeCollaborateur);

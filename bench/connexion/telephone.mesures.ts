@@ -1,0 +1,152 @@
+// A collaborator signing in from a phone over plain http, where the page has no Web Crypto.
+// Measured from the press on the button to the sign-in request reaching the office (the
+// derivations are nearly all of it), for a later sign-in (PIN and password) and a first
+// access (those two plus the new PIN and password), at CPU 1x, 4x and 6x, three ways from
+// the same build: "avant", the previous derivation (JavaScript on the page, Worker and
+// WebAssembly hidden); "wasm page", WebAssembly on the page (Worker hidden); "wasm worker",
+// the shipped path. Chromium slows only a page's own thread (its DevTools refuse to slow a
+// worker), so "wasm page" is the honest figure for a slow phone, and at worst what a
+// single-core phone does; "wasm worker" shows the page answering meanwhile and runs at this
+// machine's speed. Also measured: how late a 50 ms timer of the page ran meanwhile (a tap
+// waits as long), and whether the hashes sent equal Node's own PBKDF2.
+import { pbkdf2Sync } from 'node:crypto';
+import { cpus, loadavg } from 'node:os';
+import { join } from 'node:path';
+import type { Browser, Page, Route } from 'playwright-core';
+import { afterAll, beforeAll, it } from 'vitest';
+import { PHONE, launchChromium } from '../../e2e/support/chromium';
+import { startStaticServer, type StaticServer } from '../../e2e/support/static-server';
+import { TEXTES_REJOINDRE as T } from '../../ui/team/textesCollaborateur';
+import { ITERATIONS_PAR_DEFAUT } from '../../ui/security/identifiants';
+
+const DIST = process.env.MAVELO_DIST ?? join(process.cwd(), 'dist');
+const REPETITIONS = Number(process.env.MAVELO_BENCH_REPETITIONS) || 1;
+// MAVELO_BENCH_CPU=6 measures one slowdown only.
+const CPU = (process.env.MAVELO_BENCH_CPU ?? '1,4,6').split(',').map(Number);
+const HOTE = 'bureau.lan';
+const SEL = '00112233445566778899aabbccddeeff';
+const SAISIE = { identifiant: 'ama', motDePasse: 'initial1', pin: '246810', nouveauMdp: 'perso-ama', nouveauPin: '135790' };
+
+let serveur: StaticServer;
+let navigateur: Browser;
+
+beforeAll(async () => {
+  serveur = await startStaticServer(DIST);
+  // A name that is not loopback: the page is then not a secure context, as on the office's Wi-Fi.
+  navigateur = await launchChromium([`--host-resolver-rules=MAP ${HOTE} 127.0.0.1`]);
+});
+afterAll(async () => {
+  await navigateur?.close();
+  await serveur?.close();
+});
+
+type Variante = 'avant' | 'wasm page' | 'wasm worker';
+type Parcours = 'connexion' | 'premier accès';
+
+interface Mesure {
+  ms: number;
+  retardMaxMs: number;
+  hashesJustes: boolean;
+}
+
+const hex = (secret: string) => pbkdf2Sync(secret, Buffer.from(SEL, 'hex'), ITERATIONS_PAR_DEFAUT, 32, 'sha256').toString('hex');
+
+/** The office, answering the invitation and the salt, and timing the sign-in request. */
+async function bureau(page: Page, premierAcces: boolean, surConnexion: (corps: Record<string, string>) => void): Promise<void> {
+  const repondre = (route: Route, corps: unknown) => route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(corps) });
+  await page.route('**/api/wifi/**', async (route) => {
+    const chemin = new URL(route.request().url()).pathname;
+    if (chemin === '/api/wifi/info') return repondre(route, { mode_principal: true, app_nom: 'MAVELO', app_version: '2.1.0', structure_nom: 'Banc', revision: 1 });
+    if (chemin === '/api/wifi/rejoindre') {
+      return repondre(route, { ok: true, identifiant: SAISIE.identifiant, nom_complet: 'Ama', sel_hex: SEL, a_mot_de_passe: true, premier_acces: premierAcces });
+    }
+    if (chemin === '/api/wifi/salt') return repondre(route, { ok: true, sel_hex: SEL, a_mot_de_passe: true, premier_acces: premierAcces });
+    if (chemin === '/api/wifi/login') {
+      surConnexion(route.request().postDataJSON() as Record<string, string>);
+      // Refused, so that the form stays for the next measure.
+      return route.fulfill({ status: 401, contentType: 'application/json', body: JSON.stringify({ ok: false, erreur: 'Code PIN incorrect.' }) });
+    }
+    return route.abort();
+  });
+}
+
+async function mesurer(variante: Variante, parcours: Parcours, cpu: number): Promise<Mesure> {
+  const context = await navigateur.newContext({ viewport: PHONE, locale: 'fr-FR', hasTouch: true, isMobile: true });
+  const page = await context.newPage();
+  try {
+    if (variante !== 'wasm worker') {
+      await page.addInitScript((sansWasm) => {
+        const g = globalThis as Record<string, unknown>;
+        delete g.Worker;
+        if (sansWasm) delete g.WebAssembly;
+      }, variante === 'avant');
+    }
+    let fin: (corps: Record<string, string>) => void = () => undefined;
+    const connexion = new Promise<Record<string, string>>((r) => (fin = r));
+    await bureau(page, parcours === 'premier accès', (corps) => fin(corps));
+    await page.goto(`http://${HOTE}:${new URL(serveur.url).port}/rejoindre-equipe`);
+    await page.getByRole('heading', { name: T.titreInvitation }).waitFor();
+    if (parcours === 'premier accès') {
+      await page.getByLabel(T.champCode).fill('123456');
+      await page.getByRole('button', { name: T.boutonCode }).click();
+      await page.getByLabel(T.champMotDePasseInitial).fill(SAISIE.motDePasse);
+      await page.getByLabel(T.champPinInitial).fill(SAISIE.pin);
+      await page.getByLabel(T.champNouveauMdp).fill(SAISIE.nouveauMdp);
+      await page.getByLabel(T.champConfirmationMdp).fill(SAISIE.nouveauMdp);
+      await page.getByLabel(T.champNouveauPin).fill(SAISIE.nouveauPin);
+      await page.getByLabel(T.champConfirmationPin).fill(SAISIE.nouveauPin);
+    } else {
+      await page.getByRole('tab', { name: T.ongletDirect }).click();
+      await page.getByLabel(T.champIdentifiant).fill(SAISIE.identifiant);
+      await page.getByLabel(T.champMotDePasse).fill(SAISIE.motDePasse);
+      await page.getByLabel(T.champPin).fill(SAISIE.pin);
+    }
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: cpu });
+    await page.evaluate(() => {
+      const w = window as unknown as { retardMax: number };
+      w.retardMax = 0;
+      let attendu = performance.now() + 50;
+      setInterval(() => {
+        const maintenant = performance.now();
+        w.retardMax = Math.max(w.retardMax, maintenant - attendu);
+        attendu = maintenant + 50;
+      }, 50);
+    });
+    const bouton = parcours === 'premier accès' ? T.boutonPremierAcces : T.boutonConnexion;
+    const t0 = Date.now();
+    await page.getByRole('button', { name: bouton }).click();
+    const corps = await connexion;
+    const ms = Date.now() - t0;
+    const retardMaxMs = await page.evaluate(() => (window as unknown as { retardMax: number }).retardMax);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+    const sel2 = corps.nouveau_sel_hex;
+    const hashesJustes =
+      corps.pin_hash_hex === hex(SAISIE.pin) &&
+      corps.mot_de_passe_hash_hex === hex(SAISIE.motDePasse) &&
+      (parcours === 'connexion' ||
+        (corps.nouveau_pin_hash_hex === pbkdf2Sync(SAISIE.nouveauPin, Buffer.from(sel2, 'hex'), ITERATIONS_PAR_DEFAUT, 32, 'sha256').toString('hex') &&
+          corps.nouveau_mdp_hash_hex === pbkdf2Sync(SAISIE.nouveauMdp, Buffer.from(sel2, 'hex'), ITERATIONS_PAR_DEFAUT, 32, 'sha256').toString('hex')));
+    return { ms, retardMaxMs, hashesJustes };
+  } finally {
+    await context.close();
+  }
+}
+
+it('sign-in and first access on a phone at CPU 1x, 4x and 6x, before and now', async () => {
+  console.log(`machine : ${cpus().length} cœurs, charge ${loadavg().map((c) => c.toFixed(1)).join(' / ')}, ${REPETITIONS} mesure(s) par case`);
+  for (const parcours of ['connexion', 'premier accès'] as const) {
+    for (const cpu of CPU) {
+      const lignes: string[] = [];
+      for (const variante of ['avant', 'wasm page', 'wasm worker'] as const) {
+        const mesures: Mesure[] = [];
+        for (let i = 0; i < REPETITIONS; i += 1) mesures.push(await mesurer(variante, parcours, cpu));
+        const ms = mesures.map((m) => m.ms).sort((a, b) => a - b)[Math.floor((mesures.length - 1) / 2)];
+        const retard = Math.max(...mesures.map((m) => m.retardMaxMs));
+        const justes = mesures.every((m) => m.hashesJustes) ? 'hashes identiques à PBKDF2 de Node' : 'HASHES DIFFÉRENTS';
+        lignes.push(`${variante.padEnd(12)} ${(ms / 1000).toFixed(2).padStart(6)} s   retard max du minuteur ${retard.toFixed(0).padStart(5)} ms   ${justes}`);
+      }
+      console.log(`${parcours} à CPU ${cpu}× :\n  ${lignes.join('\n  ')}`);
+    }
+  }
+});

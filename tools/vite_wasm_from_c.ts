@@ -1,0 +1,54 @@
+// Compiles a C file imported as `./file.c?wasm` to a freestanding wasm32 module with
+// Debian's clang and lld, and gives the module to the importer as a base64 string.
+// Used by the UI build and the unit tests alike, so both run the same bytes.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import type { Plugin } from 'vite';
+
+const SUFFIXE = '.c?wasm';
+const CLANG = process.env.MAVELO_WASM_CLANG ?? 'clang';
+
+function compiler(source: string): Buffer {
+  const dossier = mkdtempSync(join(tmpdir(), 'mavelo-wasm-'));
+  const sortie = join(dossier, 'module.wasm');
+  try {
+    execFileSync(
+      CLANG,
+      [
+        '--target=wasm32',
+        '-O3',
+        '-ffreestanding',
+        '-nostdlib',
+        '-Wall',
+        '-Wextra',
+        '-Werror',
+        '-Wl,--no-entry',
+        '-Wl,--strip-all',
+        '-o',
+        sortie,
+        source,
+      ],
+      { stdio: ['ignore', 'inherit', 'inherit'] },
+    );
+    return readFileSync(sortie);
+  } catch (e) {
+    throw new Error(`${source}: wasm32 compilation failed (needs clang and lld, see scripts/setup.sh): ${String(e)}`);
+  } finally {
+    rmSync(dossier, { recursive: true, force: true });
+  }
+}
+
+export function wasmFromC(): Plugin {
+  return {
+    name: 'mavelo-wasm-from-c',
+    enforce: 'pre',
+    load(id) {
+      if (!id.endsWith(SUFFIXE)) return null;
+      const source = id.slice(0, -'?wasm'.length);
+      this.addWatchFile(source);
+      return `export default ${JSON.stringify(compiler(source).toString('base64'))};`;
+    },
+  };
+}

@@ -1,0 +1,5 @@
+// A C file imported with `?wasm` is compiled to WebAssembly by the build and given as base64.
+declare module '*.c?wasm' {
+  const moduleBase64: string;
+  export default moduleBase64;
+}
