@@ -170,7 +170,13 @@ export class Invariants {
       const finale = finales.get(op.cle);
       if (op.type === 'delete') {
         const inchangee = finale !== undefined && (finale === op.base || (op.base !== '' && finale !== '' && f0.descendDe(op.base, finale)));
-        if (inchangee && !gardee) w.violation('suppression acceptée perdue', `${qui} : le propriétaire a toujours ${finale || 'la fiche d’exemple'}`);
+        // An edit accepted after the deletion was made on a copy that predates it (the record
+        // was gone): it brings the record back, as an edit wins over a deletion its author
+        // never saw, and what becomes of the record is then that edit's to account for.
+        const recreee = [...w.ops.values()].some(
+          (o) => o.type === 'upsert' && o.cle === op.cle && o.reponses.some((r) => r.statut === 200 && r.etape > acceptee.etape),
+        );
+        if (inchangee && !gardee && !recreee) w.violation('suppression acceptée perdue', `${qui} : le propriétaire a toujours ${finale || 'la fiche d’exemple'}`);
         continue;
       }
       const n = w.ecritures.applications.get(op.op) ?? 0;

@@ -1,7 +1,7 @@
 // The schedule: how a run starts, what may happen at each step and how often, and how everyone
 // settles at the end. Every draw comes from the run's seed, so a seed replays the same run.
 import { randomUUID } from 'node:crypto';
-import { mkdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, renameSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Fiche } from '../../ui/core/fiche';
 import { activer } from './contexte';
@@ -158,13 +158,17 @@ export class Planning {
   }
 
   /**
-   * The host's disk refuses its next writes (a folder stands where the temporary file goes)
-   * while a phone sends a change; the host may die before the disk recovers.
+   * The host's disk refuses its next writes (a folder stands where the file goes, the file
+   * itself set aside) while a phone sends a change; the host may die before the disk recovers.
    */
   private async ecritureRefusee(): Promise<void> {
     const w = this.w;
     const fichiers = w.rnd() < 0.5 ? ['wifi_pending.json'] : ['wifi_pending.json', 'wifi_state.json'];
-    for (const f of fichiers) mkdirSync(join(w.dossier, `${f}.tmp`), { recursive: true });
+    for (const f of fichiers) {
+      const chemin = join(w.dossier, f);
+      if (existsSync(chemin)) renameSync(chemin, `${chemin}.ecart`);
+      mkdirSync(chemin, { recursive: true });
+    }
     w.noter(`le disque refuse l'écriture de ${fichiers.join(' et ')}`);
     const t = this.telephoneQuiEcrit();
     if (t) await w.telephones.modifier(t);
@@ -174,7 +178,11 @@ export class Planning {
       await w.hote.tuer();
       w.proprietaire.page.morte = true;
     }
-    for (const f of fichiers) rmSync(join(w.dossier, `${f}.tmp`), { recursive: true, force: true });
+    for (const f of fichiers) {
+      const chemin = join(w.dossier, f);
+      rmSync(chemin, { recursive: true, force: true });
+      if (existsSync(`${chemin}.ecart`)) renameSync(`${chemin}.ecart`, chemin);
+    }
   }
 
   /**
