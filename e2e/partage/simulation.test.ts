@@ -24,6 +24,12 @@ const entier = (nom: string, defaut: number): number => {
 const SCHEDULES = entier('SIM_SCHEDULES', 8);
 const GRAINE = entier('SIM_SEED', 1);
 const ETAPES = entier('SIM_STEPS', 150);
+/** SIM_SEEDS=3,7,12 runs those seeds only (bench/partage/mutations.sh: the seeds that pass unmutated). */
+const LISTE = (process.env.SIM_SEEDS ?? '')
+  .split(',')
+  .map(Number)
+  .filter((g) => Number.isSafeInteger(g) && g > 0);
+const GRAINES = LISTE.length > 0 ? LISTE : Array.from({ length: SCHEDULES }, (_, i) => GRAINE + i);
 
 function rapport(b: BilanSimulation): string {
   const regles = [...new Set(b.violations.map((v) => v.regle))].join(', ');
@@ -35,19 +41,21 @@ function rapport(b: BilanSimulation): string {
 }
 
 describe('Wi-Fi sharing simulation', () => {
-  it.runIf(hoteSimuleDisponible())(`${SCHEDULES} schedule(s) from seed ${GRAINE}, ${ETAPES} steps each`, async () => {
+  it.runIf(hoteSimuleDisponible())(`${GRAINES.length} schedule(s) from seed ${GRAINES[0]}, ${ETAPES} steps each`, async () => {
     const echecs: BilanSimulation[] = [];
     const debut = Date.now();
-    for (let i = 0; i < SCHEDULES; i++) {
-      const bilan = await executerScenario(GRAINE + i, ETAPES);
+    for (const graine of GRAINES) {
+      const bilan = await executerScenario(graine, ETAPES);
       const stats = Object.entries(bilan.stats)
         .map(([k, v]) => `${k}=${v}`)
         .join(' ');
       console.log(`graine ${bilan.graine}: ${bilan.violations.length === 0 ? 'ok' : `${bilan.violations.length} violation(s)`} · ${stats}`);
       if (process.env.SIM_TRACE) console.log(bilan.trace.join('\n'));
       if (bilan.violations.length > 0) echecs.push(bilan);
+      // bench/partage/mutations.sh only asks whether a seed catches the fault.
+      if (echecs.length > 0 && process.env.SIM_STOP_AT_FIRST) break;
     }
-    console.log(`${SCHEDULES} schedule(s) in ${((Date.now() - debut) / 1000).toFixed(1)} s, ${echecs.length} failing`);
+    console.log(`${GRAINES.length} schedule(s) in ${((Date.now() - debut) / 1000).toFixed(1)} s, ${echecs.length} failing`);
     if (echecs.length > 0) {
       const parRegle = new Map<string, number[]>();
       for (const b of echecs) for (const regle of new Set(b.violations.map((v) => v.regle))) parRegle.set(regle, [...(parRegle.get(regle) ?? []), b.graine]);

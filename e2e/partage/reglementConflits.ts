@@ -1,0 +1,37 @@
+// How a person settles the conflicts an installation lists: the first few, one at a time, each
+// side chosen at random. A settled conflict records that the winner knowingly replaced the loser.
+import type { Conflit } from '../../ui/core/conflitsEnAttente';
+import { exempleDe, jetonDe, type Monde } from './monde';
+import type { Modules } from './modules';
+
+export async function reglerConflits(
+  w: Monde,
+  m: Modules,
+  lieu: string,
+  regler: (c: Conflit, choix: 'local' | 'distant') => Promise<boolean>,
+): Promise<void> {
+  for (let i = 0; i < 6; i++) {
+    const c = m.conflits.conflitsEnAttente()[0];
+    if (!c) return;
+    w.invariants.verifierDifferenceVisible(m, c, lieu);
+    const choix = w.rnd() < 0.5 ? 'local' : 'distant';
+    let ok = false;
+    try {
+      ok = await regler(c, choix);
+    } catch {
+      ok = false;
+    }
+    w.noter(`${lieu} règle ${c.table}:${c.id.slice(0, 8)} (${c.source}) → ${choix}${ok ? '' : ' (non réglé)'}`);
+    if (!ok) {
+      if (m.conflits.conflitsEnAttente()[0] === c) m.conflits.retirerPremierConflit();
+      continue;
+    }
+    const [gagnant, perdant] = choix === 'local' ? [c.local, c.distant] : [c.distant, c.local];
+    const suppressionGagne = (choix === 'local' && c.suppression === true) || (choix === 'distant' && c.suppressionDistante === true);
+    // Choosing the deletion deletes, knowingly, the version the person was shown beside it.
+    if (suppressionGagne) w.filiation.noterSuppression(`${c.table}:${c.id}`, jetonDe(perdant));
+    else w.filiation.ajouterRemplacement(jetonDe(gagnant) || exempleDe(`${c.table}:${c.id}`), jetonDe(perdant));
+    w.compter('conflitsRegles');
+    if (m.conflits.conflitsEnAttente()[0] === c) m.conflits.retirerPremierConflit();
+  }
+}
