@@ -14,8 +14,7 @@ import {
   type IssueDechiffrement,
   type IssueRestauration,
 } from '../../security/actionsSauvegarde';
-import type { ContenuFichier } from '../../security/contenuSauvegarde';
-import { compterFichesActuelles } from '../../security/contenuSauvegarde';
+import { compterFichesActuelles, type ContenuFichier } from '../../security/contenuSauvegarde';
 import { uneALaFois } from '../../core/uneALaFois';
 import { ATTRIBUT_DIALOGUE_SAUVEGARDE, EVENEMENT_RETOUR_SAUVEGARDE } from '../shell/contrat';
 
