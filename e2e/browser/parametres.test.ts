@@ -205,7 +205,7 @@ describe('settings screen', () => {
     await dialogue.getByRole('heading', { name: 'Restaurer une sauvegarde chiffrée' }).waitFor();
     await avertissement.getByText('(0 fiche(s) en tout)', { exact: false }).waitFor();
     await dialogue.getByLabel('Phrase secrète *', { exact: true }).fill('mauvaise-phrase');
-    await dialogue.getByRole('button', { name: 'Déchiffrer et restaurer' }).click();
+    await dialogue.getByRole('button', { name: 'Déchiffrer le fichier' }).click();
     const refus = dialogue.getByText('Phrase secrète incorrecte ou fichier de sauvegarde invalide.');
     await refus.waitFor();
     // The refusal is red, not the grey of the explanation above it.
@@ -214,7 +214,26 @@ describe('settings screen', () => {
     await screenshot(page, 'parametres-restauration-refus-telephone');
     await page.setViewportSize(DESKTOP);
     await dialogue.getByLabel('Phrase secrète *', { exact: true }).fill('baobab-2026');
-    await dialogue.getByRole('button', { name: 'Déchiffrer et restaurer' }).click();
+    await dialogue.getByRole('button', { name: 'Déchiffrer le fichier' }).click();
+    // Once decrypted, the file's own counts show beside the current ones, and nothing is replaced yet.
+    const contenuFichier = dialogue.getByRole('note', { name: 'Contenu du fichier' });
+    await contenuFichier.getByText(`Le fichier contient : ${nombre} fiche(s) en tout`).waitFor();
+    await contenuFichier.getByRole('listitem').filter({ hasText: /^Délégation : 3 fiche\(s\) dans le fichier$/ }).waitFor();
+    await avertissement.first().getByText('(0 fiche(s) en tout)', { exact: false }).waitFor();
+    await page.setViewportSize(PHONE);
+    await screenshot(page, 'parametres-restauration-contenu-telephone');
+    await page.setViewportSize(DESKTOP);
+    await dialogue.getByRole('button', { name: 'Annuler' }).click();
+    await dialogue.waitFor({ state: 'detached' });
+    await page.getByRole('button', { name: 'Accueil' }).first().click();
+    await page.locator('.mavelo-compteur[data-module="module1"]', { hasText: '0' }).waitFor();
+    await page.getByRole('button', { name: 'Paramètres' }).first().click();
+
+    await page.getByLabel('Fichier de sauvegarde à restaurer').setInputFiles(fichier);
+    await dialogue.getByLabel('Phrase secrète *', { exact: true }).fill('baobab-2026');
+    await dialogue.getByRole('button', { name: 'Déchiffrer le fichier' }).click();
+    await contenuFichier.getByText(`Le fichier contient : ${nombre} fiche(s) en tout`).waitFor();
+    await dialogue.getByRole('button', { name: 'Confirmer la restauration' }).click();
     await statut(page, `Sauvegarde restaurée : 5 module(s), ${nombre} fiche(s).`).waitFor();
 
     await page.getByRole('button', { name: 'Accueil' }).first().click();

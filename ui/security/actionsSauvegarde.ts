@@ -4,7 +4,14 @@
 import { enregistrerFichier, type FichierAEnregistrer, type ResultatPont } from '../bridge';
 import { texteVersBase64 } from '../bridge/base64';
 import type { Structure } from '../core/structure';
-import { construireContenuSauvegarde, RefusSauvegarde, restaurerSauvegarde, type BilanRestauration } from './contenuSauvegarde';
+import {
+  compterFichesSauvegarde,
+  construireContenuSauvegarde,
+  RefusSauvegarde,
+  restaurerSauvegarde,
+  type BilanRestauration,
+  type ContenuFichier,
+} from './contenuSauvegarde';
 import {
   chiffrerSauvegarde,
   dechiffrerSauvegarde,
@@ -81,24 +88,50 @@ export async function exporterSauvegarde(
 
 export type IssueRestauration = { ok: true; bilan: BilanRestauration; message: string } | { ok: false; message: string };
 
+/** A file decrypted and checked, not yet restored: what it holds, to be shown before anything is replaced. */
+export type IssueDechiffrement = { ok: true; clair: unknown; contenu: ContenuFichier } | { ok: false; message: string };
+
+function messageEchec(e: unknown): string {
+  if (e instanceof EnveloppeInconnue || e instanceof RefusSauvegarde) return e.message;
+  return MSG_RESTAURATION_INVALIDE;
+}
+
 /**
- * Wrong passphrase, damaged file and a failing write give one and the same text, and change
- * nothing. A later format, a backup without module tables and a record that does not fit the
- * catalogue are refused with their own text, and change nothing either.
+ * The first step of a restore: decrypts the file and checks every record as the restore will,
+ * writing nothing. Wrong passphrase and damaged file give one and the same text; a later format,
+ * a backup without module tables and a record that does not fit the catalogue have their own.
  */
+export async function dechiffrerFichierSauvegarde(
+  texteFichier: string,
+  phrase: string,
+  moteur: MoteurChiffrement = moteurDisponible(),
+): Promise<IssueDechiffrement> {
+  if (!phraseAssezLongue(phrase)) return { ok: false, message: MSG_PHRASE_TROP_COURTE };
+  try {
+    const clair = await dechiffrerSauvegarde(JSON.parse(texteFichier), phrase, moteur);
+    return { ok: true, clair, contenu: compterFichesSauvegarde(clair) };
+  } catch (e) {
+    return { ok: false, message: messageEchec(e) };
+  }
+}
+
+/** The second step, once the user confirmed: replaces the data in one transaction, or changes nothing. */
+export async function restaurerContenuDechiffre(clair: unknown, identifiant: string): Promise<IssueRestauration> {
+  try {
+    const bilan = await restaurerSauvegarde(clair, identifiant);
+    return { ok: true, bilan, message: messageRestauration(bilan) };
+  } catch (e) {
+    return { ok: false, message: messageEchec(e) };
+  }
+}
+
+/** Both steps at once, for a caller with nothing to show in between. */
 export async function restaurerDepuisFichier(
   texteFichier: string,
   phrase: string,
   identifiant: string,
   moteur: MoteurChiffrement = moteurDisponible(),
 ): Promise<IssueRestauration> {
-  if (!phraseAssezLongue(phrase)) return { ok: false, message: MSG_PHRASE_TROP_COURTE };
-  try {
-    const clair = await dechiffrerSauvegarde(JSON.parse(texteFichier), phrase, moteur);
-    const bilan = await restaurerSauvegarde(clair, identifiant);
-    return { ok: true, bilan, message: messageRestauration(bilan) };
-  } catch (e) {
-    if (e instanceof EnveloppeInconnue || e instanceof RefusSauvegarde) return { ok: false, message: e.message };
-    return { ok: false, message: MSG_RESTAURATION_INVALIDE };
-  }
+  const d = await dechiffrerFichierSauvegarde(texteFichier, phrase, moteur);
+  return d.ok ? restaurerContenuDechiffre(d.clair, identifiant) : d;
 }

@@ -91,6 +91,29 @@ function tablesAEcrire(contenu: Record<string, unknown>): { table: string; fiche
   return aEcrire;
 }
 
+/** What a decrypted backup holds: each module table it carries, with its records as a restore would write them. */
+export interface ContenuFichier {
+  modules: { nomCourt: string; nombre: number }[];
+  identite: boolean;
+}
+
+/**
+ * Counts a decrypted backup the way a restore reads it (same checks, a repeated id once), so
+ * that the counts shown before the confirmation are those that will be written. Throws a
+ * `RefusSauvegarde` where the restore would refuse the file.
+ */
+export function compterFichesSauvegarde(clair: unknown): ContenuFichier {
+  const contenu = contenuObjet(clair);
+  const modules = tablesAEcrire(contenu).map(({ table, fiches }) => ({ nomCourt: moduleParTable(table)!.nomCourt, nombre: fiches.length }));
+  const s = contenu.structure;
+  return { modules, identite: typeof s === 'object' && s !== null && !Array.isArray(s) };
+}
+
+function contenuObjet(clair: unknown): Record<string, unknown> {
+  if (typeof clair !== 'object' || clair === null || Array.isArray(clair)) throw new Error('contenu invalide');
+  return clair as Record<string, unknown>;
+}
+
 /**
  * Replaces, in catalogue order, each module table whose key holds an array (records written as
  * stored), then the identity when the backup has one, then appends the audit entry. A backup
@@ -99,8 +122,7 @@ function tablesAEcrire(contenu: Record<string, unknown>): { table: string; fiche
  * is thrown.
  */
 export async function restaurerSauvegarde(clair: unknown, identifiant: string): Promise<BilanRestauration> {
-  if (typeof clair !== 'object' || clair === null || Array.isArray(clair)) throw new Error('contenu invalide');
-  const contenu = clair as Record<string, unknown>;
+  const contenu = contenuObjet(clair);
   const aEcrire = tablesAEcrire(contenu);
   const db = base();
   const tables = tablesModules();

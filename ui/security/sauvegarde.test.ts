@@ -7,7 +7,7 @@ import { chargerExemples } from '../core/exemples';
 import type { Fiche } from '../core/fiche';
 import { ajouterEntreeJournal } from '../core/journal';
 import { structureParDefaut } from '../core/structure';
-import { exporterSauvegarde, restaurerDepuisFichier } from './actionsSauvegarde';
+import { dechiffrerFichierSauvegarde, exporterSauvegarde, restaurerContenuDechiffre, restaurerDepuisFichier } from './actionsSauvegarde';
 import {
   annulerRestauration,
   CLE_COPIE_AVANT_RESTAURATION,
@@ -313,6 +313,28 @@ describe('restore refusals', () => {
     expect(apres.journal.map((e) => e.action).sort()).toEqual(['ANNULATION_RESTAURATION', 'RESTAURATION_SAUVEGARDE']);
     expect(await lireCopieAvantRestauration()).toBeNull();
     expect(await annulerRestauration('awa')).toBeNull();
+  });
+
+  it('tells, once decrypted and before anything is replaced, what the file holds per module', async () => {
+    await base().tableModule(T1).bulkPut([fiche('deja-la')]);
+    const avant = await etatBase();
+    const m2 = moduleParTable(T2)!;
+    const clair = { structure: { nomOrganisme: 'Autre' }, [T2]: [fiche('b'), fiche('c', { est_formation: true })], [T1]: [fiche('a'), fiche('a')] };
+    const d = await dechiffrerFichierSauvegarde(await fichierChiffre(clair), PHRASE, webCrypto);
+    // Catalogue order, a repeated id once, training records counted, tables the file lacks left out.
+    expect(d).toMatchObject({ ok: true, contenu: { modules: [{ nomCourt: m1.nomCourt, nombre: 1 }, { nomCourt: m2.nomCourt, nombre: 2 }], identite: true } });
+    expect(await etatBase()).toEqual(avant);
+    if (!d.ok) return;
+    expect(await restaurerContenuDechiffre(d.clair, 'awa')).toMatchObject({ ok: true, message: 'Sauvegarde restaurée : 2 module(s), 3 fiche(s).' });
+    const sansIdentite = await dechiffrerFichierSauvegarde(await fichierChiffre({ [T1]: [] }), PHRASE, webCrypto);
+    expect(sansIdentite).toMatchObject({ ok: true, contenu: { modules: [{ nomCourt: m1.nomCourt, nombre: 0 }], identite: false } });
+  });
+
+  it('refuses at decryption, before any confirmation, a file the restore would refuse', async () => {
+    const avant = await etatBase();
+    expect(await dechiffrerFichierSauvegarde(await fichierChiffre({ autre: [] }), PHRASE, webCrypto)).toEqual({ ok: false, message: MSG_SAUVEGARDE_SANS_MODULE });
+    expect(await dechiffrerFichierSauvegarde(await fichierChiffre({ [T1]: [] }), 'pas-la-bonne', webCrypto)).toEqual({ ok: false, message: MSG_RESTAURATION_INVALIDE });
+    expect(await etatBase()).toEqual(avant);
   });
 
   it('tells, before the passphrase, how many current records each module holds', async () => {

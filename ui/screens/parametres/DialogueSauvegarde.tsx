@@ -4,10 +4,17 @@ import { useDialogueModal } from '../../documents/dialogueModal';
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { enregistrerFichier } from '../../bridge';
 import { fermerAuVerrou } from '../../core/fermetureAuVerrou';
+import { CATALOGUE } from '../../core/catalogue';
 import type { Structure } from '../../core/structure';
 import { formaterNombreFrancais } from '../../core/nombres';
-import { exporterSauvegarde, restaurerDepuisFichier, type IssueRestauration } from '../../security/actionsSauvegarde';
-import { compterFichesActuelles } from '../../security/contenuSauvegarde';
+import {
+  dechiffrerFichierSauvegarde,
+  exporterSauvegarde,
+  restaurerContenuDechiffre,
+  type IssueDechiffrement,
+  type IssueRestauration,
+} from '../../security/actionsSauvegarde';
+import { compterFichesActuelles, type ContenuFichier } from '../../security/contenuSauvegarde';
 import { uneALaFois } from '../../core/uneALaFois';
 import { ATTRIBUT_DIALOGUE_SAUVEGARDE, EVENEMENT_RETOUR_SAUVEGARDE } from '../shell/contrat';
 
@@ -24,12 +31,32 @@ interface Props {
 
 /**
  * What a restore replaces, said before the passphrase is asked: the counts that follow are this
- * device's, not the file's (which shows once it is decrypted, in the outcome).
+ * device's, not the file's (which show once it is decrypted, before the confirmation).
  */
 export function texteRemplacement(actuelles: readonly { nombre: number }[] | null): string {
   if (!actuelles) return "La restauration remplace les fiches actuelles des 5 modules et l'identité de vos documents par le contenu du fichier ; une copie des données actuelles est gardée pour pouvoir l'annuler.";
   const total = actuelles.reduce((n, m) => n + m.nombre, 0);
   return `Les données actuelles de cet appareil (${formaterNombreFrancais(total, 0)} fiche(s) en tout) et l'identité de vos documents seront remplacées par le contenu du fichier ; une copie en est gardée pour pouvoir annuler la restauration. Fiches actuelles :`;
+}
+
+/** What the decrypted file holds, shown beside the current counts so that the two can be compared. */
+function ContenuDuFichier({ contenu }: { contenu: ContenuFichier }) {
+  const total = contenu.modules.reduce((n, m) => n + m.nombre, 0);
+  return (
+    <div class="mavelo-avertissement-restauration mavelo-contenu-fichier" role="note" aria-label="Contenu du fichier">
+      <strong>Le fichier contient : {formaterNombreFrancais(total, 0)} fiche(s) en tout</strong>
+      <ul>
+        {contenu.modules.map((m) => (
+          <li key={m.nomCourt}>
+            {m.nomCourt} : {formaterNombreFrancais(m.nombre, 0)} fiche(s) dans le fichier
+          </li>
+        ))}
+        {contenu.identite && <li>Identité de vos documents</li>}
+      </ul>
+      {contenu.modules.length < CATALOGUE.length && <p>Les modules absents du fichier gardent leurs fiches actuelles.</p>}
+      <p>Confirmez pour remplacer les données actuelles par ce contenu.</p>
+    </div>
+  );
 }
 
 export function DialogueSauvegarde({ demande, structure, identifiant, surFermer, surTermine }: Props) {
@@ -39,7 +66,9 @@ export function DialogueSauvegarde({ demande, structure, identifiant, surFermer,
   const [erreur, setErreur] = useState('');
   const [enCours, setEnCours] = useState(false);
   const [actuelles, setActuelles] = useState<{ nomCourt: string; nombre: number }[] | null>(null);
+  const [dechiffre, setDechiffre] = useState<Extract<IssueDechiffrement, { ok: true }> | null>(null);
   const lanceur = useRef(uneALaFois(setEnCours)).current;
+  const boutonConfirmer = useRef<HTMLButtonElement>(null);
   const champ = useRef<HTMLInputElement>(null);
   const vivant = useRef(true);
   const verrouille = useRef(false);
@@ -75,6 +104,11 @@ export function DialogueSauvegarde({ demande, structure, identifiant, surFermer,
     };
   }, []);
 
+  // The passphrase field is disabled once the file is decrypted: the focus goes to the confirmation.
+  useEffect(() => {
+    if (dechiffre) boutonConfirmer.current?.focus();
+  }, [dechiffre]);
+
   const formulaire = useRef<HTMLFormElement>(null);
   useDialogueModal(formulaire, { premier: champ, fermer: () => !enCoursRef.current && fermerRef.current() });
 
@@ -94,7 +128,15 @@ export function DialogueSauvegarde({ demande, structure, identifiant, surFermer,
         else setErreur(issue.message);
         return;
       }
-      const issue = await restaurerDepuisFichier(demande.texteFichier, phrase, identifiant);
+      // Nothing is replaced before the user has seen what the file holds and confirmed.
+      if (!dechiffre) {
+        const lu = await dechiffrerFichierSauvegarde(demande.texteFichier, phrase);
+        if (!vivant.current) return;
+        if (lu.ok) setDechiffre(lu);
+        else setErreur(lu.message);
+        return;
+      }
+      const issue = await restaurerContenuDechiffre(dechiffre.clair, identifiant);
       if (!vivant.current) return;
       if (issue.ok) surTermine(issue.message, issue);
       else setErreur(issue.message);
@@ -131,6 +173,7 @@ export function DialogueSauvegarde({ demande, structure, identifiant, surFermer,
             )}
           </div>
         )}
+        {dechiffre && <ContenuDuFichier contenu={dechiffre.contenu} />}
         <div class="mavelo-champ">
           <label for="mavelo-phrase-sauvegarde">Phrase secrète *</label>
           <input
@@ -140,7 +183,7 @@ export function DialogueSauvegarde({ demande, structure, identifiant, surFermer,
             autocomplete={exporter ? 'new-password' : 'current-password'}
             placeholder="6 caractères minimum"
             value={phrase}
-            disabled={enCours}
+            disabled={enCours || dechiffre !== null}
             aria-invalid={erreur !== ''}
             aria-describedby={erreur ? 'mavelo-erreur-sauvegarde' : undefined}
             onInput={(e) => {
@@ -178,14 +221,14 @@ export function DialogueSauvegarde({ demande, structure, identifiant, surFermer,
           </div>
         )}
         <p class="mavelo-travail-en-cours" aria-live="polite">
-          {enCours ? (exporter ? 'Chiffrement en cours… (quelques secondes)' : 'Déchiffrement en cours… (quelques secondes)') : ''}
+          {enCours ? (exporter ? 'Chiffrement en cours… (quelques secondes)' : dechiffre ? 'Restauration en cours…' : 'Déchiffrement en cours… (quelques secondes)') : ''}
         </p>
         <div class="mavelo-dialogue-actions">
           <button type="button" class="mavelo-btn" disabled={enCours} onClick={surFermer}>
             Annuler
           </button>
-          <button type="submit" class="mavelo-btn mavelo-btn-primaire" disabled={enCours} aria-busy={enCours}>
-            {exporter ? 'Chiffrer et enregistrer' : 'Déchiffrer et restaurer'}
+          <button ref={boutonConfirmer} type="submit" class="mavelo-btn mavelo-btn-primaire" disabled={enCours} aria-busy={enCours}>
+            {exporter ? 'Chiffrer et enregistrer' : dechiffre ? 'Confirmer la restauration' : 'Déchiffrer le fichier'}
           </button>
         </div>
       </form>
