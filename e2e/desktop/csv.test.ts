@@ -10,7 +10,7 @@ const banc = ecranXvfb();
 function csvEnregistres(home: string): string[] {
   try {
     return readdirSync(join(home, 'Documents'), { withFileTypes: true, recursive: true })
-      .filter((e) => e.isFile() && /^module1-\d{2}-\d{2}-\d{4}\.csv$/.test(e.name))
+      .filter((e) => e.isFile() && /^registre-delegation-\d{4}-\d{2}-\d{2}\.csv$/.test(e.name))
       .map((e) => join(e.parentPath, e.name));
   } catch {
     return [];

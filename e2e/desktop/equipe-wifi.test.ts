@@ -5,6 +5,7 @@ import { pbkdf2Sync, randomUUID } from 'node:crypto';
 import { describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { CATALOGUE } from '../../ui/core/catalogue';
+import { TEXTES_REJOINDRE } from '../../ui/team/textesCollaborateur';
 import { launchChromium, PHONE, screenshot } from '../support/chromium';
 import { DesktopApp, ecranXvfb } from '../support/desktop';
 import { AIDES, attendre, initialiserAvecExemples } from './parcours';
@@ -224,7 +225,8 @@ describe('Wi-Fi sharing between the owner and a phone', () => {
       await expect.poll(async () => (await fichesProprietaire(app)).filter((f) => f.nom_administre === 'Après la relance').length).toBe(1);
       await app.run(`${AIDES} bouton('Révoquer cet appareil').click(); return true;`);
       await attendre(app, `texte().includes('Appareil « kofi (Téléphone / Tablette Android) » déconnecté et révoqué immédiatement.')`);
-      await telephone.getByRole('heading', { name: "Rejoindre l'équipe" }).waitFor({ timeout: 30_000 });
+      // This browser signed in before: the join screen opens on the direct sign-in.
+      await telephone.getByRole('heading', { name: TEXTES_REJOINDRE.titreConnexion }).waitFor({ timeout: 30_000 });
       await telephone.getByRole('alert').filter({ hasText: /révoqu|expir/i }).waitFor();
 
       // The account stays active: the collaborator signs in again with the personal codes.
@@ -237,7 +239,8 @@ describe('Wi-Fi sharing between the owner and a phone', () => {
 
       // Revoking the account signs the phone out and refuses the next sign-in.
       await app.run(`${AIDES} bouton('Révoquer').click(); return true;`);
-      await telephone.getByRole('heading', { name: "Rejoindre l'équipe" }).waitFor({ timeout: 30_000 });
+      // This browser signed in before: the join screen opens on the direct sign-in.
+      await telephone.getByRole('heading', { name: TEXTES_REJOINDRE.titreConnexion }).waitFor({ timeout: 30_000 });
       await telephone.getByRole('tab', { name: 'Connexion directe' }).click();
       await telephone.getByLabel('Identifiant collaborateur *').fill('kofi');
       await telephone.getByLabel('Mot de passe personnel *').fill('kofi-perso');

@@ -28,6 +28,9 @@ describe('the tab the join screen opens on', () => {
     expect(lireConnexionPassee(stockage)).toBeNull();
     retenirConnexion('123456', stockage);
     expect(lireConnexionPassee(stockage)).toEqual({ code: '123456' });
+    // A direct sign-in afterwards keeps that code: an address still carrying it opens on the direct tab.
+    retenirConnexion('', stockage);
+    expect(ongletInitial('123456', lireConnexionPassee(stockage))).toBe('direct');
     stockage.setItem([...stockage.valeurs.keys()][0], '{pas du json');
     expect(lireConnexionPassee(stockage)).toBeNull();
   });

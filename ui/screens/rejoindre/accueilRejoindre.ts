@@ -25,9 +25,14 @@ export function lireConnexionPassee(stockage: Pick<Storage, 'getItem'> | undefin
   }
 }
 
-export function retenirConnexion(code: string, stockage: Pick<Storage, 'setItem'> | undefined = globalThis.localStorage): void {
+/**
+ * A direct sign-in (no code) keeps the code used here before: the address the collaborator
+ * opens may still carry it, and it must not read as a new invitation.
+ */
+export function retenirConnexion(code: string, stockage: Pick<Storage, 'getItem' | 'setItem'> | undefined = globalThis.localStorage): void {
   try {
-    stockage?.setItem(CLE_CONNEXION_PASSEE, JSON.stringify({ code }));
+    const garde = code !== '' ? code : (lireConnexionPassee(stockage)?.code ?? '');
+    stockage?.setItem(CLE_CONNEXION_PASSEE, JSON.stringify({ code: garde }));
   } catch {
     // not remembered: the next visit opens on the invitation tab, as for a first one
   }
