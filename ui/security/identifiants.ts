@@ -3,8 +3,6 @@
 // a page served over plain http on the local network has no `crypto.subtle`, so the
 // same PBKDF2-HMAC-SHA-256 then runs in a worker, in WebAssembly (pure JavaScript where
 // WebAssembly is missing), giving the same hex.
-import { deriverPbkdf2EnArrierePlan } from './hachageEnArrierePlan';
-import { deriverPbkdf2JavaScript } from './pbkdf2SurPlace';
 
 export const ITERATIONS_PAR_DEFAUT = 600_000;
 const LONGUEUR_HASH_OCTETS = 32;
@@ -53,12 +51,17 @@ export async function hacherSecretWebCrypto(
 /** The JavaScript library on the calling thread: the slowest path, kept as the reference. */
 export async function hacherSecretPurJs(secret: string, selHex: string, iterations: number): Promise<string> {
   const sel = hexVersOctets(selHex);
+  const { deriverPbkdf2JavaScript } = await import('./pbkdf2SurPlace');
   return octetsVersHex(await deriverPbkdf2JavaScript(new TextEncoder().encode(secret), sel, iterations, LONGUEUR_HASH_OCTETS));
 }
 
-/** Without Web Crypto: WebAssembly in a worker, or the best this browser has. */
+/**
+ * Without Web Crypto: WebAssembly in a worker, or the best this browser has. Loaded on demand:
+ * the owner's window always has Web Crypto, and its start stays small.
+ */
 export async function hacherSecretSansWebCrypto(secret: string, selHex: string, iterations: number): Promise<string> {
   const sel = hexVersOctets(selHex);
+  const { deriverPbkdf2EnArrierePlan } = await import('./hachageEnArrierePlan');
   const cle = await deriverPbkdf2EnArrierePlan({
     secret: new TextEncoder().encode(secret),
     sel,
