@@ -227,6 +227,10 @@ export class Telephones {
     activer(t.ctx);
     if (!this.enSession(t)) return;
     await reglerConflits(w, t.m, t.nom, async (c, choix) => {
+      // Keeping one's deletion sends it again, made this time on the copy the conflict showed.
+      if (choix === 'local' && c.suppression === true) {
+        w.basesSuppression.set(cleBaseSuppression(`${c.table}:${c.id}`, c.distant.version_enregistrement, c.distant.op_uuid), jetonDe(c.distant));
+      }
       await t.session.reglerConflit(c, choix);
       // Settling a conflict also settles the record's changes still waiting in this phone's queue.
       const l = w.regleesSurTelephone.get(`${c.table}:${c.id}`) ?? [];
