@@ -108,6 +108,11 @@ export function suppression(
   return { table, fiches: [{ id: String(f.id), version: Number(f.version_enregistrement) || 1, ...op }], acteur, envoyerMutation };
 }
 
+/** What a deletion's request names of the copy it was made on. */
+export function cleBaseSuppression(cle: string, version: unknown, opBase: unknown): string {
+  return `${cle}|${Number(version) || 0}|${typeof opBase === 'string' ? opBase : ''}`;
+}
+
 /** The values a form holds when opened on a record, with a new mark. */
 export function valeursFormulaire(f: Fiche, jeton: string): Record<string, unknown> {
   const v: Record<string, unknown> = { ...f, sim_jeton: jeton, est_exemple: false };
@@ -159,8 +164,11 @@ export class Monde {
   readonly enregistrementsProprietaire: EnregistrementProprietaire[] = [];
   /** What the owner's database committed, operation by operation. */
   ecritures!: EcrituresProprietaire;
-  /** The mark of the record a phone is deleting, for the request it is about to send. */
-  baseSuppressionEnvoyee = '';
+  /**
+   * The mark each phone deletion was made on, by what its request names (record, base version,
+   * base operation): a queued deletion may reach the network many steps later, after others.
+   */
+  readonly basesSuppression = new Map<string, string>();
   /** Run once between the owner's next pull and its confirmation: phones acting meanwhile. */
   entreTirageEtConfirmation: (() => Promise<void>) | null = null;
 

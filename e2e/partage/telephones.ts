@@ -3,7 +3,7 @@
 // a phone sends and every answer it gets, for the invariants to account for.
 import type { SessionCollaborateur } from '../../ui/team/sessionCollaborateur';
 import { activer, Contexte, nouvelleBaseMemoire } from './contexte';
-import { estObjet, jetonDe, ordonnees, suppression, TABLES, valeursFormulaire, type CompteSim, type Monde, type OpSim } from './monde';
+import { cleBaseSuppression, estObjet, jetonDe, ordonnees, suppression, TABLES, valeursFormulaire, type CompteSim, type Monde, type OpSim } from './monde';
 import { chargerModules, type Modules } from './modules';
 import { reglerConflits } from './reglementConflits';
 
@@ -55,7 +55,7 @@ export class Telephones {
             premiereEtape: w.etape,
             horsLigneAuDepart: !t.enLigne || !w.hote.ecoute,
             enFile: false,
-            base: corps.type === 'delete' ? w.baseSuppressionEnvoyee : (w.filiation.parents.get(jetonDe(corps.record)) ?? ''),
+            base: corps.type === 'delete' ? (w.basesSuppression.get(cleBaseSuppression(`${String(corps.table)}:${id}`, corps.base_version, corps.base_op_uuid)) ?? '') : (w.filiation.parents.get(jetonDe(corps.record)) ?? ''),
             telephone: t.nom,
             reponses: [],
           };
@@ -189,8 +189,10 @@ export class Telephones {
     const fiches = ordonnees(etat.tables[table] ?? []);
     const f = w.rnd() < 0.75 ? w.choisir(fiches) : undefined;
     if (f && w.rnd() < 0.2) {
-      w.baseSuppressionEnvoyee = jetonDe(f);
-      const r = await t.m.mutations.supprimerDepuisEcran(suppression(table, f, acteur, t.session.envoyerMutation));
+      const s = suppression(table, f, acteur, t.session.envoyerMutation);
+      const vue = s.fiches[0];
+      w.basesSuppression.set(cleBaseSuppression(`${table}:${f.id}`, vue.version, vue.op_uuid), jetonDe(f));
+      const r = await t.m.mutations.supprimerDepuisEcran(s);
       w.noter(`${t.nom}/${acteur.identifiant} supprime ${table}:${f.id.slice(0, 8)} → ${r.ok ? (r.horsLigne ? 'hors ligne' : 'ok') : r.message}`);
       return;
     }
@@ -225,6 +227,10 @@ export class Telephones {
     activer(t.ctx);
     if (!this.enSession(t)) return;
     await reglerConflits(w, t.m, t.nom, async (c, choix) => {
+      // Keeping one's deletion sends it again, made this time on the copy the conflict showed.
+      if (choix === 'local' && c.suppression === true) {
+        w.basesSuppression.set(cleBaseSuppression(`${c.table}:${c.id}`, c.distant.version_enregistrement, c.distant.op_uuid), jetonDe(c.distant));
+      }
       await t.session.reglerConflit(c, choix);
       // Settling a conflict also settles the record's changes still waiting in this phone's queue.
       const l = w.regleesSurTelephone.get(`${c.table}:${c.id}`) ?? [];
