@@ -1,5 +1,6 @@
 // Compiles a C file imported as `./file.c?wasm` to a freestanding wasm32 module with
-// Debian's clang and lld, and gives the module to the importer as a base64 string.
+// Debian's clang and lld, and gives the module to the importer as a base64 string;
+// `./file.c?wasm-simd` builds the same file with WebAssembly SIMD and VOIES=4 (four lanes).
 // Used by the UI build and the unit tests alike, so both run the same bytes.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -7,10 +8,14 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Plugin } from 'vite';
 
-const SUFFIXE = '.c?wasm';
+// What each import suffix adds to the compiler's arguments.
+const VARIANTES: Record<string, string[]> = {
+  '.c?wasm': [],
+  '.c?wasm-simd': ['-msimd128', '-DVOIES=4'],
+};
 const CLANG = process.env.MAVELO_WASM_CLANG ?? 'clang';
 
-function compiler(source: string): Buffer {
+function compiler(source: string, options: string[]): Buffer {
   const dossier = mkdtempSync(join(tmpdir(), 'mavelo-wasm-'));
   const sortie = join(dossier, 'module.wasm');
   try {
@@ -26,6 +31,7 @@ function compiler(source: string): Buffer {
         '-Werror',
         '-Wl,--no-entry',
         '-Wl,--strip-all',
+        ...options,
         '-o',
         sortie,
         source,
@@ -45,10 +51,11 @@ export function wasmFromC(): Plugin {
     name: 'mavelo-wasm-from-c',
     enforce: 'pre',
     load(id) {
-      if (!id.endsWith(SUFFIXE)) return null;
-      const source = id.slice(0, -'?wasm'.length);
+      const suffixe = Object.keys(VARIANTES).find((s) => id.endsWith(s));
+      if (!suffixe) return null;
+      const source = id.slice(0, id.lastIndexOf('?'));
       this.addWatchFile(source);
-      return `export default ${JSON.stringify(compiler(source).toString('base64'))};`;
+      return `export default ${JSON.stringify(compiler(source, VARIANTES[suffixe]).toString('base64'))};`;
     },
   };
 }

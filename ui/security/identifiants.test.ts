@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { pbkdf2Sync } from 'node:crypto';
 import {
   hacherSecret,
@@ -9,7 +9,6 @@ import {
   nouvelUuid,
   octetsVersHex,
 } from './identifiants';
-import { deriverPbkdf2Wasm } from './wasm/pbkdf2Wasm';
 
 const SEL_SALT = '73616c74'; // "salt"
 
@@ -48,41 +47,77 @@ describe('hacherSecret', () => {
   });
 });
 
-describe('PBKDF2-HMAC-SHA-256 in WebAssembly', () => {
+// Both builds of the C: with SIMD (four lanes) and, as a browser without SIMD gets it, without.
+describe.each([
+  ['with SIMD', true, 4],
+  ['without SIMD', false, 1],
+])('PBKDF2-HMAC-SHA-256 in WebAssembly %s', (_, simd, voies) => {
+  type Deriver = (typeof import('./wasm/pbkdf2Wasm'))['deriverPbkdf2Wasm'];
+  let deriver: Deriver;
   const utf8 = (t: string) => new TextEncoder().encode(t);
-  const wasm = async (secret: Uint8Array, sel: Uint8Array, c: number, longueur: number) => {
-    const cle = await deriverPbkdf2Wasm(secret, sel, c, longueur);
-    if (!cle) throw new Error('WebAssembly indisponible');
-    return octetsVersHex(cle);
+  const octets = (n: number, pas: number) => Uint8Array.from({ length: n }, (_, i) => (i * pas + 3) & 0xff);
+  const nodeHex = (secret: Uint8Array, sel: Uint8Array, c: number, longueur: number) =>
+    pbkdf2Sync(secret, sel, c, longueur, 'sha256').toString('hex');
+  const wasm = async (demandes: { secret: Uint8Array; sel: Uint8Array; iterations: number; longueurCle: number }[]) => {
+    const cles = await deriver(demandes);
+    if (!cles) throw new Error('WebAssembly indisponible');
+    return cles.map(octetsVersHex);
   };
+
+  beforeAll(async () => {
+    vi.resetModules();
+    // The feature test is a validation of a small SIMD module: refused, the plain build loads.
+    const validate = vi.spyOn(WebAssembly, 'validate');
+    if (!simd) validate.mockReturnValue(false);
+    const m = await import('./wasm/pbkdf2Wasm');
+    deriver = m.deriverPbkdf2Wasm;
+    expect(await m.voiesPbkdf2Wasm()).toBe(voies);
+    validate.mockRestore();
+  });
 
   // RFC 7914 section 11 (PBKDF2-HMAC-SHA256, two 32-byte blocks).
   it.each([
     ['passwd', 'salt', 1, '55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783'],
     ['Password', 'NaCl', 80_000, '4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d'],
   ])('gives the published key for %s / %s at %i iterations', async (secret, sel, c, attendu) => {
-    expect(await wasm(utf8(secret), utf8(sel), c, 64)).toBe(attendu);
+    expect(await wasm([{ secret: utf8(secret), sel: utf8(sel), iterations: c, longueurCle: 64 }])).toEqual([attendu]);
   });
 
   // Lengths around SHA-256's block edges: a salt plus its 4-byte counter that ends just
   // before, on and after the 56-byte padding limit, keys longer than a block (hashed
-  // first), empty inputs, and keys that end inside an output block.
-  it.each([
-    [0, 0, 3, 32],
-    [6, 16, 2, 32],
-    [64, 51, 2, 32],
-    [65, 52, 2, 31],
-    [100, 53, 5, 33],
-    [200, 60, 1, 96],
-    [1000, 128, 2, 20],
-  ])('matches Web Crypto for a %i-byte secret and a %i-byte salt (%i iterations, %i bytes)', async (ns, nsel, c, longueur) => {
-    const secret = Uint8Array.from({ length: ns }, (_, i) => (i * 7 + 3) & 0xff);
-    const sel = Uint8Array.from({ length: nsel }, (_, i) => (i * 13 + 1) & 0xff);
-    expect(await wasm(secret, sel, c, longueur)).toBe(pbkdf2Sync(secret, sel, c, longueur, 'sha256').toString('hex'));
+  // first), empty inputs, and keys that end inside an output block. Asked for together, so
+  // that lanes of one group hold different secrets, salts, lengths and iteration counts, and
+  // the eleven output blocks fill more than one group of lanes.
+  it('matches Node for requests of every shape asked for together', async () => {
+    const formes = [
+      [0, 0, 3, 32],
+      [6, 16, 2, 32],
+      [64, 51, 2, 32],
+      [65, 52, 2, 31],
+      [100, 53, 5, 33],
+      [200, 60, 1, 96],
+      [1000, 128, 2, 20],
+      [8, 16, 2, 64],
+    ];
+    const demandes = formes.map(([ns, nsel, c, longueur], i) => ({
+      secret: octets(ns, 7 + i),
+      sel: octets(nsel, 13 + i),
+      iterations: c,
+      longueurCle: longueur,
+    }));
+    expect(await wasm(demandes)).toEqual(demandes.map((d) => nodeHex(d.secret, d.sel, d.iterations, d.longueurCle)));
+  });
+
+  it('gives each caller its own keys when two batches are asked for at once', async () => {
+    const lot = (graine: number) =>
+      [0, 1, 2].map((i) => ({ secret: utf8(`code-${graine}-${i}`), sel: octets(16, graine + i), iterations: 1500 + i, longueurCle: 32 }));
+    const [a, b] = [lot(1), lot(2)];
+    const [ca, cb] = await Promise.all([wasm(a), wasm(b)]);
+    expect([ca, cb]).toEqual([a, b].map((l) => l.map((d) => nodeHex(d.secret, d.sel, d.iterations, 32))));
   });
 
   it('leaves inputs larger than its exchange zone to the JavaScript path', async () => {
-    expect(await deriverPbkdf2Wasm(new Uint8Array(9000), new Uint8Array(16), 1, 32)).toBeNull();
+    expect(await deriver([{ secret: new Uint8Array(9000), sel: new Uint8Array(16), iterations: 1, longueurCle: 32 }])).toBeNull();
   });
 });
 

@@ -3,6 +3,7 @@
 // a page served over plain http on the local network has no `crypto.subtle`, so the
 // same PBKDF2-HMAC-SHA-256 then runs in a worker, in WebAssembly (pure JavaScript where
 // WebAssembly is missing), giving the same hex.
+import { deriverDansLeLot } from './lotDerivations';
 
 export const ITERATIONS_PAR_DEFAUT = 600_000;
 const LONGUEUR_HASH_OCTETS = 32;
@@ -56,15 +57,14 @@ export async function hacherSecretPurJs(secret: string, selHex: string, iteratio
 }
 
 /**
- * Without Web Crypto: WebAssembly in a worker, or the best this browser has. Loaded on demand:
- * the owner's window always has Web Crypto, and its start stays small.
+ * Without Web Crypto: WebAssembly in a worker, or the best this browser has, with the other
+ * derivations asked for in the same turn. Loaded on demand: the owner's window always has
+ * Web Crypto, and its start stays small.
  */
 export async function hacherSecretSansWebCrypto(secret: string, selHex: string, iterations: number): Promise<string> {
-  const sel = hexVersOctets(selHex);
-  const { deriverPbkdf2EnArrierePlan } = await import('./hachageEnArrierePlan');
-  const cle = await deriverPbkdf2EnArrierePlan({
+  const cle = await deriverDansLeLot({
     secret: new TextEncoder().encode(secret),
-    sel,
+    sel: hexVersOctets(selHex),
     iterations,
     longueurCle: LONGUEUR_HASH_OCTETS,
   });

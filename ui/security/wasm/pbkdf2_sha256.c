@@ -1,18 +1,35 @@
 /*
  * PBKDF2-HMAC-SHA-256 for phones that reach the office over plain http, where the page has
- * no Web Crypto. The whole iteration loop stays inside WebAssembly: one call per derivation,
- * because crossing into JavaScript at every iteration costs more than the hashing itself.
- * Built freestanding (no C library): the page copies the secret and the salt into
- * `zone_echange()`, calls `pbkdf2_sha256` and reads the key back from the same zone.
+ * no Web Crypto. Built twice: VOIES=4 with WebAssembly SIMD runs four output blocks at once,
+ * one per i32x4 lane (a sign-in's PIN and password, a first access's four codes), and
+ * VOIES=1 is the same code on plain words for browsers without SIMD.
+ *
+ * The page copies each secret and salt into `zone_echange()`, prepares one lane with
+ * `preparer_voie`, runs the iterations in slices with `iterer` (so that a page can answer
+ * taps between two slices) and reads each lane's block back with `lire_voie`. Built
+ * freestanding: there is no C library.
  */
 #include <stddef.h>
 #include <stdint.h>
 
-#define TAILLE_ZONE 8192u
+#ifndef VOIES
+#define VOIES 1
+#endif
 
-static uint8_t zone[TAILLE_ZONE];
+#if VOIES == 4
+typedef uint32_t mot __attribute__((vector_size(16)));
+#define VOIE(v, l) ((v)[l])
+#elif VOIES == 1
+typedef uint32_t mot;
+#define VOIE(v, l) (*((void)(l), &(v)))
+#else
+#error "VOIES vaut 1 ou 4"
+#endif
 
-/* The compiler may lower struct copies and clears to these calls; nothing else provides them. */
+#ifdef __wasm__
+#define EXPORTE(nom) __attribute__((export_name(nom)))
+
+/* The compiler may lower copies and clears to these calls; nothing else provides them. */
 void *memcpy(void *dest, const void *src, size_t n) {
   uint8_t *d = dest;
   const uint8_t *s = src;
@@ -25,10 +42,19 @@ void *memset(void *dest, int c, size_t n) {
   while (n--) *d++ = (uint8_t)c;
   return dest;
 }
+#else
+#define EXPORTE(nom)
+#endif
 
-__attribute__((export_name("zone_echange"))) uint8_t *zone_echange(void) { return zone; }
+#define TAILLE_ZONE 8192u
 
-__attribute__((export_name("taille_zone"))) uint32_t taille_zone(void) { return TAILLE_ZONE; }
+static uint8_t zone[TAILLE_ZONE];
+
+EXPORTE("zone_echange") uint8_t *zone_echange(void) { return zone; }
+
+EXPORTE("taille_zone") uint32_t taille_zone(void) { return TAILLE_ZONE; }
+
+EXPORTE("voies") uint32_t voies(void) { return VOIES; }
 
 static const uint32_t K[64] = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
@@ -43,61 +69,107 @@ static const uint32_t K[64] = {
 static const uint32_t ETAT_INITIAL[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                                          0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
 
-static inline uint32_t rotd(uint32_t x, unsigned n) { return (x >> n) | (x << (32u - n)); }
-
 /*
- * One SHA-256 block given as 16 big-endian words already decoded. Kept a function of its own:
- * browsers first run WebAssembly with a quick baseline compiler and swap in optimised code
- * for a function only at its next call, so a loop inlined into one long call would run
- * unoptimised to the end, several times slower.
+ * The 64 rounds written out, on 16 message words held in locals (w0..w15, reused as the
+ * schedule advances) and the working variables a..h, whatever their type: uint32_t for
+ * the key set-up, `mot` for the iterations. Unrolled so that every constant is an
+ * immediate and no word goes through memory.
  */
-__attribute__((noinline)) static void compresser(uint32_t h[8], const uint32_t bloc[16]) {
-  uint32_t w[64];
-  for (int t = 0; t < 16; ++t) w[t] = bloc[t];
-  for (int t = 16; t < 64; ++t) {
-    const uint32_t s0 = rotd(w[t - 15], 7) ^ rotd(w[t - 15], 18) ^ (w[t - 15] >> 3);
-    const uint32_t s1 = rotd(w[t - 2], 17) ^ rotd(w[t - 2], 19) ^ (w[t - 2] >> 10);
-    w[t] = w[t - 16] + s0 + w[t - 7] + s1;
-  }
-  uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], k = h[7];
-  for (int t = 0; t < 64; ++t) {
-    const uint32_t t1 = k + (rotd(e, 6) ^ rotd(e, 11) ^ rotd(e, 25)) + ((e & f) ^ (~e & g)) + K[t] + w[t];
-    const uint32_t t2 = (rotd(a, 2) ^ rotd(a, 13) ^ rotd(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
-    k = g;
-    g = f;
-    f = e;
-    e = d + t1;
-    d = c;
-    c = b;
-    b = a;
-    a = t1 + t2;
-  }
-  h[0] += a;
-  h[1] += b;
-  h[2] += c;
-  h[3] += d;
-  h[4] += e;
-  h[5] += f;
-  h[6] += g;
-  h[7] += k;
+#define ROTD(x, n) (((x) >> (n)) | ((x) << (32 - (n))))
+#define GS0(a) (ROTD(a, 2) ^ ROTD(a, 13) ^ ROTD(a, 22))
+#define GS1(e) (ROTD(e, 6) ^ ROTD(e, 11) ^ ROTD(e, 25))
+#define PS0(x) (ROTD(x, 7) ^ ROTD(x, 18) ^ ((x) >> 3))
+#define PS1(x) (ROTD(x, 17) ^ ROTD(x, 19) ^ ((x) >> 10))
+#define CHOIX(e, f, g) ((g) ^ ((e) & ((f) ^ (g))))
+#define MAJORITE(a, b, c) (((a) & (b)) | ((c) & ((a) | (b))))
+
+#define TOUR(a, b, c, d, e, f, g, h, w, k)                                                          \
+  h += GS1(e) + CHOIX(e, f, g) + (k) + (w);                                                       \
+  d += h;                                                                                         \
+  h += GS0(a) + MAJORITE(a, b, c);
+
+#define SEIZE_TOURS(j)                                                                            \
+  TOUR(a, b, c, d, e, f, g, h, w0, K[(j) + 0])                                                    \
+  TOUR(h, a, b, c, d, e, f, g, w1, K[(j) + 1])                                                    \
+  TOUR(g, h, a, b, c, d, e, f, w2, K[(j) + 2])                                                    \
+  TOUR(f, g, h, a, b, c, d, e, w3, K[(j) + 3])                                                    \
+  TOUR(e, f, g, h, a, b, c, d, w4, K[(j) + 4])                                                    \
+  TOUR(d, e, f, g, h, a, b, c, w5, K[(j) + 5])                                                    \
+  TOUR(c, d, e, f, g, h, a, b, w6, K[(j) + 6])                                                    \
+  TOUR(b, c, d, e, f, g, h, a, w7, K[(j) + 7])                                                    \
+  TOUR(a, b, c, d, e, f, g, h, w8, K[(j) + 8])                                                    \
+  TOUR(h, a, b, c, d, e, f, g, w9, K[(j) + 9])                                                    \
+  TOUR(g, h, a, b, c, d, e, f, w10, K[(j) + 10])                                                  \
+  TOUR(f, g, h, a, b, c, d, e, w11, K[(j) + 11])                                                  \
+  TOUR(e, f, g, h, a, b, c, d, w12, K[(j) + 12])                                                  \
+  TOUR(d, e, f, g, h, a, b, c, w13, K[(j) + 13])                                                  \
+  TOUR(c, d, e, f, g, h, a, b, w14, K[(j) + 14])                                                  \
+  TOUR(b, c, d, e, f, g, h, a, w15, K[(j) + 15])
+
+/* The next 16 schedule words, each written over the word 16 places before it. */
+#define SUITE(w, wm2, wm7, wm15) w += PS1(wm2) + (wm7) + PS0(wm15);
+#define SEIZE_MOTS                                                                                \
+  SUITE(w0, w14, w9, w1)                                                                          \
+  SUITE(w1, w15, w10, w2)                                                                         \
+  SUITE(w2, w0, w11, w3)                                                                          \
+  SUITE(w3, w1, w12, w4)                                                                          \
+  SUITE(w4, w2, w13, w5)                                                                          \
+  SUITE(w5, w3, w14, w6)                                                                          \
+  SUITE(w6, w4, w15, w7)                                                                          \
+  SUITE(w7, w5, w0, w8)                                                                           \
+  SUITE(w8, w6, w1, w9)                                                                           \
+  SUITE(w9, w7, w2, w10)                                                                          \
+  SUITE(w10, w8, w3, w11)                                                                         \
+  SUITE(w11, w9, w4, w12)                                                                         \
+  SUITE(w12, w10, w5, w13)                                                                        \
+  SUITE(w13, w11, w6, w14)                                                                        \
+  SUITE(w14, w12, w7, w15)                                                                        \
+  SUITE(w15, w13, w8, w0)
+
+/* The state H[0..7] takes in one block M[0..15]. */
+#define CORPS_COMPRESSION(T, H, M)                                                                \
+  T w0 = (M)[0], w1 = (M)[1], w2 = (M)[2], w3 = (M)[3], w4 = (M)[4], w5 = (M)[5], w6 = (M)[6];   \
+  T w7 = (M)[7], w8 = (M)[8], w9 = (M)[9], w10 = (M)[10], w11 = (M)[11], w12 = (M)[12];          \
+  T w13 = (M)[13], w14 = (M)[14], w15 = (M)[15];                                                  \
+  T a = (H)[0], b = (H)[1], c = (H)[2], d = (H)[3], e = (H)[4], f = (H)[5], g = (H)[6],          \
+    h = (H)[7];                                                                                   \
+  SEIZE_TOURS(0)                                                                                  \
+  SEIZE_MOTS                                                                                      \
+  SEIZE_TOURS(16)                                                                                 \
+  SEIZE_MOTS                                                                                      \
+  SEIZE_TOURS(32)                                                                                 \
+  SEIZE_MOTS                                                                                      \
+  SEIZE_TOURS(48)                                                                                 \
+  (H)[0] += a;                                                                                    \
+  (H)[1] += b;                                                                                    \
+  (H)[2] += c;                                                                                    \
+  (H)[3] += d;                                                                                    \
+  (H)[4] += e;                                                                                    \
+  (H)[5] += f;                                                                                    \
+  (H)[6] += g;                                                                                    \
+  (H)[7] += h;
+
+/* One block for the key set-up (a few per derivation, never per iteration): one copy only. */
+__attribute__((noinline)) static void compresser_mots(uint32_t etat[8], const uint32_t m[16]) {
+  CORPS_COMPRESSION(uint32_t, etat, m)
 }
 
-/* A message of any length fed byte by byte, for the key and the first block of each output. */
+static void compresser_octets(uint32_t etat[8], const uint8_t octets[64]) {
+  uint32_t m[16];
+  for (int i = 0; i < 16; ++i) {
+    m[i] = ((uint32_t)octets[4 * i] << 24) | ((uint32_t)octets[4 * i + 1] << 16) |
+           ((uint32_t)octets[4 * i + 2] << 8) | (uint32_t)octets[4 * i + 3];
+  }
+  compresser_mots(etat, m);
+}
+
+/* A message of any length fed byte by byte: the long key and the salt with its block number. */
 typedef struct {
   uint32_t h[8];
   uint8_t tampon[64];
   uint32_t rempli;
   uint64_t total;
 } Flux;
-
-static void compresser_octets(uint32_t h[8], const uint8_t octets[64]) {
-  uint32_t bloc[16];
-  for (int i = 0; i < 16; ++i) {
-    bloc[i] = ((uint32_t)octets[4 * i] << 24) | ((uint32_t)octets[4 * i + 1] << 16) |
-              ((uint32_t)octets[4 * i + 2] << 8) | (uint32_t)octets[4 * i + 3];
-  }
-  compresser(h, bloc);
-}
 
 static void flux_depuis(Flux *f, const uint32_t h[8], uint64_t deja) {
   for (int i = 0; i < 8; ++i) f->h[i] = h[i];
@@ -127,96 +199,109 @@ static void flux_finir(Flux *f, uint32_t empreinte[8]) {
   for (int i = 0; i < 8; ++i) empreinte[i] = f->h[i];
 }
 
-/* The HMAC states after the key block, computed once for the whole derivation. */
-static void preparer_hmac(const uint8_t *cle, uint32_t n, uint32_t interne[8], uint32_t externe[8]) {
-  uint8_t bloc[64];
-  for (int i = 0; i < 64; ++i) bloc[i] = 0;
-  if (n > 64) {
-    Flux f;
-    uint32_t empreinte[8];
-    flux_depuis(&f, ETAT_INITIAL, 0);
-    flux_ajouter(&f, cle, n);
-    flux_finir(&f, empreinte);
-    for (int i = 0; i < 32; ++i) bloc[i] = (uint8_t)(empreinte[i / 4] >> (24 - 8 * (i % 4)));
-  } else {
-    for (uint32_t i = 0; i < n; ++i) bloc[i] = cle[i];
-  }
-  uint8_t masque[64];
-  for (int i = 0; i < 8; ++i) interne[i] = externe[i] = ETAT_INITIAL[i];
-  for (int i = 0; i < 64; ++i) masque[i] = bloc[i] ^ 0x36;
-  compresser_octets(interne, masque);
-  for (int i = 0; i < 64; ++i) masque[i] = bloc[i] ^ 0x5c;
-  compresser_octets(externe, masque);
-}
+/*
+ * Each lane's HMAC states after its key block (computed once per derivation), the last U
+ * and the running XOR of all U so far.
+ */
+static mot interne[8], externe[8], u[8], t[8];
 
-/* HMAC of a 32-byte message, the shape of every iteration after the first: two blocks. */
-static void hmac_32(const uint32_t interne[8], const uint32_t externe[8], const uint32_t message[8],
-                    uint32_t resultat[8]) {
-  uint32_t bloc[16];
-  uint32_t h[8];
-  for (int i = 0; i < 8; ++i) {
-    bloc[i] = message[i];
-    h[i] = interne[i];
-  }
-  bloc[8] = 0x80000000u;
-  for (int i = 9; i < 15; ++i) bloc[i] = 0;
-  bloc[15] = (64 + 32) * 8;
-  compresser(h, bloc);
-  for (int i = 0; i < 8; ++i) {
-    bloc[i] = h[i];
-    h[i] = externe[i];
-  }
-  compresser(h, bloc);
-  for (int i = 0; i < 8; ++i) resultat[i] = h[i];
+/*
+ * SHA-256 state `etat` takes a 32-byte message after a 64-byte block: the shape of both
+ * halves of every HMAC after the first, so the padding words are constants. Kept out of
+ * line: one copy serves both halves, the module is half the size for the same speed, and a
+ * function called this often is soon moved to the browser's optimising compiler (a single
+ * long call would stay on its first, quick compile to the end).
+ */
+__attribute__((noinline)) static void compresser_32(mot etat[8], const mot message[8]) {
+  mot m[16];
+  for (int i = 0; i < 8; ++i) m[i] = message[i];
+  m[8] = (mot){0} + 0x80000000u;
+  for (int i = 9; i < 15; ++i) m[i] = (mot){0};
+  m[15] = (mot){0} + (64 + 32) * 8;
+  CORPS_COMPRESSION(mot, etat, m)
 }
 
 /*
- * The secret is at the start of the zone and the salt right after it; the key of
- * `longueur_cle` bytes is written after the salt. Returns the key's offset in the zone, or
- * -1 when the lengths do not fit.
+ * U(n+1) = HMAC(U(n)) and T ^= U(n+1), `n` times on every lane. Called in slices, so that
+ * the page answers taps between two of them.
  */
-__attribute__((export_name("pbkdf2_sha256"))) int32_t pbkdf2_sha256(uint32_t longueur_secret,
-                                                                     uint32_t longueur_sel,
-                                                                     uint32_t iterations,
-                                                                     uint32_t longueur_cle) {
-  if (longueur_secret > TAILLE_ZONE || longueur_sel > TAILLE_ZONE - longueur_secret ||
-      longueur_cle > TAILLE_ZONE - longueur_secret - longueur_sel || iterations == 0) {
+EXPORTE("iterer") void iterer(uint32_t n) {
+  while (n--) {
+    mot s[8];
+    for (int i = 0; i < 8; ++i) s[i] = interne[i];
+    compresser_32(s, u);
+    for (int i = 0; i < 8; ++i) u[i] = externe[i];
+    compresser_32(u, s);
+    for (int i = 0; i < 8; ++i) t[i] ^= u[i];
+  }
+}
+
+/*
+ * Lane `voie` takes output block `numero` of the derivation whose secret of
+ * `longueur_secret` bytes starts the zone, followed by its salt: its HMAC states, U1 (the
+ * first iteration) and T = U1. Returns 0, or -1 when the lane or the lengths do not fit.
+ */
+EXPORTE("preparer_voie")
+int32_t preparer_voie(uint32_t voie, uint32_t longueur_secret, uint32_t longueur_sel, uint32_t numero) {
+  if (voie >= VOIES || longueur_secret > TAILLE_ZONE || longueur_sel > TAILLE_ZONE - longueur_secret) {
     return -1;
   }
-  uint32_t interne[8], externe[8];
-  preparer_hmac(zone, longueur_secret, interne, externe);
-  const uint8_t *sel = zone + longueur_secret;
-  uint8_t *cle = zone + longueur_secret + longueur_sel;
-  const uint32_t blocs = (longueur_cle + 31) / 32;
-  uint8_t sortie[32];
-  for (uint32_t numero = 1; numero <= blocs; ++numero) {
+  uint8_t bloc[64];
+  for (int i = 0; i < 64; ++i) bloc[i] = 0;
+  if (longueur_secret > 64) {
     Flux f;
-    uint32_t u[8], t[8], interieur[8];
-    flux_depuis(&f, interne, 64);
-    flux_ajouter(&f, sel, longueur_sel);
-    const uint8_t compteur[4] = {(uint8_t)(numero >> 24), (uint8_t)(numero >> 16),
-                                 (uint8_t)(numero >> 8), (uint8_t)numero};
-    flux_ajouter(&f, compteur, 4);
-    flux_finir(&f, interieur);
-    {
-      uint32_t h[8], bloc[16];
-      for (int i = 0; i < 8; ++i) {
-        h[i] = externe[i];
-        bloc[i] = interieur[i];
-      }
-      bloc[8] = 0x80000000u;
-      for (int i = 9; i < 15; ++i) bloc[i] = 0;
-      bloc[15] = (64 + 32) * 8;
-      compresser(h, bloc);
-      for (int i = 0; i < 8; ++i) u[i] = t[i] = h[i];
-    }
-    for (uint32_t n = 1; n < iterations; ++n) {
-      hmac_32(interne, externe, u, u);
-      for (int i = 0; i < 8; ++i) t[i] ^= u[i];
-    }
-    for (int i = 0; i < 32; ++i) sortie[i] = (uint8_t)(t[i / 4] >> (24 - 8 * (i % 4)));
-    const uint32_t debut = (numero - 1) * 32;
-    for (uint32_t i = 0; i < 32 && debut + i < longueur_cle; ++i) cle[debut + i] = sortie[i];
+    uint32_t empreinte[8];
+    flux_depuis(&f, ETAT_INITIAL, 0);
+    flux_ajouter(&f, zone, longueur_secret);
+    flux_finir(&f, empreinte);
+    for (int i = 0; i < 32; ++i) bloc[i] = (uint8_t)(empreinte[i / 4] >> (24 - 8 * (i % 4)));
+  } else {
+    for (uint32_t i = 0; i < longueur_secret; ++i) bloc[i] = zone[i];
   }
-  return (int32_t)(longueur_secret + longueur_sel);
+  uint32_t hi[8], he[8];
+  uint8_t masque[64];
+  for (int i = 0; i < 8; ++i) hi[i] = he[i] = ETAT_INITIAL[i];
+  for (int i = 0; i < 64; ++i) masque[i] = bloc[i] ^ 0x36;
+  compresser_octets(hi, masque);
+  for (int i = 0; i < 64; ++i) masque[i] = bloc[i] ^ 0x5c;
+  compresser_octets(he, masque);
+
+  /* U1 = HMAC(salt || INT(numero)): the salt may be any length, so it goes through a stream. */
+  Flux f;
+  uint32_t interieur[8];
+  flux_depuis(&f, hi, 64);
+  flux_ajouter(&f, zone + longueur_secret, longueur_sel);
+  const uint8_t compteur[4] = {(uint8_t)(numero >> 24), (uint8_t)(numero >> 16), (uint8_t)(numero >> 8),
+                               (uint8_t)numero};
+  flux_ajouter(&f, compteur, 4);
+  flux_finir(&f, interieur);
+  uint32_t m[16], u1[8];
+  for (int i = 0; i < 8; ++i) {
+    m[i] = interieur[i];
+    u1[i] = he[i];
+  }
+  m[8] = 0x80000000u;
+  for (int i = 9; i < 15; ++i) m[i] = 0;
+  m[15] = (64 + 32) * 8;
+  compresser_mots(u1, m);
+  for (int i = 0; i < 8; ++i) {
+    VOIE(interne[i], voie) = hi[i];
+    VOIE(externe[i], voie) = he[i];
+    VOIE(u[i], voie) = u1[i];
+    VOIE(t[i], voie) = u1[i];
+  }
+  return 0;
+}
+
+/* Writes lane `voie`'s block (T) as 32 big-endian bytes at the start of the zone. */
+EXPORTE("lire_voie") int32_t lire_voie(uint32_t voie) {
+  if (voie >= VOIES) return -1;
+  for (int i = 0; i < 32; ++i) zone[i] = (uint8_t)(VOIE(t[i / 4], voie) >> (24 - 8 * (i % 4)));
+  return 0;
+}
+
+/* Nothing derived from a secret stays in the module's memory once the keys are read. */
+EXPORTE("effacer") void effacer(void) {
+  for (int i = 0; i < 8; ++i) interne[i] = externe[i] = u[i] = t[i] = (mot){0};
+  for (uint32_t i = 0; i < TAILLE_ZONE; ++i) zone[i] = 0;
 }
