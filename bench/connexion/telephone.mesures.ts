@@ -1,12 +1,14 @@
 // A collaborator signing in from a phone over plain http, where the page has no Web Crypto.
 // Measured from the press on the button to the sign-in request reaching the office (the
 // derivations are nearly all of it), for a later sign-in (PIN and password) and a first
-// access (those two plus the new PIN and password), at CPU 1x, 4x and 6x, three ways from
-// the same build: "avant", the previous derivation (JavaScript on the page, Worker and
-// WebAssembly hidden); "wasm page", WebAssembly on the page (Worker hidden); "wasm worker",
-// the shipped path. Chromium slows only a page's own thread (its DevTools refuse to slow a
-// worker), so "wasm page" is the honest figure for a slow phone, and at worst what a
-// single-core phone does; "wasm worker" shows the page answering meanwhile and runs at this
+// access (those two plus the new PIN and password), at CPU 1x, 4x and 6x, several ways:
+// "JS page", the derivation before WebAssembly (JavaScript on the page, Worker and
+// WebAssembly hidden); with MAVELO_DIST_AVANT=<an earlier build>, "avant page" and "avant
+// worker", that build's derivation on the page (Worker hidden) and as it ships; then this
+// build's: "page sans SIMD" (Worker and SIMD hidden), "page" (Worker hidden) and "worker"
+// (as it ships). Chromium slows only a page's own thread (its DevTools refuse to slow a
+// worker), so a "page" figure is the honest one for a slow phone, and what a single-core
+// phone does; a "worker" figure shows the page answering meanwhile and runs at this
 // machine's speed. Also measured: how late a 50 ms timer of the page ran meanwhile (a tap
 // waits as long), and whether the hashes sent equal Node's own PBKDF2.
 import { pbkdf2Sync } from 'node:crypto';
@@ -20,27 +22,48 @@ import { TEXTES_REJOINDRE as T } from '../../ui/team/textesCollaborateur';
 import { ITERATIONS_PAR_DEFAUT } from '../../ui/security/identifiants';
 
 const DIST = process.env.MAVELO_DIST ?? join(process.cwd(), 'dist');
+const DIST_AVANT = process.env.MAVELO_DIST_AVANT;
 const REPETITIONS = Number(process.env.MAVELO_BENCH_REPETITIONS) || 1;
-// MAVELO_BENCH_CPU=6 measures one slowdown only.
+// MAVELO_BENCH_CPU=6 measures one slowdown only; MAVELO_BENCH_VARIANTES=page,worker some ways only.
 const CPU = (process.env.MAVELO_BENCH_CPU ?? '1,4,6').split(',').map(Number);
 const HOTE = 'bureau.lan';
 const SEL = '00112233445566778899aabbccddeeff';
 const SAISIE = { identifiant: 'ama', motDePasse: 'initial1', pin: '246810', nouveauMdp: 'perso-ama', nouveauPin: '135790' };
 
 let serveur: StaticServer;
+let serveurAvant: StaticServer | undefined;
 let navigateur: Browser;
 
 beforeAll(async () => {
   serveur = await startStaticServer(DIST);
+  if (DIST_AVANT) serveurAvant = await startStaticServer(DIST_AVANT);
   // A name that is not loopback: the page is then not a secure context, as on the office's Wi-Fi.
   navigateur = await launchChromium([`--host-resolver-rules=MAP ${HOTE} 127.0.0.1`]);
 });
 afterAll(async () => {
   await navigateur?.close();
   await serveur?.close();
+  await serveurAvant?.close();
 });
 
-type Variante = 'avant' | 'wasm page' | 'wasm worker';
+interface Variante {
+  nom: string;
+  avant: boolean;
+  masquer: { worker: boolean; wasm: boolean; simd: boolean };
+}
+
+const VARIANTES: Variante[] = [
+  { nom: 'JS page', avant: false, masquer: { worker: true, wasm: true, simd: true } },
+  ...(DIST_AVANT
+    ? [
+        { nom: 'avant page', avant: true, masquer: { worker: true, wasm: false, simd: false } },
+        { nom: 'avant worker', avant: true, masquer: { worker: false, wasm: false, simd: false } },
+      ]
+    : []),
+  { nom: 'page sans SIMD', avant: false, masquer: { worker: true, wasm: false, simd: true } },
+  { nom: 'page', avant: false, masquer: { worker: true, wasm: false, simd: false } },
+  { nom: 'worker', avant: false, masquer: { worker: false, wasm: false, simd: false } },
+].filter((v) => !process.env.MAVELO_BENCH_VARIANTES || process.env.MAVELO_BENCH_VARIANTES.split(',').includes(v.nom));
 type Parcours = 'connexion' | 'premier accès';
 
 interface Mesure {
@@ -74,17 +97,18 @@ async function mesurer(variante: Variante, parcours: Parcours, cpu: number): Pro
   const context = await navigateur.newContext({ viewport: PHONE, locale: 'fr-FR', hasTouch: true, isMobile: true });
   const page = await context.newPage();
   try {
-    if (variante !== 'wasm worker') {
-      await page.addInitScript((sansWasm) => {
-        const g = globalThis as Record<string, unknown>;
-        delete g.Worker;
-        if (sansWasm) delete g.WebAssembly;
-      }, variante === 'avant');
-    }
+    await page.addInitScript((masquer) => {
+      const g = globalThis as Record<string, unknown>;
+      if (masquer.worker) delete g.Worker;
+      if (masquer.wasm) delete g.WebAssembly;
+      // The SIMD feature test validates a small SIMD module: refused, the plain build loads.
+      else if (masquer.simd) WebAssembly.validate = () => false;
+    }, variante.masquer);
     let fin: (corps: Record<string, string>) => void = () => undefined;
     const connexion = new Promise<Record<string, string>>((r) => (fin = r));
     await bureau(page, parcours === 'premier accès', (corps) => fin(corps));
-    await page.goto(`http://${HOTE}:${new URL(serveur.url).port}/rejoindre-equipe`);
+    const origine = variante.avant && serveurAvant ? serveurAvant : serveur;
+    await page.goto(`http://${HOTE}:${new URL(origine.url).port}/rejoindre-equipe`);
     await page.getByRole('heading', { name: T.titreInvitation }).waitFor();
     if (parcours === 'premier accès') {
       await page.getByLabel(T.champCode).fill('123456');
@@ -133,19 +157,25 @@ async function mesurer(variante: Variante, parcours: Parcours, cpu: number): Pro
   }
 }
 
+const secondes = (ms: number) => `${(ms / 1000).toFixed(2).padStart(6)} s`;
+
 it('sign-in and first access on a phone at CPU 1x, 4x and 6x, before and now', async () => {
   console.log(`machine : ${cpus().length} cœurs, charge ${loadavg().map((c) => c.toFixed(1)).join(' / ')}, ${REPETITIONS} mesure(s) par case`);
   for (const parcours of ['connexion', 'premier accès'] as const) {
     for (const cpu of CPU) {
-      const lignes: string[] = [];
-      for (const variante of ['avant', 'wasm page', 'wasm worker'] as const) {
-        const mesures: Mesure[] = [];
-        for (let i = 0; i < REPETITIONS; i += 1) mesures.push(await mesurer(variante, parcours, cpu));
-        const ms = mesures.map((m) => m.ms).sort((a, b) => a - b)[Math.floor((mesures.length - 1) / 2)];
-        const retard = Math.max(...mesures.map((m) => m.retardMaxMs));
-        const justes = mesures.every((m) => m.hashesJustes) ? 'hashes identiques à PBKDF2 de Node' : 'HASHES DIFFÉRENTS';
-        lignes.push(`${variante.padEnd(12)} ${(ms / 1000).toFixed(2).padStart(6)} s   retard max du minuteur ${retard.toFixed(0).padStart(5)} ms   ${justes}`);
+      // The ways take turns, so that a change in the machine's load falls on all of them.
+      const mesures = VARIANTES.map((): Mesure[] => []);
+      for (let i = 0; i < REPETITIONS; i += 1) {
+        for (const [n, variante] of VARIANTES.entries()) mesures[n].push(await mesurer(variante, parcours, cpu));
       }
+      const lignes = VARIANTES.map((variante, n) => {
+        const ms = mesures[n].map((m) => m.ms).sort((a, b) => a - b);
+        const mediane = ms[Math.floor((ms.length - 1) / 2)];
+        const retard = Math.max(...mesures[n].map((m) => m.retardMaxMs));
+        const justes = mesures[n].every((m) => m.hashesJustes) ? 'hashes identiques à PBKDF2 de Node' : 'HASHES DIFFÉRENTS';
+        const min = ms.length > 1 ? ` (min ${secondes(ms[0]).trim()})` : '';
+        return `${variante.nom.padEnd(14)} ${secondes(mediane)}${min.padEnd(13)}   retard max du minuteur ${retard.toFixed(0).padStart(5)} ms   ${justes}`;
+      });
       console.log(`${parcours} à CPU ${cpu}× :\n  ${lignes.join('\n  ')}`);
     }
   }

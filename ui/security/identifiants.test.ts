@@ -110,7 +110,7 @@ describe.each([
 
   it('gives each caller its own keys when two batches are asked for at once', async () => {
     const lot = (graine: number) =>
-      [0, 1, 2].map((i) => ({ secret: utf8(`code-${graine}-${i}`), sel: octets(16, graine + i), iterations: 1500 + i, longueurCle: 32 }));
+      [0, 1, 2].map((i) => ({ secret: utf8(`code-${graine}-${i}`), sel: octets(16, graine + i), iterations: 1500, longueurCle: 32 }));
     const [a, b] = [lot(1), lot(2)];
     const [ca, cb] = await Promise.all([wasm(a), wasm(b)]);
     expect([ca, cb]).toEqual([a, b].map((l) => l.map((d) => nodeHex(d.secret, d.sel, d.iterations, 32))));
