@@ -1,7 +1,9 @@
-// Runs the derivations asked for together in one worker, so that the page stays responsive;
-// with WebAssembly SIMD they run there side by side, one per lane. Where workers are missing
-// or refused, they run in the page, in slices between which the page answers taps.
+// Runs the derivations in workers, so that the page stays responsive: with WebAssembly SIMD
+// all of them in one worker, side by side on its lanes; without, one worker each, side by
+// side on the phone's cores. Where workers are missing or refused, they run in the page, in
+// slices between which the page answers taps.
 import { deriverPbkdf2SurPlace, type DemandeDerivation } from './pbkdf2SurPlace';
+import { simdDisponible } from './wasm/pbkdf2Wasm';
 
 export type { DemandeDerivation };
 
@@ -28,8 +30,14 @@ function deriverDansUnTravailleur(demandes: readonly DemandeDerivation[]): Promi
   }).finally(() => travailleur.terminate());
 }
 
+async function deriverDansDesTravailleurs(demandes: readonly DemandeDerivation[]): Promise<Uint8Array[] | null> {
+  if (typeof Worker !== 'function') return null;
+  if (simdDisponible()) return deriverDansUnTravailleur(demandes);
+  const cles = await Promise.all(demandes.map((d) => deriverDansUnTravailleur([d])));
+  return cles.every((c) => c !== null) ? cles.map((c) => c[0]) : null;
+}
+
 /** The keys of every request, in their order. */
 export async function deriverPbkdf2EnArrierePlan(demandes: readonly DemandeDerivation[]): Promise<Uint8Array[]> {
-  const cles = typeof Worker === 'function' ? await deriverDansUnTravailleur(demandes) : null;
-  return cles ?? deriverPbkdf2SurPlace(demandes);
+  return (await deriverDansDesTravailleurs(demandes)) ?? deriverPbkdf2SurPlace(demandes);
 }
