@@ -3,7 +3,6 @@
 // Where the browser has WebAssembly SIMD, the derivations asked for together run at once,
 // one per lane of four (a sign-in's two, a first access's four cost the time of one);
 // elsewhere the same C without SIMD runs them one after the other.
-import { DUREE_TRANCHE_MS } from '../../core/tranches';
 
 export interface DemandeDerivation {
   secret: Uint8Array;
@@ -24,6 +23,9 @@ interface ExportsPbkdf2 {
 }
 
 const OCTETS_PAR_BLOC = 32;
+// Longest stretch of hashing before the page gets a turn (half the page's usual slice, see
+// core/tranches.ts, not imported: that would add a chunk to every page's first load).
+const DUREE_TRANCHE_MS = 20;
 
 // A function returning i8x16.popcnt(i8x16.splat(0)): only a browser with WebAssembly SIMD
 // (as finally adopted) accepts it.
@@ -96,7 +98,7 @@ async function deriverGroupe(e: ExportsPbkdf2, demandes: readonly DemandeDerivat
     e.iterer(n);
     const duree = Math.max(performance.now() - debut, 0.5);
     reste -= n;
-    tranche = Math.max(64, Math.min(tranche * 4, Math.round((n * DUREE_TRANCHE_MS) / 2 / duree)));
+    tranche = Math.max(64, Math.min(tranche * 4, Math.round((n * DUREE_TRANCHE_MS) / duree)));
     if (reste > 0) await laisserLaMain();
   }
   groupe.forEach((b, voie) => {
