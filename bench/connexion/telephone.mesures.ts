@@ -10,7 +10,11 @@
 // worker), so a "page" figure is the honest one for a slow phone, and what a single-core
 // phone does; a "worker" figure shows the page answering meanwhile and runs at this
 // machine's speed. Also measured: how late a 50 ms timer of the page ran meanwhile (a tap
-// waits as long), and whether the hashes sent equal Node's own PBKDF2.
+// waits as long), whether the hashes sent equal Node's own PBKDF2, and the CPU time of the
+// page's thread and of the whole renderer (its workers too). At 1x that CPU time is the
+// work itself, which a busy machine does not inflate as it does the elapsed time: on an idle
+// machine a "page" run at a slowdown lasts about its 1x page CPU time multiplied by the
+// slowdown. At a slowdown the CPU figures grow with it (the throttled thread stays busy).
 import { pbkdf2Sync } from 'node:crypto';
 import { cpus, loadavg } from 'node:os';
 import { join } from 'node:path';
@@ -68,6 +72,9 @@ type Parcours = 'connexion' | 'premier accès';
 
 interface Mesure {
   ms: number;
+  /** CPU time of the page's own thread, and of the whole renderer (workers included). */
+  cpuPageMs: number;
+  cpuRenduMs: number;
   retardMaxMs: number;
   hashesJustes: boolean;
 }
@@ -138,10 +145,18 @@ async function mesurer(variante: Variante, parcours: Parcours, cpu: number): Pro
       }, 50);
     });
     const bouton = parcours === 'premier accès' ? T.boutonPremierAcces : T.boutonConnexion;
+    await cdp.send('Performance.enable');
+    const temps = async () => {
+      const { metrics } = await cdp.send('Performance.getMetrics');
+      const valeur = (nom: string) => (metrics.find((m) => m.name === nom)?.value ?? 0) * 1000;
+      return { fil: valeur('ThreadTime'), rendu: valeur('ProcessTime') };
+    };
+    const avant = await temps();
     const t0 = Date.now();
     await page.getByRole('button', { name: bouton }).click();
     const corps = await connexion;
     const ms = Date.now() - t0;
+    const apres = await temps();
     const retardMaxMs = await page.evaluate(() => (window as unknown as { retardMax: number }).retardMax);
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
     const sel2 = corps.nouveau_sel_hex;
@@ -151,7 +166,7 @@ async function mesurer(variante: Variante, parcours: Parcours, cpu: number): Pro
       (parcours === 'connexion' ||
         (corps.nouveau_pin_hash_hex === pbkdf2Sync(SAISIE.nouveauPin, Buffer.from(sel2, 'hex'), ITERATIONS_PAR_DEFAUT, 32, 'sha256').toString('hex') &&
           corps.nouveau_mdp_hash_hex === pbkdf2Sync(SAISIE.nouveauMdp, Buffer.from(sel2, 'hex'), ITERATIONS_PAR_DEFAUT, 32, 'sha256').toString('hex')));
-    return { ms, retardMaxMs, hashesJustes };
+    return { ms, cpuPageMs: apres.fil - avant.fil, cpuRenduMs: apres.rendu - avant.rendu, retardMaxMs, hashesJustes };
   } finally {
     await context.close();
   }
@@ -174,7 +189,11 @@ it('sign-in and first access on a phone at CPU 1x, 4x and 6x, before and now', a
         const retard = Math.max(...mesures[n].map((m) => m.retardMaxMs));
         const justes = mesures[n].every((m) => m.hashesJustes) ? 'hashes identiques à PBKDF2 de Node' : 'HASHES DIFFÉRENTS';
         const min = ms.length > 1 ? ` (min ${secondes(ms[0]).trim()})` : '';
-        return `${variante.nom.padEnd(14)} ${secondes(mediane)}${min.padEnd(13)}   retard max du minuteur ${retard.toFixed(0).padStart(5)} ms   ${justes}`;
+        const cpu = (choisir: (m: Mesure) => number) => Math.min(...mesures[n].map(choisir));
+        return (
+          `${variante.nom.padEnd(14)} ${secondes(mediane)}${min.padEnd(13)}   CPU fil de la page ${secondes(cpu((m) => m.cpuPageMs))}` +
+          `, rendu ${secondes(cpu((m) => m.cpuRenduMs))}   retard max du minuteur ${retard.toFixed(0).padStart(5)} ms   ${justes}`
+        );
       });
       console.log(`${parcours} à CPU ${cpu}× :\n  ${lignes.join('\n  ')}`);
     }
