@@ -13,6 +13,7 @@
 #include "browser_command_line.h"
 #include "identity.h"
 #include "message_framing.h"
+#include "page_host_script.h"
 #include "page_script.h"
 #include "profile_preferences.h"
 #include "support/asset_fixture.h"

@@ -7,6 +7,7 @@
 #include <future>
 #include <thread>
 
+#include "command_dispatch.h"
 #include "worker_pool.h"
 
 namespace mavelo {
@@ -112,6 +113,40 @@ TEST(WorkerPool, ShutDownDropsWhatHasNotStarted) {
   pool.shut_down();
   EXPECT_TRUE(first_finished.load());
   EXPECT_EQ(later.load(), 0);
+}
+
+// Both windows run a page's call this way: refusals and immediate commands answer at once,
+// a background command answers later from a worker, never both.
+TEST(CommandDispatch, AnswersAtOnceOrLaterFromAWorker) {
+  auto r = sample_registry();
+  const auto caller = std::this_thread::get_id();
+  r.add(
+      "lent", {{"n", ArgType::Integer}}, [](const CommandArgs& a) { return Json(a.integer("n")); },
+      Execution::Background);
+  WorkerPool pool(1);
+  std::promise<std::pair<CommandResult, std::thread::id>> later;
+  auto answer = [&later](const CommandResult& result) {
+    later.set_value({result, std::this_thread::get_id()});
+  };
+  const auto never = [](const CommandResult&) { ADD_FAILURE() << "answered twice"; };
+
+  const auto now = dispatch_command(r, pool, "saluer", {{"nom", "Awa"}, {"poli", false}}, never);
+  ASSERT_TRUE(now.has_value());
+  EXPECT_EQ(now->value, "Salut Awa");
+  for (const auto& [name, args] : {std::pair<const char*, Json>{"inconnue", Json::object()},
+                                   {"port", {{"port", 70000}}},
+                                   {"lent", {{"n", "sept"}}}}) {
+    const auto refused = dispatch_command(r, pool, name, args, never);
+    ASSERT_TRUE(refused.has_value()) << name;
+    EXPECT_FALSE(refused->ok);
+    EXPECT_TRUE(refused->shell_error) << name;
+  }
+
+  EXPECT_FALSE(dispatch_command(r, pool, "lent", {{"n", 7}}, answer).has_value());
+  auto [result, thread] = later.get_future().get();
+  EXPECT_EQ(result.value, 7);
+  EXPECT_NE(thread, caller);
+  pool.shut_down();
 }
 
 }  // namespace

@@ -23,8 +23,10 @@
 #include "browser_command_line.h"
 #include "browser_locator.h"
 #include "browser_process.h"
+#include "command_dispatch.h"
 #include "json_text.h"
 #include "message_framing.h"
+#include "page_host_script.h"
 #include "page_reply.h"
 #include "page_script.h"
 #include "paths.h"
@@ -355,21 +357,10 @@ class BrowserWindow : public std::enable_shared_from_this<BrowserWindow> {
                       {"uniqueContextId", unique}},
                  session);
     };
-    const CommandRegistry::Command* command = commands_.find(page_call->command);
-    if (command == nullptr) {
-      reply(commands_.invoke(page_call->command, page_call->args));  // the shell's own refusal
-      return;
+    if (auto now =
+            dispatch_command(commands_, workers_, page_call->command, page_call->args, reply)) {
+      reply(*now);
     }
-    if (auto error = CommandRegistry::check_args(*command, page_call->args)) {
-      reply(CommandResult{false, nullptr, *error, true});
-      return;
-    }
-    if (command->execution == Execution::Immediate) {
-      reply(CommandRegistry::run(*command, page_call->args));
-      return;
-    }
-    workers_.submit(
-        [command, args = page_call->args, reply] { reply(CommandRegistry::run(*command, args)); });
   }
 
   // ---- messages from the browser --------------------------------------------------

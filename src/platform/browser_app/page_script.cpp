@@ -1,8 +1,8 @@
 #include "page_script.h"
 
 #include "bounded_json.h"
-#include "identity.h"
 #include "json_text.h"
+#include "page_host_script.h"
 
 namespace mavelo::platform::browser_app {
 
@@ -37,10 +37,7 @@ constexpr const char* kStartScript = R"JS(
         reject(String(error && error.message !== undefined ? error.message : error));
       }
     }).then((text) => (text === undefined || text === null || text === '' ? null : JSON.parse(text)));
-  Object.defineProperty(window, '__MAVELO_HOST__', {
-    value: Object.freeze({ kind: 'desktop', invoke/*EXTRA*/ }),
-    enumerable: false, configurable: false, writable: false,
-  });
+  /*HOST_OBJECT*/
   // The host closes developer tools and any other window the moment the browser opens
   // them; keeping the keys from the browser spares the flash of a window that shuts.
   window.addEventListener('keydown', (event) => {
@@ -62,13 +59,7 @@ void replace_marker(std::string& text, const std::string& marker, const std::str
 }  // namespace
 
 std::string start_script(const std::vector<std::string>& extra_update_keys, bool quiet_print) {
-  std::string script = kStartScript;
-  std::string extra = ", plateforme: " + json_text(Json(identity::kPlatform));
-  if (!extra_update_keys.empty()) {
-    extra +=
-        ", clesMiseAJourSupplementaires: Object.freeze(" + json_text(Json(extra_update_keys)) + ")";
-  }
-  replace_marker(script, "/*EXTRA*/", extra);
+  std::string script = with_host_object(kStartScript, extra_update_keys);
   // The print dialog would hold the page's script until someone closes it.
   const std::string print =
       quiet_print ? "const quiet = (w) => { try { w.print = () => {}; } catch { /* closed */ } };"
@@ -101,11 +92,6 @@ std::optional<PageCall> parse_page_call(std::string_view payload) {
 std::string reply_expression(std::uint64_t id, const PageReply& reply) {
   return "window.__MAVELO_HOST_REPLY__(" + std::to_string(id) + ", " +
          (reply.ok ? "true" : "false") + ", " + json_text(Json(reply.text)) + ")";
-}
-
-std::string event_expression(const std::string& name, const Json& detail) {
-  return "window.dispatchEvent(new CustomEvent(" + json_text(name) +
-         ", { detail: " + json_text(detail) + " }))";
 }
 
 }  // namespace mavelo::platform::browser_app

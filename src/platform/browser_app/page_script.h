@@ -1,6 +1,6 @@
-// What the host runs in the browser window's page: the start script that gives the page
-// the same `window.__MAVELO_HOST__` as every desktop window, the call the page makes
-// through the protocol binding, and the expressions that settle a call or raise an event.
+// What the host runs in the browser window's page: the start script that carries the
+// page's calls through the protocol binding, the call as it arrives, and the expression
+// that settles it. The host object and host events are every window's (page_host_script.h).
 #pragma once
 
 #include <cstdint>
@@ -34,8 +34,5 @@ struct PageCall {
 
 // The expression that resolves (or rejects with the failure text) the page's call.
 [[nodiscard]] std::string reply_expression(std::uint64_t id, const PageReply& reply);
-
-// The expression that raises a host event in the page.
-[[nodiscard]] std::string event_expression(const std::string& name, const Json& detail);
 
 }  // namespace mavelo::platform::browser_app

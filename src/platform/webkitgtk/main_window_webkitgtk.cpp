@@ -10,9 +10,10 @@
 #include <utility>
 
 #include "bounded_json.h"
-#include "identity.h"
+#include "command_dispatch.h"
 #include "json_text.h"
 #include "main_window.h"
+#include "page_host_script.h"
 #include "page_reply.h"
 #include "paths.h"
 #include "webkitgtk_window.h"
@@ -36,26 +37,9 @@ constexpr const char* kBridgeScript = R"JS(
     channel.postMessage(JSON.stringify({ command: String(command), args: args === undefined ? {} : args }))
       .then((text) => (text === undefined || text === null || text === '' ? null : JSON.parse(text)),
             (error) => { throw (error && error.message !== undefined ? String(error.message) : String(error)); });
-  Object.defineProperty(window, '__MAVELO_HOST__', {
-    value: Object.freeze({ kind: 'desktop', invoke/*EXTRA*/ }),
-    enumerable: false, configurable: false, writable: false,
-  });
+  /*HOST_OBJECT*/
 })();
 )JS";
-
-// The bridge script, with this build's platform and the extra manifest keys of a test
-// host when there are any.
-std::string bridge_script(const WindowOptions& options) {
-  std::string script = kBridgeScript;
-  std::string extra = ", plateforme: " + json_text(Json(identity::kPlatform));
-  if (!options.extra_update_keys.empty()) {
-    extra += ", clesMiseAJourSupplementaires: Object.freeze(" +
-             json_text(Json(options.extra_update_keys)) + ")";
-  }
-  const std::string marker = "/*EXTRA*/";
-  script.replace(script.find(marker), marker.size(), extra);
-  return script;
-}
 
 struct WindowState {
   const AppContext* context;
@@ -168,26 +152,19 @@ gboolean on_command(WebKitUserContentManager* /*manager*/, JSCValue* message,
   const Json args = call.contains("args") ? std::move(call["args"]) : Json::object();
 
   JSCContext* js = jsc_value_get_context(message);
-  const CommandRegistry::Command* command = state->commands->find(name);
-  if (command == nullptr) {
-    reply_with(reply, js, state->commands->invoke(name, args));  // the shell's own refusal
-    return TRUE;
-  }
-  if (auto error = CommandRegistry::check_args(*command, args)) {
-    reply_with(reply, js, CommandResult{false, nullptr, *error, true});
-    return TRUE;
-  }
-  if (command->execution == Execution::Immediate) {
-    reply_with(reply, js, CommandRegistry::run(*command, args));
-    return TRUE;
-  }
+  // The reply and its context stay referenced until a background command has answered.
   webkit_script_message_reply_ref(reply);
   g_object_ref(js);
-  state->workers->submit([command, args, reply, js] {
-    auto pending = std::make_unique<PendingReply>(
-        PendingReply{reply, js, CommandRegistry::run(*command, args)});
-    g_idle_add(finish_pending_reply, pending.release());
-  });
+  auto now = dispatch_command(
+      *state->commands, *state->workers, name, args, [reply, js](const CommandResult& result) {
+        auto pending = std::make_unique<PendingReply>(PendingReply{reply, js, result});
+        g_idle_add(finish_pending_reply, pending.release());
+      });
+  if (now) {
+    reply_with(reply, js, *now);
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(js);
+  }
   return TRUE;
 }
 
@@ -208,8 +185,7 @@ gboolean deliver_event(gpointer data) {
 
 // Called on any thread: the page receives a window event with the detail, on the main thread.
 void relay_to_page(WebKitWebView* view, const std::string& name, const Json& detail) {
-  std::string script = "window.dispatchEvent(new CustomEvent(" + json_text(name) +
-                       ", { detail: " + json_text(detail) + " }));";
+  std::string script = event_expression(name, detail) + ";";
   g_object_ref(view);
   auto pending = std::make_unique<PendingEvent>(PendingEvent{view, std::move(script)});
   g_idle_add(deliver_event, pending.release());
@@ -330,7 +306,8 @@ int run_webkitgtk_window(const AppContext& context, const CommandRegistry& comma
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   WebKitUserScript* script =
-      webkit_user_script_new(bridge_script(options).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(with_host_object(kBridgeScript, options.extra_update_keys).c_str(),
+                             WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
