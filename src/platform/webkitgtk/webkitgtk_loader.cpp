@@ -30,7 +30,8 @@ WebkitgtkWindowEntry* load_entry() {
     // The module's references to the host bind to this program's own copies.
     void* module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
-      const char* error = dlerror();
+      // Nothing else in the process loads modules.
+      const char* error = dlerror();  // NOLINT(concurrency-mt-unsafe)
       failure = error != nullptr ? error : utf8_from_path(candidate);
       break;
     }
