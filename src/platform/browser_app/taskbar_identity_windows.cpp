@@ -113,6 +113,7 @@ int mark_browser_windows(std::uint32_t process_id, const std::string& display_na
   const std::wstring icon = program + L",-1";
   const std::wstring name = wide_from_utf8(display_name);
   const std::wstring id = wide_from_utf8(kAppUserModelId);
+  const ComScope com;  // called from the thread reading the browser's pipe
   int marked = 0;
   for (const auto handle : top_level_windows(process_id)) {
     ComPtr<IPropertyStore> store;
