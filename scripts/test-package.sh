@@ -28,12 +28,14 @@ hardened() {
   ! grep -E 'hardening-no-(bindnow|fortify-functions|relro|pie)' "$work/lintian.txt"
 }
 
-# The package holds programs and shared files only: nothing in a home, /root, /var or
-# /etc, so the user's data folder is never the package's to replace or remove.
+# The package holds programs, the program's private module and shared files only: nothing
+# in a home, /root, /var or /etc, so the user's data folder is never the package's to
+# replace or remove.
 only_under_usr() {
   local outside
-  outside=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -Ev '^\./(usr/((bin|share)(/.*)?)?)?$')
-  [ -z "$outside" ] || { echo "outside /usr/bin and /usr/share:"; echo "$outside"; return 1; }
+  outside=$(dpkg-deb -c "$deb" | awk '{print $6}' |
+    grep -Ev '^\./(usr/((bin|share|libexec/mavelo-civora)(/.*)?|libexec/)?)?$')
+  [ -z "$outside" ] || { echo "outside /usr/bin, /usr/libexec/mavelo-civora and /usr/share:"; echo "$outside"; return 1; }
 }
 
 scripts_leave_user_data() {

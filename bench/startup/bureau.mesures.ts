@@ -7,20 +7,20 @@
 // turn as well, and the two are compared side by side. MAVELO_BENCH_DEMARRAGE_FICHES=<n> puts
 // n records in the first register of both profiles before the restarts (none by default).
 // Skipped when the application binary is not built.
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { cpus, loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium, type BrowserContext } from 'playwright-core';
 import { afterAll, beforeAll, it } from 'vitest';
 import { CHROMIUM_PATH, DESKTOP } from '../../e2e/support/chromium';
-import { APP_BINARY, Display, DesktopApp } from '../../e2e/support/desktop';
-import { startStaticServer, type StaticServer } from '../../e2e/support/static-server';
+import { DesktopApp } from '../../e2e/support/desktop';
 import { initialiserAppareil } from '../../e2e/browser/parcours';
 import { NOM_BASE } from '../../ui/core/base';
 import { CATALOGUE } from '../../ui/core/catalogue';
 import { MARQUE_COMPTES_LUS, MARQUE_ECRAN_PIN, MARQUE_SCRIPT } from '../../ui/screens/shell/marquesDemarrage';
+import { APPLICATION_PRESENTE, REFERENCE, marquesApresDemarrage, preparerBanc } from './banc';
 import { debutProcessus, enfants } from './processus';
-import { resumer } from './statistiques';
+import { rapport, resumer } from './statistiques';
 
 const REPETITIONS = 7;
 const FICHES = Number(process.env.MAVELO_BENCH_DEMARRAGE_FICHES) || 0;
@@ -44,23 +44,14 @@ const SEMER = `
     tx.onerror = () => ko(tx.error);
   });
   db.close();`;
-const present = existsSync(APP_BINARY);
-/** Another build of the application (MAVELO_BINARY_REFERENCE), restarted in turn with this one. */
-const REFERENCE = process.env.MAVELO_BINARY_REFERENCE;
-let display: Display | undefined;
-let server: StaticServer | undefined;
+const banc = preparerBanc();
 let profil = '';
 
-beforeAll(async () => {
-  if (!present) return;
-  display = await Display.start();
-  server = await startStaticServer(process.env.MAVELO_DIST ?? join(process.cwd(), 'dist'));
-  profil = mkdtempSync(join(tmpdir(), 'mavelo-bench-'));
+beforeAll(() => {
+  if (APPLICATION_PRESENTE) profil = mkdtempSync(join(tmpdir(), 'mavelo-bench-'));
 });
 
-afterAll(async () => {
-  display?.stop();
-  await server?.close();
+afterAll(() => {
   if (profil) rmSync(profil, { recursive: true, force: true });
 });
 
@@ -80,19 +71,18 @@ const LIRE_MARQUES = `
   const m = (n) => performance.getEntriesByName(n)[0]?.startTime ?? NaN;
   return { origine: performance.timeOrigin, script: m('${MARQUE_SCRIPT}'), comptes: m('${MARQUE_COMPTES_LUS}'), pin: m('${MARQUE_ECRAN_PIN}') };`;
 
-/** Start instants of the application process and of its first web process, ms since 1970. */
-function debutsProcessus(app: DesktopApp): { processus: number; web: number } {
+/** Start instant of the application's first web process, ms since 1970. */
+function debutWeb(app: DesktopApp): number {
   const pid = app.appPid();
-  if (pid === null) return { processus: NaN, web: NaN };
-  return { processus: debutProcessus(pid), web: Math.min(...enfants(pid, 'WebKitWebProces').map(debutProcessus)) };
+  return pid === null ? NaN : Math.min(...enfants(pid, 'WebKitWebProces').map(debutProcessus));
 }
 
 const ARGS = ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update'];
 const lancerChromium = (dossier: string): Promise<BrowserContext> =>
   chromium.launchPersistentContext(dossier, { executablePath: CHROMIUM_PATH, headless: true, args: ARGS, viewport: DESKTOP, locale: 'fr-FR' });
 
-it.skipIf(!present)('time to the first interactive screen in the desktop window', async () => {
-  const d = display as Display;
+it.skipIf(!APPLICATION_PRESENTE)('time to the first interactive screen in the desktop window', async () => {
+  const d = banc.display();
   const fraiche: number[] = [];
   const pin: number[] = [];
   const pinPage: number[] = [];
@@ -122,7 +112,7 @@ it.skipIf(!present)('time to the first interactive screen in the desktop window'
   {
     const ctx = await lancerChromium(profil);
     const page = ctx.pages()[0] ?? (await ctx.newPage());
-    await page.goto(`${(server as StaticServer).url}/`);
+    await page.goto(`${banc.serveur().url}/`);
     await initialiserAppareil(page);
     if (FICHES > 0) await page.evaluate(`(async () => { ${SEMER} })()`);
     await ctx.close();
@@ -133,12 +123,11 @@ it.skipIf(!present)('time to the first interactive screen in the desktop window'
     await app.waitForScript(CLAVIER, 30_000);
     pin.push(performance.now() - t0);
     pinPage.push(await app.run<number>('return performance.now();'));
-    await app.waitForScript(PIN_PEINT, 30_000);
-    const m = await app.run<Marques>(LIRE_MARQUES);
-    const debutApp = debutsProcessus(app);
-    parts.total.push(m.origine + m.pin - debutApp.processus);
-    parts.web.push(debutApp.web - debutApp.processus);
-    parts.navigation.push(m.origine - debutApp.web);
+    const { marques: m, processus } = await marquesApresDemarrage<Marques>(app, PIN_PEINT, LIRE_MARQUES);
+    const web = debutWeb(app);
+    parts.total.push(m.origine + m.pin - processus);
+    parts.web.push(web - processus);
+    parts.navigation.push(m.origine - web);
     parts.script.push(m.script);
     parts.comptes.push(m.comptes - m.script);
     parts.peinture.push(m.pin - m.comptes);
@@ -146,12 +135,11 @@ it.skipIf(!present)('time to the first interactive screen in the desktop window'
 
     if (REFERENCE) {
       const ref = await DesktopApp.launch(d, home, { binary: REFERENCE });
-      await ref.waitForScript(PIN_PEINT, 30_000);
-      const r = await ref.run<Marques>(LIRE_MARQUES);
-      const debutRef = debutsProcessus(ref);
-      reference.total.push(r.origine + r.pin - debutRef.processus);
-      reference.web.push(debutRef.web - debutRef.processus);
-      reference.navigation.push(r.origine - debutRef.web);
+      const { marques: r, processus: debutRef } = await marquesApresDemarrage<Marques>(ref, PIN_PEINT, LIRE_MARQUES);
+      const webRef = debutWeb(ref);
+      reference.total.push(r.origine + r.pin - debutRef);
+      reference.web.push(webRef - debutRef);
+      reference.navigation.push(r.origine - webRef);
       await ref.quit();
     }
 
@@ -159,7 +147,7 @@ it.skipIf(!present)('time to the first interactive screen in the desktop window'
     const debut = Date.now();
     const ctx = await lancerChromium(profil);
     const page = ctx.pages()[0] ?? (await ctx.newPage());
-    await page.goto(`${(server as StaticServer).url}/`);
+    await page.goto(`${banc.serveur().url}/`);
     await page.waitForFunction(PIN_PEINT.replace('return ', ''));
     const c = await page.evaluate<Marques>(`(() => { ${LIRE_MARQUES} })()`);
     chromiumParts.total.push(c.origine + c.pin - debut);
@@ -169,7 +157,6 @@ it.skipIf(!present)('time to the first interactive screen in the desktop window'
     chromiumParts.peinture.push(c.pin - c.comptes);
     await ctx.close();
   }
-  const med = (v: number[]) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
   console.log(
     `\n${[
       `charge ${loadavg()[0].toFixed(1)} sur ${cpus().length} cœurs${FICHES > 0 ? ` ; ${FICHES} fiches dans le premier registre` : ''}`,
@@ -189,15 +176,15 @@ it.skipIf(!present)('time to the first interactive screen in the desktop window'
       resumer('  navigation → script exécuté (fichiers)', chromiumParts.script),
       resumer('  script → comptes lus (IndexedDB)', chromiumParts.comptes),
       resumer('  comptes lus → écran PIN peint', chromiumParts.peinture),
-      `Fenêtre / Chromium (médianes, mesurées en alternance) : ×${(med(parts.total) / med(chromiumParts.total)).toFixed(2)}`,
+      `Fenêtre / Chromium (médianes, mesurées en alternance) : ${rapport(parts.total, chromiumParts.total)}`,
       ...(REFERENCE
         ? [
             `Build de référence (${REFERENCE}), mesuré en alternance :`,
             resumer('Référence, processus → écran PIN peint', reference.total),
             resumer('  processus → processus web', reference.web),
             resumer('  processus web → début de navigation', reference.navigation),
-            `Fenêtre / référence (médianes) : ×${(med(parts.total) / med(reference.total)).toFixed(2)}`,
-            `Référence / Chromium (médianes) : ×${(med(reference.total) / med(chromiumParts.total)).toFixed(2)}`,
+            `Fenêtre / référence (médianes) : ${rapport(parts.total, reference.total)}`,
+            `Référence / Chromium (médianes) : ${rapport(reference.total, chromiumParts.total)}`,
           ]
         : []),
     ].join('\n')}\n`,

@@ -4,36 +4,24 @@
 // from the host process's start, split into the host's share (until the browser process
 // starts) and the rest; the bare start from launching the browser. The browser window
 // shows the app through the host; the bare start reads the same build from a local server.
-// Skipped when the application binary is not built.
+// With MAVELO_BINARY_REFERENCE naming another build, that build's browser window is started
+// in turn as well. Skipped when the application binary is not built.
 import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { cpus, loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Readable, Writable } from 'node:stream';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { afterAll, beforeAll, it } from 'vitest';
+import { it } from 'vitest';
 import { CHROMIUM_PATH } from '../../e2e/support/chromium';
-import { APP_BINARY, BrowserWindowApp, DesktopApp, Display } from '../../e2e/support/desktop';
-import { startStaticServer, type StaticServer } from '../../e2e/support/static-server';
+import { BrowserWindowApp, DesktopApp, type Display } from '../../e2e/support/desktop';
 import { MARQUE_SCRIPT } from '../../ui/screens/shell/marquesDemarrage';
+import { APPLICATION_PRESENTE, REFERENCE, marquesApresDemarrage, preparerBanc } from './banc';
 import { debutProcessus } from './processus';
-import { resumer } from './statistiques';
+import { rapport, resumer } from './statistiques';
 
 const REPETITIONS = 7;
-const present = existsSync(APP_BINARY);
-let display: Display | undefined;
-let server: StaticServer | undefined;
-
-beforeAll(async () => {
-  if (!present) return;
-  display = await Display.start();
-  server = await startStaticServer(process.env.MAVELO_DIST ?? join(process.cwd(), 'dist'));
-});
-
-afterAll(async () => {
-  display?.stop();
-  await server?.close();
-});
+const banc = preparerBanc();
 
 interface Marques {
   origine: number;
@@ -99,30 +87,54 @@ function debutNavigateur(home: string): number {
   return Math.min(...pids.map(debutProcessus));
 }
 
-it.skipIf(!present)('browser window against a bare chromium --app start of the same page', async () => {
-  const d = display as Display;
-  const fenetre = { total: [] as number[], hote: [] as number[], navigateur: [] as number[], page: [] as number[] };
+interface Parts {
+  total: number[];
+  hote: number[];
+  navigateur: number[];
+  page: number[];
+}
+const parts = (): Parts => ({ total: [], hote: [], navigateur: [], page: [] });
+
+/** One start of the browser window of `binaire` on a fresh home, up to the page's first script. */
+async function demarrerFenetre(d: Display, parts: Parts, binaire?: string): Promise<void> {
+  const home = DesktopApp.newHome();
+  const app = BrowserWindowApp.start(d, home, { binary: binaire });
+  await app.attach();
+  const { marques: m, processus: hote } = await marquesApresDemarrage<Marques>(
+    app,
+    `return performance.getEntriesByName('${MARQUE_SCRIPT}').length > 0;`,
+    `return ${LIRE_MARQUES};`,
+  );
+  const navigateur = debutNavigateur(home);
+  parts.total.push(m.origine + (m.script ?? NaN) - hote);
+  parts.hote.push(navigateur - hote);
+  parts.navigateur.push(m.origine - navigateur);
+  parts.page.push(m.script ?? NaN);
+  await app.quit();
+  rmSync(home, { recursive: true, force: true, maxRetries: 5 });
+}
+
+const lignesFenetre = (nom: string, p: Parts): string[] => [
+  resumer(`${nom}, processus → script`, p.total),
+  resumer('  processus hôte → processus navigateur', p.hote),
+  resumer('  processus navigateur → navigation', p.navigateur),
+  resumer('  navigation → script', p.page),
+];
+
+it.skipIf(!APPLICATION_PRESENTE)('browser window against a bare chromium --app start of the same page', async () => {
+  const d = banc.display();
+  const fenetre = parts();
+  const reference = parts();
   const nu = { total: [] as number[], navigation: [] as number[], page: [] as number[] };
   for (let i = 0; i < REPETITIONS; i += 1) {
-    const home = DesktopApp.newHome();
-    const app = BrowserWindowApp.start(d, home, {});
-    await app.attach();
-    await app.waitForScript(`return performance.getEntriesByName('${MARQUE_SCRIPT}').length > 0;`, 30_000);
-    const m = await app.run<Marques>(`return ${LIRE_MARQUES};`);
-    const hote = debutProcessus(app.appPid() ?? 0);
-    const navigateur = debutNavigateur(home);
-    fenetre.total.push(m.origine + (m.script ?? NaN) - hote);
-    fenetre.hote.push(navigateur - hote);
-    fenetre.navigateur.push(m.origine - navigateur);
-    fenetre.page.push(m.script ?? NaN);
-    await app.quit();
-    rmSync(home, { recursive: true, force: true, maxRetries: 5 });
+    await demarrerFenetre(d, fenetre);
+    if (REFERENCE) await demarrerFenetre(d, reference, REFERENCE);
 
     const profil = mkdtempSync(join(tmpdir(), 'mavelo-bench-app-'));
     const debut = Date.now();
     const proc = spawn(
       CHROMIUM_PATH,
-      [`--user-data-dir=${profil}`, `--app=${(server as StaticServer).url}/index.html`, '--no-first-run', '--no-sandbox', '--password-store=basic', '--remote-debugging-pipe'],
+      [`--user-data-dir=${profil}`, `--app=${banc.serveur().url}/index.html`, '--no-first-run', '--no-sandbox', '--password-store=basic', '--remote-debugging-pipe'],
       { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'], env: { ...process.env, DISPLAY: d.name } },
     );
     const chromium = new ChromiumNu(proc);
@@ -133,18 +145,21 @@ it.skipIf(!present)('browser window against a bare chromium --app start of the s
     await chromium.arreter();
     rmSync(profil, { recursive: true, force: true, maxRetries: 5 });
   }
-  const med = (v: number[]) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
   console.log(
     `\n${[
       `charge ${loadavg()[0].toFixed(1)} sur ${cpus().length} cœurs ; profils neufs, jusqu'au premier script de la page`,
-      resumer('Fenêtre navigateur, processus → script', fenetre.total),
-      resumer('  processus hôte → processus navigateur', fenetre.hote),
-      resumer('  processus navigateur → navigation', fenetre.navigateur),
-      resumer('  navigation → script', fenetre.page),
+      ...lignesFenetre('Fenêtre navigateur', fenetre),
       resumer('chromium --app, lancement → script', nu.total),
       resumer('  lancement → navigation', nu.navigation),
       resumer('  navigation → script', nu.page),
-      `Fenêtre / chromium --app (médianes) : ×${(med(fenetre.total) / med(nu.total)).toFixed(2)} ; part de l'hôte : ×${(med(fenetre.hote) / med(nu.total)).toFixed(2)}`,
+      `Fenêtre / chromium --app (médianes) : ${rapport(fenetre.total, nu.total)} ; part de l'hôte : ${rapport(fenetre.hote, nu.total)}`,
+      ...(REFERENCE
+        ? [
+            `Build de référence (${REFERENCE}), mesuré en alternance :`,
+            ...lignesFenetre('Référence', reference),
+            `Référence / chromium --app (médianes) : ${rapport(reference.total, nu.total)} ; part de l'hôte : ${rapport(reference.hote, nu.total)}`,
+          ]
+        : []),
     ].join('\n')}\n`,
   );
 });

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <optional>
 #include <stop_token>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "identity.h"
 #include "main_window.h"
 #include "sharing_state.h"
+#include "taskbar_identity.h"
 #include "thread_stack.h"
 #include "worker_pool.h"
 
@@ -45,6 +47,13 @@ int run_host(int argc, char** argv, const HostSeams& seams) {
   if (has_argument(argc, argv, "--version")) {
     std::cout << identity::kProductName << ' ' << identity::kVersion << '\n' << std::flush;
     return std::cout ? EXIT_SUCCESS : EXIT_FAILURE;
+  }
+  // The installer's last step: its Start-menu shortcut takes the window's taskbar identity.
+  if (has_argument(argc, argv, "--marquer-raccourci")) {
+    const std::string error = platform::browser_app::mark_start_menu_shortcut(
+        platform::browser_app::start_menu_shortcut(identity::kProductName));
+    if (!error.empty()) std::cerr << error << '\n';
+    return error.empty() ? EXIT_SUCCESS : EXIT_FAILURE;
   }
   try {
     // 1. Sharing state and its running flag, alive for the whole process.

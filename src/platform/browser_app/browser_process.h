@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -40,6 +41,8 @@ class BrowserProcess : public ByteChannel {
   // True once the process has ended within `limit`.
   virtual bool wait_for_exit(std::chrono::milliseconds limit) = 0;
   virtual void kill() = 0;
+  // The browser's own process, which owns its windows.
+  [[nodiscard]] virtual std::uint32_t process_id() const = 0;
 };
 
 // The channel a test runner handed to the host on its own descriptors 3 and 4, or

@@ -122,6 +122,10 @@ class PosixBrowser final : public BrowserProcess {
     if (!exited_) ::kill(pid_, SIGKILL);
   }
 
+  [[nodiscard]] std::uint32_t process_id() const override {
+    return static_cast<std::uint32_t>(pid_);
+  }
+
  private:
   pid_t pid_;
   bool exited_ = false;

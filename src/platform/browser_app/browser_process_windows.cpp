@@ -121,6 +121,7 @@ class WindowsBrowser final : public BrowserProcess {
     return WaitForSingleObject(process_.get(), static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0;
   }
   void kill() override { TerminateProcess(process_.get(), 1); }
+  [[nodiscard]] std::uint32_t process_id() const override { return GetProcessId(process_.get()); }
 
  private:
   Handle process_;

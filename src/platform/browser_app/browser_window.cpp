@@ -33,6 +33,7 @@
 #include "profile_preferences.h"
 #include "single_instance.h"
 #include "target_policy.h"
+#include "taskbar_identity.h"
 #include "utf8_text.h"
 
 namespace mavelo::platform::browser_app {
@@ -179,6 +180,7 @@ class BrowserWindow : public std::enable_shared_from_this<BrowserWindow> {
       finished_ = false;
     }
     contexts_.clear();
+    taskbar_marked_ = false;
     std::thread watchdog([this] { watch_browser(); });
 
     call("Target.setDiscoverTargets", Json{{"discover", true}}, "", [this](const Json&) {
@@ -403,6 +405,10 @@ class BrowserWindow : public std::enable_shared_from_this<BrowserWindow> {
           const std::lock_guard lock(watch_mutex_);
           shown_ = true;
         }
+        // The window exists by now: it takes the program's taskbar identity.
+        if (!taskbar_marked_) {
+          taskbar_marked_ = mark_browser_windows(browser_->process_id(), context_.window.title) > 0;
+        }
       }
     } else if (method == "Runtime.executionContextDestroyed" && on_page) {
       contexts_.erase(params.value("executionContextId", std::int64_t{-1}));
@@ -532,6 +538,7 @@ class BrowserWindow : public std::enable_shared_from_this<BrowserWindow> {
     std::string unique_id;
   };
   std::map<std::int64_t, Context> contexts_;
+  bool taskbar_marked_ = false;
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
-// WebKitGTK 4.1 (GTK 3) implementation of the main window.
+// WebKitGTK 4.1 (GTK 3) implementation of the main window, built as a module of its own
+// (see webkitgtk_loader.cpp): the host's other symbols come from the program that loads it.
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
@@ -7,6 +8,7 @@
 #include <csignal>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "bounded_json.h"
@@ -271,11 +273,8 @@ gboolean present_window(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-}  // namespace
-
-int run_webkitgtk_window(const AppContext& context, const CommandRegistry& commands,
-                         WorkerPool& workers, const WindowOptions& options,
-                         browser_app::SingleInstance& instance) {
+int run_window(const AppContext& context, const CommandRegistry& commands, WorkerPool& workers,
+               const WindowOptions& options, browser_app::SingleInstance& instance) {
   // One stable name for the desktop: the X11 WM_CLASS and the Wayland application id
   // both equal the identifier, which names the desktop entry and the themed icon.
   g_set_prgname(context.identifier.c_str());
@@ -363,4 +362,16 @@ int run_webkitgtk_window(const AppContext& context, const CommandRegistry& comma
   return 0;
 }
 
+}  // namespace
+
 }  // namespace mavelo::platform
+
+extern "C" [[gnu::visibility("default")]] int mavelo_webkitgtk_window(
+    const mavelo::AppContext& context, const mavelo::CommandRegistry& commands,
+    mavelo::WorkerPool& workers, const mavelo::platform::WindowOptions& options,
+    mavelo::platform::browser_app::SingleInstance& instance) {
+  return mavelo::platform::run_window(context, commands, workers, options, instance);
+}
+
+static_assert(
+    std::is_same_v<decltype(&mavelo_webkitgtk_window), mavelo::platform::WebkitgtkWindowEntry*>);
