@@ -8,6 +8,7 @@ import type { ValeursFiche } from '../core/fiche';
 import { MESSAGE_NOMBRE_ENTIER, messageMontantEntier } from '../core/formulaire';
 import { estMontant, formaterNombreFrancais } from '../core/nombres';
 import { finPhase } from '../core/phases';
+import { laisserLaMain } from '../core/tranches';
 import { champsDesColonnes, messageColonnesIgnorees, type LignesCsv } from './csvLecture';
 
 export interface DestinationImport {
@@ -61,8 +62,6 @@ export function tailleLotSuivante(taille: number, dureeMs: number): number {
   if (dureeMs < LOT_CIBLE_MS / 2) return Math.min(LOT_MAX, Math.ceil(taille * 1.5));
   return taille;
 }
-
-const laisserLaMain = (): Promise<void> => new Promise((ok) => setTimeout(ok, 0));
 
 export const messageImportCsv = (nombre: number): string => `${nombre} ligne(s) importée(s) depuis le fichier CSV.`;
 
