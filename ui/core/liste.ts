@@ -12,6 +12,7 @@ import {
 } from './catalogue';
 import { francaisVersIso } from './dates';
 import type { Fiche, ValeursFiche } from './fiche';
+import { fichesReelles } from './fichesReelles';
 import { estMontant, lireNombre } from './nombres';
 
 export const FILTRE_TOUS = 'TOUS';
@@ -114,7 +115,7 @@ export async function chargerListe(
 ): Promise<Fiche[]> {
   let fiches: Fiche[];
   if (tablesTirees && !formation) {
-    fiches = (tablesTirees[module.table] ?? []).filter((f) => f.est_formation !== true);
+    fiches = fichesReelles(tablesTirees[module.table] ?? []);
   } else {
     fiches = (await lireTable(module.table)).filter((f) => Boolean(f.est_formation) === formation);
   }

@@ -3,6 +3,7 @@
 import type { DescripteurModule } from '../../core/catalogue';
 import { calculerIndicateurs } from '../../core/catalogue';
 import type { ValeursFiche } from '../../core/fiche';
+import { fichesReelles } from '../../core/fichesReelles';
 import { formaterMontant, formaterNombreFrancais } from '../../core/nombres';
 
 export interface LigneSynthese {
@@ -40,7 +41,7 @@ export function donneesSynthese(
 ): DonneesSynthese {
   let total = 0;
   const lignes = catalogue.map((m) => {
-    const fiches = (tables[m.table] ?? []).filter((f) => f.est_formation !== true);
+    const fiches = fichesReelles(tables[m.table] ?? []);
     total += fiches.length;
     return {
       nom: m.nom,
