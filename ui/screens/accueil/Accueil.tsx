@@ -7,7 +7,7 @@ import { VERSION_APPLICATION } from '../../core/identity';
 import { paysParCode } from '../../core/pays';
 import { idCourtAppareil } from '../../security/appareil';
 import { libelleRole } from '../../team/roles';
-import { totalComptages } from '../shell/comptages';
+import { totalComptages } from '../../core/comptages';
 import type { ProprietesEcran } from '../shell/contrat';
 import { Icone } from '../../documents/Icone';
 import { NOM_APPLICATION } from '../../core/identity';

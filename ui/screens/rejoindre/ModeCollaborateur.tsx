@@ -11,7 +11,7 @@ import { fileHorsLigne, type ResumeAuteur } from '../../team/fileHorsLigne';
 import { SessionCollaborateur } from '../../team/sessionCollaborateur';
 import { TEXTES_COLLABORATEUR } from '../../team/textesCollaborateur';
 import { useFenetre } from '../shell/affichageFenetre';
-import { compterFichesDistantes } from '../shell/comptages';
+import { compterFichesDistantes } from '../../core/comptages';
 import type { ContexteSession } from '../shell/contrat';
 import { EnTeteReduit } from '../shell/EnTete';
 import { MemoireVues } from '../shell/memoireVues';

@@ -26,7 +26,7 @@ import { detecterMiseAJourAuDemarrage } from '../accueil/postMiseAJour';
 import { suivreRappelMiseAJour } from './rappelMiseAJour';
 import { Chargement } from '../Chargement';
 import { useFenetre } from './affichageFenetre';
-import { compterFichesLocales, type Comptages } from './comptages';
+import { compterFichesLocales, type Comptages } from '../../core/comptages';
 import type { ContexteSession } from './contrat';
 import { EnTeteReduit } from './EnTete';
 import { appliquerReglagesFormulaire, lireReglagesFormulaire } from './formAffichage';

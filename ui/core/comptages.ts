@@ -1,8 +1,8 @@
 // Records per module, training records never counted.
-import { CATALOGUE } from '../../core/catalogue';
-import { base } from '../../core/base';
-import type { Fiche } from '../../core/fiche';
-import { estFicheReelle, fichesReelles } from '../../core/fichesReelles';
+import { CATALOGUE } from './catalogue';
+import { base } from './base';
+import type { Fiche } from './fiche';
+import { estFicheReelle, fichesReelles } from './fichesReelles';
 
 export type Comptages = Record<string, number>;
 
