@@ -5,7 +5,7 @@ import { CATALOGUE, genererCode, moduleParId, type DescripteurChamp, type Descri
 import { type Acteur, type Fiche, type ValeursFiche } from '../core/fiche';
 import { chargerListe } from '../core/liste';
 import { formaterNombreFrancais } from '../core/nombres';
-import { enregistrerLotDepuisEcran } from '../core/enregistrementLotEcran';
+import { enregistrerNouvellesFiches } from '../core/enregistrementNouvellesFiches';
 import { champCsv, decouperLignesCsv, decouperLignesCsvParTranches, lireLigneCsv } from './csvCellules';
 import { texteCsv } from './csvExport';
 import { RAISON_STOCKAGE_PLEIN, raisonEcritureRefusee } from '../core/echecStockage';
@@ -371,7 +371,7 @@ describe('CSV round trip', () => {
   });
 
   it('gives back every field of every module, with new ids, through the save path', async () => {
-    const sauver = (m: DescripteurModule) => (fiches: ValeursFiche[]) => enregistrerLotDepuisEcran({ table: m.table, fiches, acteur: awa });
+    const sauver = (m: DescripteurModule) => (fiches: ValeursFiche[]) => enregistrerNouvellesFiches({ table: m.table, fiches, acteur: awa });
     const exports = new Map<string, { texte: string; avant: Fiche[] }>();
     for (const m of CATALOGUE) {
       const lignes = HOSTILES.map((_, i) => Object.fromEntries(m.champs.map((c) => [c.cle, valeurPour(c, i)])));

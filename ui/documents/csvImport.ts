@@ -3,7 +3,7 @@
 import { CodesAutomatiques } from '../core/codesAutomatiques';
 import type { DescripteurModule } from '../core/catalogue';
 import { raisonEchecEcriture } from '../core/echecStockage';
-import type { ResultatLot } from '../core/enregistrementLotEcran';
+import type { ResultatLot } from '../core/enregistrementNouvellesFiches';
 import type { ValeursFiche } from '../core/fiche';
 import { MESSAGE_NOMBRE_ENTIER, messageMontantEntier } from '../core/formulaire';
 import { estMontant, formaterNombreFrancais } from '../core/nombres';

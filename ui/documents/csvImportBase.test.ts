@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { base, fermerBase, NOM_BASE } from '../core/base';
 import { moduleParTable } from '../core/catalogue';
 import { CodesAutomatiques } from '../core/codesAutomatiques';
-import { enregistrerLotDepuisEcran } from '../core/enregistrementLotEcran';
+import { enregistrerNouvellesFiches } from '../core/enregistrementNouvellesFiches';
 import type { Acteur, Fiche } from '../core/fiche';
 import { ordonnerChaine, verifierChaineJournal } from '../core/journal';
 import { enregistrerDepuisEcran } from '../core/mutations';
@@ -37,7 +37,7 @@ describe('CSV import into the database', () => {
     if (!lecture.ok) throw new Error(lecture.message);
     let lots = 0;
     const bilan = await enregistrerLignes(m5, lecture.lignes, {
-      enregistrerLot: (fiches) => (lots++, enregistrerLotDepuisEcran({ table: T, fiches, acteur: awa })),
+      enregistrerLot: (fiches) => (lots++, enregistrerNouvellesFiches({ table: T, fiches, acteur: awa })),
     });
     expect(lots).toBeGreaterThan(1);
     expect(bilan.enregistrees).toBe(1200);
@@ -76,7 +76,7 @@ describe('CSV import into the database', () => {
       });
     };
 
-    const bilan = await enregistrerLignes(m5, lire(), { enregistrerLot: (fiches) => enregistrerLotDepuisEcran({ table: T, fiches, acteur: awa }) });
+    const bilan = await enregistrerLignes(m5, lire(), { enregistrerLot: (fiches) => enregistrerNouvellesFiches({ table: T, fiches, acteur: awa }) });
     expect(bilan).toMatchObject({ enregistrees: 700, illisibles: 234 });
     expect(await verifierChaineJournal()).toEqual({ intact: true, total: 700 });
     const parLots = await contenu();
@@ -100,7 +100,7 @@ describe('CSV import into the database', () => {
     let annule = false;
     const bilan = await enregistrerLignes(m5, lecture.lignes, {
       enregistrerLot: async (fiches) => {
-        const n = await enregistrerLotDepuisEcran({ table: T, fiches, acteur: awa });
+        const n = await enregistrerNouvellesFiches({ table: T, fiches, acteur: awa });
         annule = true;
         return n;
       },
@@ -123,7 +123,7 @@ describe('CSV import into the database', () => {
     };
     const lecture = lignesDepuisTexte(m5, fichier(1000));
     if (!lecture.ok) throw new Error(lecture.message);
-    const bilan = await enregistrerLignes(m5, lecture.lignes, { enregistrerLot: (fiches) => enregistrerLotDepuisEcran({ table: T, fiches, acteur: awa }) });
+    const bilan = await enregistrerLignes(m5, lecture.lignes, { enregistrerLot: (fiches) => enregistrerNouvellesFiches({ table: T, fiches, acteur: awa }) });
     const stockees = await base().tableModule(T).count();
     expect(stockees).toBeGreaterThan(0);
     expect(bilan).toMatchObject({ enregistrees: stockees, nonEnregistrees: 1000 - stockees, raisonNonEnregistrees: RAISON_STOCKAGE_PLEIN });
