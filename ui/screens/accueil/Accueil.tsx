@@ -9,7 +9,7 @@ import { idCourtAppareil } from '../../security/appareil';
 import { libelleRole } from '../../team/roles';
 import { totalComptages } from '../../core/comptages';
 import type { ProprietesEcran } from '../shell/contrat';
-import { Icone } from '../../documents/Icone';
+import { Icone } from '../../widgets/Icone';
 import { NOM_APPLICATION } from '../../core/identity';
 import { lireDonneesSynthese } from './lectureSynthese';
 import { carteMiseAJourDue, marquerMiseAJourAcquittee } from './postMiseAJour';

@@ -6,7 +6,7 @@ import type { Fiche } from '../../core/fiche';
 import { FILTRE_TOUS } from '../../core/liste';
 import { formaterMontant, formaterNombreFrancais } from '../../core/nombres';
 import { retirerDeSelection } from '../../core/selection';
-import { Icone } from '../../documents/Icone';
+import { Icone } from '../../widgets/Icone';
 import { SelecteurOrientation } from '../../documents/SelecteurOrientation';
 import { EVENEMENT_ORIENTATIONS, lireOrientations, memoriserOrientation, type Orientations } from '../../documents/orientations';
 import type { ProprietesEcranModule, SousVueModule } from '../shell/contrat';
