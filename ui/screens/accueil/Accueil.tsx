@@ -6,7 +6,7 @@ import { chargerExemples } from '../../core/exemples';
 import { VERSION_APPLICATION } from '../../core/identity';
 import { paysParCode } from '../../core/pays';
 import { idCourtAppareil } from '../../security/appareil';
-import { libelleRole } from '../../team/roles';
+import { libelleRole } from '../../core/droits';
 import { totalComptages } from '../../core/comptages';
 import type { ProprietesEcran } from '../shell/contrat';
 import { Icone } from '../../widgets/Icone';

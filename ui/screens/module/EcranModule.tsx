@@ -19,7 +19,7 @@ import { BarreAlignement } from './BarreAlignement';
 import { BarreProgressionCsv } from './BarreProgressionCsv';
 import { useCsvModule } from './csvModule';
 import { DialogueNonEnregistre, DialogueSuppression, FeuilleActionsLigne } from './Dialogues';
-import { refus } from './droits';
+import { refus } from '../../core/droits';
 import { FicheDetail } from './FicheDetail';
 import { Formulaire, LARGEUR_TELEPHONE } from './Formulaire';
 import type { OperationsModule } from './operations';

@@ -2,13 +2,11 @@ import { describe, expect, it } from 'vitest';
 import { moduleParId } from '../../core/catalogue';
 import { colonnesCompactes, libelleCourtColonne } from './colonnesCompactes';
 import { rangeesFiche } from './ficheDisposition';
-import { REFUS, refus } from './droits';
 import { ligneCompteur } from './textesListe';
 import { referenceFiche } from '../../core/referenceFiche';
 import { CATALOGUE } from '../../core/catalogue';
 import { clicEntete, doubleClicEntete, type TriEntete } from './triEntete';
 import { uneALaFois } from '../../core/uneALaFois';
-import { permissionsRole } from '../../team/roles';
 
 describe('phone list columns', () => {
   it.each([
@@ -45,23 +43,6 @@ describe('record sheet rows', () => {
     [[C, L, L, C, C, C], [[0], [1], [2], [3, 4], [5]]],
   ])('pairs short items around long ones', (elements, rangees) => {
     expect(rangeesFiche(elements)).toEqual(rangees);
-  });
-});
-
-describe('role refusals', () => {
-  it('answers each forbidden action with its message', () => {
-    const lecteur = permissionsRole('lecteur');
-    const operateur = permissionsRole('operateur');
-    expect(['creer', 'modifier', 'enregistrer', 'supprimer', 'importer'].map((a) => refus(a as never, lecteur))).toEqual([
-      REFUS.creer,
-      REFUS.modifier,
-      REFUS.enregistrer,
-      REFUS.supprimer,
-      REFUS.importer,
-    ]);
-    expect(refus('creer', operateur)).toBeNull();
-    expect(refus('supprimer', operateur)).toBe("Votre rôle ne permet pas la suppression d'enregistrements.");
-    expect(refus('supprimer', permissionsRole('gestionnaire'))).toBeNull();
   });
 });
 

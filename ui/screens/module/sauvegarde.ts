@@ -3,7 +3,7 @@ import type { DescripteurModule } from '../../core/catalogue';
 import type { Fiche, ValeursFiche } from '../../core/fiche';
 import { MESSAGE_NON_APPLIQUE } from '../../core/mutations';
 import type { OperationsModule } from './operations';
-import { refus } from './droits';
+import { refus } from '../../core/droits';
 
 export type IssueSauvegarde =
   | { genre: 'refus'; message: string }

@@ -6,7 +6,7 @@ import type { Fiche } from '../../core/fiche';
 import { MinuterieVerrou, brancherFenetre, LIMITE_COLLABORATEUR_MS } from '../../security/verrouillage';
 import { definirResolveurWifi } from '../../team/resolutionConflits';
 import { messageConflitResolu } from '../../team/textesSync';
-import { permissionsRole } from '../../team/roles';
+import { permissionsRole } from '../../core/droits';
 import { fileHorsLigne, type ResumeAuteur } from '../../team/fileHorsLigne';
 import { SessionCollaborateur } from '../../team/sessionCollaborateur';
 import { TEXTES_COLLABORATEUR } from '../../team/textesCollaborateur';

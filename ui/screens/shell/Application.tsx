@@ -20,7 +20,7 @@ import {
 } from '../../security/verrouillage';
 import { detecterModeCollaborateur, lireEntreesDetection, type ResultatDetection } from '../../team/detection';
 import { prendreComptesDuServeur, signalerEquipeModifiee } from '../../team/relaisPartage';
-import { permissionsRole } from '../../team/roles';
+import { permissionsRole } from '../../core/droits';
 import { ConnexionPin } from '../acces/ConnexionPin';
 import { detecterMiseAJourAuDemarrage } from '../accueil/postMiseAJour';
 import { suivreRappelMiseAJour } from './rappelMiseAJour';
