@@ -158,13 +158,13 @@ export async function enregistrerLignes(
       }
       lot.push(fiche);
     }
-    const debutSauvegarde = finPhase('import:lecture', debut);
+    const debutEnregistrement = finPhase('import:lecture', debut);
     if (lot.length > 0) await enregistrerLot(destination, lot, bilan);
-    const finSauvegarde = finPhase('import:sauvegarde', debutSauvegarde);
-    if (lot.length >= taille) taille = tailleLotSuivante(taille, finSauvegarde - debutSauvegarde);
+    const finEnregistrement = finPhase('import:enregistrement', debutEnregistrement);
+    if (lot.length >= taille) taille = tailleLotSuivante(taille, finEnregistrement - debutEnregistrement);
     destination.progression?.(bilan.lues, total);
     await laisserLaMain();
-    finPhase('import:pause', finSauvegarde);
+    finPhase('import:pause', finEnregistrement);
   }
   return bilan;
 }
