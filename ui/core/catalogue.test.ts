@@ -4,7 +4,9 @@ import {
   base, declarationTableModule, ecrireMeta, ecrireParametre, fermerBase, fusionnerTombstones, lireInvitations,
   lireStructure, lireTombstones, NOM_BASE, SCHEMA,
 } from './base';
-import { calculerIndicateurs, calculerResteAPayer, CATALOGUE, champStatut, genererCode, moduleParId, moduleParTable, statutInitial, valeursParDefaut } from './catalogue';
+import { calculerResteAPayer, CATALOGUE, champStatut, moduleParId, moduleParTable, statutInitial, valeursParDefaut } from './catalogue';
+import { genererCode } from './codesAutomatiques';
+import { calculerIndicateurs } from './indicateurs';
 import type { Tombstone } from './fiche';
 import { structureAvecDefauts, structurePourPays } from './structure';
 import { fusionnerListesTombstones } from './tombstones';

@@ -1,7 +1,9 @@
 // The static catalogue of the five registers: fields, list columns, default sort,
 // indicators, official document and sample records. Its order is the order of every
-// menu, bar and report.
+// menu, bar and report. Computing the indicators is `indicateurs.ts`'s job, making codes
+// `codesAutomatiques.ts`'s.
 import { aujourdhui } from './dates';
+import { genererCode } from './codesAutomatiques';
 import type { ValeursFiche } from './fiche';
 
 export type TypeChamp = 'texte' | 'date' | 'select' | 'statut' | 'entier' | 'montant' | 'calcule' | 'textarea';
@@ -601,11 +603,6 @@ export function champStatut(module: DescripteurModule): DescripteurChamp | undef
   return module.champs.find((c) => c.type === 'statut');
 }
 
-/** Prefix, local year, hyphen and the last four digits of the millisecond clock (e.g. CAI-2026-4821). */
-export function genererCode(prefixe: string, maintenant: Date = new Date()): string {
-  return `${prefixe}${maintenant.getFullYear()}-${String(maintenant.getTime()).slice(-4)}`;
-}
-
 /**
  * The status a new record starts on: the first option that is not final, so that nothing counts
  * as done before anyone acted; none when all are final (the field is then chosen by hand).
@@ -638,39 +635,4 @@ export function appliquerCalculs<T extends ValeursFiche>(module: DescripteurModu
     if (c.type === 'calcule' && c.calcule) resultat[c.cle] = c.calcule(resultat);
   }
   return resultat as T;
-}
-
-export const STATUT_ANNULE = 'Annulée';
-
-export interface ValeurIndicateur {
-  libelle: string;
-  valeur: number;
-  estMontant: boolean;
-}
-
-/**
- * What one record adds to a key figure. A sum leaves out the records whose status is exactly
- * "Annulée"; a missing value counts 0, but a non-numeric text makes the sum a non-number
- * (shown as 0 by the amount formatter). A count adds 1 for each record (of its status).
- */
-export function contributionIndicateur(regle: RegleIndicateur, fiche: ValeursFiche, cleStatut: string): number {
-  if (regle.forme === 'somme') {
-    if (fiche[cleStatut] === STATUT_ANNULE) return 0;
-    const v = fiche[regle.cle];
-    return v === undefined || v === null ? 0 : Number(v);
-  }
-  return regle.statut === undefined || fiche[cleStatut] === regle.statut ? 1 : 0;
-}
-
-/** Key figures over the records given (see `contributionIndicateur`). */
-export function calculerIndicateurs(
-  module: DescripteurModule,
-  fiches: readonly ValeursFiche[],
-): ValeurIndicateur[] {
-  const cleStatut = champStatut(module)?.cle ?? 'statut';
-  return module.indicateurs.map((ind) => {
-    let valeur = 0;
-    for (const f of fiches) valeur += contributionIndicateur(ind.regle, f, cleStatut);
-    return { libelle: ind.libelle, valeur, estMontant: ind.estMontant };
-  });
 }

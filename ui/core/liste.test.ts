@@ -1,7 +1,8 @@
 import Dexie from 'dexie';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { base, fermerBase, NOM_BASE } from './base';
-import { calculerIndicateurs, moduleParId } from './catalogue';
+import { moduleParId } from './catalogue';
+import { calculerIndicateurs } from './indicateurs';
 import { enregistrerFiche } from './enregistrements';
 import { chargerExemples } from './exemples';
 import type { Acteur, Fiche } from './fiche';

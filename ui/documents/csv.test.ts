@@ -1,7 +1,8 @@
 import Dexie from 'dexie';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { fermerBase, NOM_BASE } from '../core/base';
-import { CATALOGUE, genererCode, moduleParId, type DescripteurChamp, type DescripteurModule } from '../core/catalogue';
+import { CATALOGUE, moduleParId, type DescripteurChamp, type DescripteurModule } from '../core/catalogue';
+import { genererCode } from '../core/codesAutomatiques';
 import { type Acteur, type Fiche, type ValeursFiche } from '../core/fiche';
 import { chargerListe } from '../core/liste';
 import { formaterNombreFrancais } from '../core/nombres';

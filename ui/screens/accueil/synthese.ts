@@ -1,7 +1,7 @@
 // Data of the summary report of all modules: one row per module with its count and its
 // key figures, and the total. The document itself is built by the documents layer.
 import type { DescripteurModule } from '../../core/catalogue';
-import { calculerIndicateurs } from '../../core/catalogue';
+import { calculerIndicateurs } from '../../core/indicateurs';
 import type { ValeursFiche } from '../../core/fiche';
 import { fichesReelles } from '../../core/fichesReelles';
 import { formaterMontant, formaterNombreFrancais } from '../../core/nombres';
