@@ -1,9 +1,6 @@
-import Dexie from 'dexie';
 import { beforeEach, describe, expect, it } from 'vitest';
-import {
-  base, declarationTableModule, ecrireMeta, ecrireParametre, fermerBase, fusionnerTombstones, lireInvitations,
-  lireStructure, lireTombstones, NOM_BASE, SCHEMA,
-} from './base';
+import { base, declarationTableModule, ecrireMeta, ecrireParametre, fusionnerTombstones, lireInvitations, lireStructure, lireTombstones, NOM_BASE, SCHEMA } from './base';
+import { baseNeuve } from './baseNeuve';
 import { calculerResteAPayer, CATALOGUE, champStatut, moduleParId, moduleParTable, statutInitial, valeursParDefaut } from './catalogue';
 import { genererCode } from './codesAutomatiques';
 import { calculerIndicateurs } from './indicateurs';
@@ -94,8 +91,7 @@ describe('tombstone list', () => {
 
 describe('keyed entries', () => {
   beforeEach(async () => {
-    fermerBase();
-    await Dexie.delete(NOM_BASE);
+    await baseNeuve();
   });
 
   it('reads missing or malformed entries as their defaults', async () => {

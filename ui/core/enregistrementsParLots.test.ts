@@ -1,6 +1,6 @@
-import Dexie from 'dexie';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { base, fermerBase, lireTombstones, NOM_BASE } from './base';
+import { base, lireTombstones } from './base';
+import { baseNeuve } from './baseNeuve';
 import { enregistrerNouvellesFiches } from './enregistrementNouvellesFiches';
 import { enregistrerFiche, supprimerFiches } from './enregistrements';
 import { enregistrerFichesParLot } from './enregistrementsParLots';
@@ -16,8 +16,7 @@ const lecteur: Acteur = { identifiant: 'lea', role: 'lecteur' };
 const journal = async () => ordonnerChaine(await base().journal.orderBy('horodatage').toArray());
 
 beforeEach(async () => {
-  fermerBase();
-  await Dexie.delete(NOM_BASE);
+  await baseNeuve();
 });
 
 describe('batch save', () => {

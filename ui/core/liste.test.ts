@@ -1,6 +1,6 @@
-import Dexie from 'dexie';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { base, fermerBase, NOM_BASE } from './base';
+import { base } from './base';
+import { baseNeuve } from './baseNeuve';
 import { moduleParId } from './catalogue';
 import { calculerIndicateurs } from './indicateurs';
 import { enregistrerFiche } from './enregistrements';
@@ -17,8 +17,7 @@ const m5 = moduleParId('module5')!;
 const awa: Acteur = { identifiant: 'awa', role: 'proprietaire' };
 
 beforeEach(async () => {
-  fermerBase();
-  await Dexie.delete(NOM_BASE);
+  await baseNeuve();
 });
 
 describe('list', () => {

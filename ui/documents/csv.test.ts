@@ -1,6 +1,6 @@
 import Dexie from 'dexie';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { fermerBase, NOM_BASE } from '../core/base';
+import { baseNeuve } from '../core/baseNeuve';
 import { CATALOGUE, moduleParId, type DescripteurChamp, type DescripteurModule } from '../core/catalogue';
 import { genererCode } from '../core/codesAutomatiques';
 import { type Acteur, type Fiche, type ValeursFiche } from '../core/fiche';
@@ -367,8 +367,7 @@ const valeursChamps = (m: DescripteurModule, f: ValeursFiche) => Object.fromEntr
 describe('CSV round trip', () => {
   const awa: Acteur = { identifiant: 'awa', role: 'proprietaire' };
   beforeEach(async () => {
-    fermerBase();
-    await Dexie.delete(NOM_BASE);
+    await baseNeuve();
   });
 
   it('gives back every field of every module, with new ids, through the save path', async () => {
@@ -382,8 +381,7 @@ describe('CSV round trip', () => {
       const avant = await chargerListe(m, false);
       exports.set(m.id, { texte: texteCsv(m, avant), avant });
     }
-    fermerBase();
-    await Dexie.delete(NOM_BASE);
+    await baseNeuve();
     for (const m of CATALOGUE) {
       const { texte, avant } = exports.get(m.id)!;
       const lecture = lignesDepuisTexte(m, texte);

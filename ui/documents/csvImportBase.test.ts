@@ -1,7 +1,7 @@
-import Dexie from 'dexie';
 import { IDBObjectStore } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { base, fermerBase, NOM_BASE } from '../core/base';
+import { base } from '../core/base';
+import { baseNeuve } from '../core/baseNeuve';
 import { moduleParTable } from '../core/catalogue';
 import { CodesAutomatiques } from '../core/codesAutomatiques';
 import { enregistrerNouvellesFiches } from '../core/enregistrementNouvellesFiches';
@@ -21,8 +21,7 @@ const journal = async () => ordonnerChaine(await base().journal.orderBy('horodat
 const putOrigine = IDBObjectStore.prototype.put;
 
 beforeEach(async () => {
-  fermerBase();
-  await Dexie.delete(NOM_BASE);
+  await baseNeuve();
 });
 
 afterEach(() => {
@@ -81,8 +80,7 @@ describe('CSV import into the database', () => {
     expect(await verifierChaineJournal()).toEqual({ intact: true, total: 700 });
     const parLots = await contenu();
 
-    fermerBase();
-    await Dexie.delete(NOM_BASE);
+    await baseNeuve();
     const lignes = lire();
     const codes = new CodesAutomatiques(m5);
     for (let i = 0; i < lignes.nombre; i++) {
