@@ -21,8 +21,8 @@ export default tseslint.config(
     },
   },
   {
-    // Layers: screens depend on documents, team, security, bridge and core, never the reverse.
-    files: ['ui/core/**', 'ui/security/**', 'ui/documents/**', 'ui/team/**', 'ui/bridge/**'],
+    // Layers: screens depend on documents, team, security, bridge, widgets and core, never the reverse.
+    files: ['ui/core/**', 'ui/security/**', 'ui/documents/**', 'ui/team/**', 'ui/bridge/**', 'ui/widgets/**'],
     rules: {
       'no-restricted-imports': [
         'error',
@@ -39,8 +39,26 @@ export default tseslint.config(
         {
           patterns: [
             {
-              group: ['**/screens', '**/screens/**', '**/security', '**/security/**', '**/documents', '**/documents/**', '**/team', '**/team/**', '**/bridge', '**/bridge/**'],
+              group: ['**/screens', '**/screens/**', '**/security', '**/security/**', '**/documents', '**/documents/**', '**/team', '**/team/**', '**/bridge', '**/bridge/**', '**/widgets', '**/widgets/**'],
               message: 'The records core imports only from itself and libraries.',
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
+    // Widgets drawn both by the screens and by the document viewer: they know no records, no
+    // documents and no host, so that either side may use them.
+    files: ['ui/widgets/**'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              group: ['**/screens', '**/screens/**', '**/security', '**/security/**', '**/documents', '**/documents/**', '**/team', '**/team/**', '**/bridge', '**/bridge/**', '**/core', '**/core/**'],
+              message: 'A shared widget imports only from its own folder and libraries: take data as properties.',
             },
           ],
         },

@@ -1,8 +1,8 @@
 // Records benchmark: list load, one-keystroke search, sorts and one save over 10,000 and
 // 50,000 records of the budget module, printed side by side. Run with bench/records/run.sh.
-import Dexie from 'dexie';
 import { it } from 'vitest';
-import { base, fermerBase, NOM_BASE } from '../../ui/core/base';
+import { base } from '../../ui/core/base';
+import { baseNeuve } from '../../ui/core/baseNeuve';
 import { moduleParId, type Tri } from '../../ui/core/catalogue';
 import { enregistrerFiche } from '../../ui/core/enregistrements';
 import type { Fiche } from '../../ui/core/fiche';
@@ -80,8 +80,7 @@ it('records benchmark', async () => {
   const preparees: ListePreparee<Fiche>[] = [];
   // Database work, one size after the other.
   for (const [i, n] of TAILLES.entries()) {
-    fermerBase();
-    await Dexie.delete(NOM_BASE);
+    await baseNeuve();
     await base().tableModule(module.table).bulkPut(genererFiches(n));
     await ajouterQuelquesEntrees();
     ramasser();

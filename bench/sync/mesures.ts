@@ -2,9 +2,9 @@
 // already holds 50,000 of them (half the packet equal to what is held, a quarter newer
 // versions, a quarter new records). Prints the parse, check and import times and the heap
 // growth during the import. Run with bench/sync/run.sh.
-import Dexie from 'dexie';
 import { expect, it } from 'vitest';
-import { base, fermerBase, NOM_BASE } from '../../ui/core/base';
+import { base } from '../../ui/core/base';
+import { baseNeuve } from '../../ui/core/baseNeuve';
 import { comparerTable } from '../../ui/team/comparerTable';
 import { importerPaquet } from '../../ui/team/paquetSync';
 import { lirePaquetRecu } from '../../ui/team/paquetRecu';
@@ -22,8 +22,7 @@ async function chrono<T>(f: () => Promise<T> | T): Promise<[number, T]> {
 }
 
 it('sync packet import benchmark', async () => {
-  fermerBase();
-  await Dexie.delete(NOM_BASE);
+  await baseNeuve();
   await base().tableModule(module.table).bulkPut(fichesDetenues());
   const entrantes = fichesDuPaquet();
   let texte: string | undefined = JSON.stringify({ version_format: 1, tables: { [module.table]: entrantes }, tombstones: [] }, null, 2);

@@ -1,7 +1,7 @@
-import Dexie from 'dexie';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { idsApercu, RANGS_APERCU } from './apercuListe';
-import { base, fermerBase, NOM_BASE } from './base';
+import { base } from './base';
+import { baseNeuve } from './baseNeuve';
 import { moduleParId } from './catalogue';
 import { enregistrerFiche } from './enregistrements';
 import type { Acteur } from './fiche';
@@ -28,8 +28,7 @@ function stockageMemoire(): Storage {
 
 beforeEach(async () => {
   vi.stubGlobal('localStorage', stockageMemoire());
-  fermerBase();
-  await Dexie.delete(NOM_BASE);
+  await baseNeuve();
 });
 afterEach(() => vi.unstubAllGlobals());
 

@@ -1,13 +1,7 @@
-import Dexie from 'dexie';
-import { beforeEach, describe, expect, it } from 'vitest';
-import {
-  base, declarationTableModule, ecrireMeta, ecrireParametre, fermerBase, fusionnerTombstones, lireInvitations,
-  lireStructure, lireTombstones, NOM_BASE, SCHEMA,
-} from './base';
-import { calculerIndicateurs, calculerResteAPayer, CATALOGUE, champStatut, genererCode, moduleParId, moduleParTable, statutInitial, valeursParDefaut } from './catalogue';
-import type { Tombstone } from './fiche';
-import { structureAvecDefauts, structurePourPays } from './structure';
-import { fusionnerListesTombstones } from './tombstones';
+import { describe, expect, it } from 'vitest';
+import { declarationTableModule, NOM_BASE, SCHEMA } from './base';
+import { calculerResteAPayer, CATALOGUE, champStatut, moduleParId, moduleParTable, statutInitial, valeursParDefaut } from './catalogue';
+import { genererCode } from './codesAutomatiques';
 
 describe('catalogue', () => {
   it('lists five modules with their stores, one status field each and three samples', () => {
@@ -60,66 +54,5 @@ describe('catalogue', () => {
     expect(calculerResteAPayer({ montant_attendu: 400000, montant_verse: 340000 })).toBe(60000);
     expect(calculerResteAPayer({ montant_attendu: 100, montant_verse: 250 })).toBe(0);
     expect(calculerResteAPayer({ montant_attendu: '500', montant_verse: 'beaucoup' })).toBe(500);
-  });
-
-  it('sums without "Annulée" records and counts every record', () => {
-    const m5 = moduleParId('module5')!;
-    const fiches = [
-      { montant_verse: 100, reste_a_payer: 5, statut: 'Exécuté & Justifié' },
-      { montant_verse: 50, statut: 'Annulée' },
-      { statut: 'Clôturé' },
-    ];
-    expect(calculerIndicateurs(m5, fiches).map((i) => [i.libelle, i.valeur, i.estMontant])).toEqual([
-      ['Total encaissé', 100, true],
-      ['Reste à recouvrer', 5, true],
-      ['Finances (Exécuté & Justifié)', 1, false],
-      ['Total finances', 3, false],
-    ]);
-    expect(calculerIndicateurs(m5, [{ montant_verse: 'abc', statut: 'Clôturé' }])[0].valeur).toBeNaN();
-  });
-});
-
-describe('tombstone list', () => {
-  const t = (id: string, quand = '1'): Tombstone => ({ table: 'x', id, deleted_at: quand, deleted_by: 'u' });
-  it('replaces in place and keeps the last 2000', () => {
-    expect(fusionnerListesTombstones([t('a'), t('b')], [t('a', '2'), t('c')]).map((e) => e.id + e.deleted_at)).toEqual(['a2', 'b1', 'c1']);
-    const longue = fusionnerListesTombstones(Array.from({ length: 2000 }, (_, i) => t(`i${i}`)), [t('nouveau')]);
-    expect(longue).toHaveLength(2000);
-    expect(longue[0].id).toBe('i1');
-    expect(longue.at(-1)?.id).toBe('nouveau');
-  });
-});
-
-describe('keyed entries', () => {
-  beforeEach(async () => {
-    fermerBase();
-    await Dexie.delete(NOM_BASE);
-  });
-
-  it('reads missing or malformed entries as their defaults', async () => {
-    expect(await lireTombstones()).toEqual([]);
-    expect(await lireInvitations()).toEqual([]);
-    expect((await lireStructure()).mentionsDroite).toBe('République du Congo\nDevise : FCFA (XAF)');
-    await ecrireMeta('tombstones_sync', { pas: 'une liste' });
-    await ecrireMeta('invitations_equipe', 'texte');
-    await ecrireParametre('structure', 'cassé');
-    expect(await lireTombstones()).toEqual([]);
-    expect(await lireInvitations()).toEqual([]);
-    expect((await lireStructure()).nomOrganisme).toBe('Mon Entreprise');
-  });
-
-  it('lays the stored structure over the defaults field by field', async () => {
-    await ecrireParametre('structure', { nomOrganisme: 'Comité Zone 2', afficherLogo: 'oui', niveaux: ['Mairie'], extra: 1 });
-    const s = await lireStructure();
-    expect(s).toMatchObject({ nomOrganisme: 'Comité Zone 2', afficherLogo: false, niveaux: ['Mairie'], extra: 1, devise: 'FCFA', signataireFonction: 'Le Responsable' });
-    expect(structurePourPays(structureAvecDefauts({}), 'CD')).toMatchObject({ paysCode: 'CD', devise: 'CDF', mentionsDroite: 'République démocratique du Congo\nDevise : CDF (CDF)' });
-  });
-
-  it('merges incoming tombstones into the stored list', async () => {
-    await ecrireMeta('tombstones_sync', [{ table: 'x', id: 'a', deleted_at: '1', deleted_by: 'u' }, 'déchet']);
-    const liste = await fusionnerTombstones([{ table: 'x', id: 'b', deleted_at: '2', deleted_by: 'v' }]);
-    expect(liste.map((e) => e.id)).toEqual(['a', 'b']);
-    expect(await lireTombstones()).toEqual(liste);
-    expect(base().verno).toBe(1);
   });
 });

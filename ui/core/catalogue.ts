@@ -1,7 +1,9 @@
 // The static catalogue of the five registers: fields, list columns, default sort,
 // indicators, official document and sample records. Its order is the order of every
-// menu, bar and report.
+// menu, bar and report. Computing the indicators is `indicateurs.ts`'s job, making codes
+// `codesAutomatiques.ts`'s.
 import { aujourdhui } from './dates';
+import { genererCode } from './codesAutomatiques';
 import type { ValeursFiche } from './fiche';
 
 export type TypeChamp = 'texte' | 'date' | 'select' | 'statut' | 'entier' | 'montant' | 'calcule' | 'textarea';
@@ -77,17 +79,15 @@ export function calculerResteAPayer(fiche: ValeursFiche): number {
 const AUJOURDHUI: RegleAuto = { genre: 'aujourdhui' };
 const code = (prefixe: string): RegleAuto => ({ genre: 'code', prefixe });
 
-type OptionsChamp = Partial<Pick<DescripteurChamp, 'options' | 'finaux' | 'auto' | 'calcule'>>;
+/** A field's flags (each false when left out) and its optional parts. */
+interface OptionsChamp extends Partial<Pick<DescripteurChamp, 'options' | 'finaux' | 'auto' | 'calcule'>> {
+  obligatoire?: boolean;
+  court?: boolean;
+}
 
-function champ(
-  cle: string,
-  libelle: string,
-  type: TypeChamp,
-  obligatoire: boolean,
-  court: boolean,
-  options: OptionsChamp = {},
-): DescripteurChamp {
-  return { cle, libelle, type, obligatoire, court, ...options };
+function champ(cle: string, libelle: string, type: TypeChamp, options: OptionsChamp = {}): DescripteurChamp {
+  const { obligatoire = false, court = false, ...reste } = options;
+  return { cle, libelle, type, obligatoire, court, ...reste };
 }
 
 /** Sample values listed in the order of `cles`. */
@@ -111,10 +111,12 @@ const MODULE1: DescripteurModule = {
   table: 'gouvernance_actes_quartier',
   objetCentral: 'Acte ou fiche de zone',
   champs: [
-    champ('num_registre', 'N° registre / acte', 'texte', true, true),
-    champ('date_acte', "Date d'enregistrement", 'date', true, true, { auto: AUJOURDHUI }),
-    champ('nom_administre', 'Habitant ou Chef de zone', 'texte', true, false),
-    champ('nature_acte', 'Nature administrative', 'select', true, true, {
+    champ('num_registre', 'N° registre / acte', 'texte', { obligatoire: true, court: true }),
+    champ('date_acte', "Date d'enregistrement", 'date', { obligatoire: true, court: true, auto: AUJOURDHUI }),
+    champ('nom_administre', 'Habitant ou Chef de zone', 'texte', { obligatoire: true }),
+    champ('nature_acte', 'Nature administrative', 'select', {
+      obligatoire: true,
+      court: true,
       options: [
         'Attestation de résidence',
         'Certificat de voisinage',
@@ -123,15 +125,17 @@ const MODULE1: DescripteurModule = {
         'Procès-verbal de réunion',
       ],
     }),
-    champ('zone_bloc', 'Zone / Bloc rattaché', 'texte', true, true),
-    champ('telephone_usager', 'Téléphone contact', 'texte', true, true),
-    champ('nb_personnes', 'Foyer / Effectif', 'entier', true, true),
-    champ('timbre_frais', 'Frais chancellerie', 'montant', true, true),
-    champ('statut', 'Statut', 'statut', true, true, {
+    champ('zone_bloc', 'Zone / Bloc rattaché', 'texte', { obligatoire: true, court: true }),
+    champ('telephone_usager', 'Téléphone contact', 'texte', { obligatoire: true, court: true }),
+    champ('nb_personnes', 'Foyer / Effectif', 'entier', { obligatoire: true, court: true }),
+    champ('timbre_frais', 'Frais chancellerie', 'montant', { obligatoire: true, court: true }),
+    champ('statut', 'Statut', 'statut', {
+      obligatoire: true,
+      court: true,
       options: ['Signé & Délivré', 'Transmis Mairie', 'En vérification zone', 'Archivé'],
       finaux: ['Signé & Délivré', 'Archivé'],
     }),
-    champ('observations', "Pièce d'identité & visa zone", 'textarea', false, false),
+    champ('observations', "Pièce d'identité & visa zone", 'textarea'),
   ],
   colonnes: ['num_registre', 'date_acte', 'nom_administre', 'nature_acte', 'zone_bloc', 'timbre_frais'],
   triDefaut: { colonne: 'date_acte', sens: 'desc' },
@@ -208,10 +212,12 @@ const MODULE2: DescripteurModule = {
   table: 'doleances_liaison_mairie',
   objetCentral: 'Doléance citoyenne',
   champs: [
-    champ('num_doleance', 'N° doléance', 'texte', true, true),
-    champ('date_depot', 'Date de saisine', 'date', true, true, { auto: AUJOURDHUI }),
-    champ('objet_requete', 'Objet de la doléance', 'texte', true, false),
-    champ('service_destinataire', 'Service saisi', 'select', true, true, {
+    champ('num_doleance', 'N° doléance', 'texte', { obligatoire: true, court: true }),
+    champ('date_depot', 'Date de saisine', 'date', { obligatoire: true, court: true, auto: AUJOURDHUI }),
+    champ('objet_requete', 'Objet de la doléance', 'texte', { obligatoire: true }),
+    champ('service_destinataire', 'Service saisi', 'select', {
+      obligatoire: true,
+      court: true,
       options: [
         'Mairie · Services Techniques',
         'Voirie & Assainissement',
@@ -221,14 +227,16 @@ const MODULE2: DescripteurModule = {
         'Police / Sécurité publique',
       ],
     }),
-    champ('declarant_zone', 'Déclarant & Zone', 'texte', true, true),
-    champ('familles_impactees', 'Ménages touchés', 'entier', true, true),
-    champ('cout_estime', 'Devis indicatif', 'montant', true, true),
-    champ('statut', 'Statut', 'statut', true, true, {
+    champ('declarant_zone', 'Déclarant & Zone', 'texte', { obligatoire: true, court: true }),
+    champ('familles_impactees', 'Ménages touchés', 'entier', { obligatoire: true, court: true }),
+    champ('cout_estime', 'Devis indicatif', 'montant', { obligatoire: true, court: true }),
+    champ('statut', 'Statut', 'statut', {
+      obligatoire: true,
+      court: true,
       options: ['Traitée par la Mairie', 'Courrier déposé Mairie', 'Visite technique prévue', 'Urgence signalée'],
       finaux: ['Traitée par la Mairie'],
     }),
-    champ('observations', 'N° courrier Mairie & suivi', 'textarea', false, false),
+    champ('observations', 'N° courrier Mairie & suivi', 'textarea'),
   ],
   colonnes: ['num_doleance', 'date_depot', 'objet_requete', 'service_destinataire', 'familles_impactees', 'statut'],
   triDefaut: { colonne: 'date_depot', sens: 'desc' },
@@ -301,10 +309,12 @@ const MODULE3: DescripteurModule = {
   table: 'projets_infrastructures_quartier',
   objetCentral: "Projet d'infrastructure",
   champs: [
-    champ('code_chantier', 'Code ouvrage', 'texte', true, true, { auto: code('PRO-') }),
-    champ('date_lancement', 'Date lancement', 'date', true, true, { auto: AUJOURDHUI }),
-    champ('intitule_ouvrage', "Ouvrage d'infrastructure", 'texte', true, false),
-    champ('type_equipement', "Type d'aménagement", 'select', true, true, {
+    champ('code_chantier', 'Code ouvrage', 'texte', { obligatoire: true, court: true, auto: code('PRO-') }),
+    champ('date_lancement', 'Date lancement', 'date', { obligatoire: true, court: true, auto: AUJOURDHUI }),
+    champ('intitule_ouvrage', "Ouvrage d'infrastructure", 'texte', { obligatoire: true }),
+    champ('type_equipement', "Type d'aménagement", 'select', {
+      obligatoire: true,
+      court: true,
       options: [
         'Passerelle piétonne / Dalot',
         'Borne-fontaine & Forage',
@@ -314,14 +324,16 @@ const MODULE3: DescripteurModule = {
         'Abri communautaire / Marché',
       ],
     }),
-    champ('entreprise_maitre', 'Exécutant / Partenaire', 'texte', true, true),
-    champ('taux_avancement', 'Avancement (%)', 'entier', true, true),
-    champ('budget_ouvrage', 'Coût global ouvrage', 'montant', true, true),
-    champ('statut', 'Statut', 'statut', true, true, {
+    champ('entreprise_maitre', 'Exécutant / Partenaire', 'texte', { obligatoire: true, court: true }),
+    champ('taux_avancement', 'Avancement (%)', 'entier', { obligatoire: true, court: true }),
+    champ('budget_ouvrage', 'Coût global ouvrage', 'montant', { obligatoire: true, court: true }),
+    champ('statut', 'Statut', 'statut', {
+      obligatoire: true,
+      court: true,
       options: ['En travaux', 'Réceptionné & En service', 'Étude validée', 'En attente ciment/matériaux'],
       finaux: ['Réceptionné & En service'],
     }),
-    champ('observations', 'Suivi travaux & apport local', 'textarea', false, false),
+    champ('observations', 'Suivi travaux & apport local', 'textarea'),
   ],
   colonnes: ['code_chantier', 'intitule_ouvrage', 'type_equipement', 'taux_avancement', 'budget_ouvrage', 'statut'],
   triDefaut: { colonne: 'date_lancement', sens: 'desc' },
@@ -394,10 +406,12 @@ const MODULE4: DescripteurModule = {
   table: 'inspections_hygiene_quartier',
   objetCentral: "Contrôle d'hygiène",
   champs: [
-    champ('code_controle', 'N° contrôle hygiène', 'texte', true, true, { auto: code('INS-') }),
-    champ('date_visite', "Date d'inspection", 'date', true, true, { auto: AUJOURDHUI }),
-    champ('site_inspecte', 'Site ou rue inspectée', 'texte', true, false),
-    champ('domaine_hygiene', 'Volet sanitaire', 'select', true, true, {
+    champ('code_controle', 'N° contrôle hygiène', 'texte', { obligatoire: true, court: true, auto: code('INS-') }),
+    champ('date_visite', "Date d'inspection", 'date', { obligatoire: true, court: true, auto: AUJOURDHUI }),
+    champ('site_inspecte', 'Site ou rue inspectée', 'texte', { obligatoire: true }),
+    champ('domaine_hygiene', 'Volet sanitaire', 'select', {
+      obligatoire: true,
+      court: true,
       options: [
         'Pré-collecte des ordures',
         'Parcelles en friche / Herbes',
@@ -406,14 +420,16 @@ const MODULE4: DescripteurModule = {
         'Désinfection & Anti-moustiques',
       ],
     }),
-    champ('agent_brigade', 'Responsable hygiène', 'texte', true, true),
-    champ('parcelles_visitees', 'Points contrôlés', 'entier', true, true),
-    champ('frais_intervention', 'Coût assainissement', 'montant', true, true),
-    champ('statut', 'Statut', 'statut', true, true, {
+    champ('agent_brigade', 'Responsable hygiène', 'texte', { obligatoire: true, court: true }),
+    champ('parcelles_visitees', 'Points contrôlés', 'entier', { obligatoire: true, court: true }),
+    champ('frais_intervention', 'Coût assainissement', 'montant', { obligatoire: true, court: true }),
+    champ('statut', 'Statut', 'statut', {
+      obligatoire: true,
+      court: true,
       options: ['Conforme & Assaini', 'Mise en demeure remise', 'Enlèvement programmé', 'Suivi sanitaire actif'],
       finaux: ['Conforme & Assaini'],
     }),
-    champ('observations', 'Constats brigade & délais', 'textarea', false, false),
+    champ('observations', 'Constats brigade & délais', 'textarea'),
   ],
   colonnes: ['code_controle', 'date_visite', 'site_inspecte', 'domaine_hygiene', 'parcelles_visitees', 'frais_intervention'],
   triDefaut: { colonne: 'date_visite', sens: 'desc' },
@@ -486,10 +502,12 @@ const MODULE5: DescripteurModule = {
   table: 'budget_participatif_civora',
   objetCentral: 'Écriture budgétaire',
   champs: [
-    champ('code_piece', 'N° pièce comptable', 'texte', true, true, { auto: code('CAI-') }),
-    champ('date_operation', 'Date opération', 'date', true, true, { auto: AUJOURDHUI }),
-    champ('source_beneficiaire', 'Mairie, Zone ou Tiers', 'texte', true, false),
-    champ('ligne_budget', 'Ligne budgétaire', 'select', true, true, {
+    champ('code_piece', 'N° pièce comptable', 'texte', { obligatoire: true, court: true, auto: code('CAI-') }),
+    champ('date_operation', 'Date opération', 'date', { obligatoire: true, court: true, auto: AUJOURDHUI }),
+    champ('source_beneficiaire', 'Mairie, Zone ou Tiers', 'texte', { obligatoire: true }),
+    champ('ligne_budget', 'Ligne budgétaire', 'select', {
+      obligatoire: true,
+      court: true,
       options: [
         'Dotation Mairie / Budget local',
         'Quote-part habitants ouvrage',
@@ -498,17 +516,21 @@ const MODULE5: DescripteurModule = {
         'Fonctionnement bureau Comité',
       ],
     }),
-    champ('mode_paiement', 'Mode de règlement', 'select', true, true, {
+    champ('mode_paiement', 'Mode de règlement', 'select', {
+      obligatoire: true,
+      court: true,
       options: ['Mandat / Virement Mairie', 'Espèces quittancées', 'Mobile Money Comité'],
     }),
-    champ('montant_attendu', 'Montant prévu', 'montant', true, true),
-    champ('montant_verse', 'Somme reçue / payée', 'montant', true, true),
-    champ('reste_a_payer', 'Reste à mobiliser', 'calcule', false, true, { calcule: calculerResteAPayer }),
-    champ('statut', 'Statut', 'statut', true, true, {
+    champ('montant_attendu', 'Montant prévu', 'montant', { obligatoire: true, court: true }),
+    champ('montant_verse', 'Somme reçue / payée', 'montant', { obligatoire: true, court: true }),
+    champ('reste_a_payer', 'Reste à mobiliser', 'calcule', { court: true, calcule: calculerResteAPayer }),
+    champ('statut', 'Statut', 'statut', {
+      obligatoire: true,
+      court: true,
       options: ['Exécuté & Justifié', 'Partiellement mobilisé', 'Engagé en conseil', 'Clôturé'],
       finaux: ['Exécuté & Justifié', 'Clôturé'],
     }),
-    champ('observations', 'Délibération & justificatifs', 'textarea', false, false),
+    champ('observations', 'Délibération & justificatifs', 'textarea'),
   ],
   colonnes: [
     'code_piece',
@@ -601,11 +623,6 @@ export function champStatut(module: DescripteurModule): DescripteurChamp | undef
   return module.champs.find((c) => c.type === 'statut');
 }
 
-/** Prefix, local year, hyphen and the last four digits of the millisecond clock (e.g. CAI-2026-4821). */
-export function genererCode(prefixe: string, maintenant: Date = new Date()): string {
-  return `${prefixe}${maintenant.getFullYear()}-${String(maintenant.getTime()).slice(-4)}`;
-}
-
 /**
  * The status a new record starts on: the first option that is not final, so that nothing counts
  * as done before anyone acted; none when all are final (the field is then chosen by hand).
@@ -638,39 +655,4 @@ export function appliquerCalculs<T extends ValeursFiche>(module: DescripteurModu
     if (c.type === 'calcule' && c.calcule) resultat[c.cle] = c.calcule(resultat);
   }
   return resultat as T;
-}
-
-export const STATUT_ANNULE = 'Annulée';
-
-export interface ValeurIndicateur {
-  libelle: string;
-  valeur: number;
-  estMontant: boolean;
-}
-
-/**
- * What one record adds to a key figure. A sum leaves out the records whose status is exactly
- * "Annulée"; a missing value counts 0, but a non-numeric text makes the sum a non-number
- * (shown as 0 by the amount formatter). A count adds 1 for each record (of its status).
- */
-export function contributionIndicateur(regle: RegleIndicateur, fiche: ValeursFiche, cleStatut: string): number {
-  if (regle.forme === 'somme') {
-    if (fiche[cleStatut] === STATUT_ANNULE) return 0;
-    const v = fiche[regle.cle];
-    return v === undefined || v === null ? 0 : Number(v);
-  }
-  return regle.statut === undefined || fiche[cleStatut] === regle.statut ? 1 : 0;
-}
-
-/** Key figures over the records given (see `contributionIndicateur`). */
-export function calculerIndicateurs(
-  module: DescripteurModule,
-  fiches: readonly ValeursFiche[],
-): ValeurIndicateur[] {
-  const cleStatut = champStatut(module)?.cle ?? 'statut';
-  return module.indicateurs.map((ind) => {
-    let valeur = 0;
-    for (const f of fiches) valeur += contributionIndicateur(ind.regle, f, cleStatut);
-    return { libelle: ind.libelle, valeur, estMontant: ind.estMontant };
-  });
 }

@@ -1,7 +1,12 @@
 // Automatic record codes (prefix, year, number) that stay unique within a module, even for
 // records made in the same millisecond, as an import makes them.
-import { genererCode, type DescripteurModule } from './catalogue';
+import type { DescripteurModule } from './catalogue';
 import type { ValeursFiche } from './fiche';
+
+/** Prefix, local year, hyphen and the last four digits of the millisecond clock (e.g. CAI-2026-4821). */
+export function genererCode(prefixe: string, maintenant: Date = new Date()): string {
+  return `${prefixe}${maintenant.getFullYear()}-${String(maintenant.getTime()).slice(-4)}`;
+}
 
 interface Curseur {
   chiffres: number;

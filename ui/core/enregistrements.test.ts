@@ -1,7 +1,7 @@
-import Dexie from 'dexie';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { ordonnerChaine, verifierChaineJournal } from './journal';
-import { base, fermerBase, lireTombstones, NOM_BASE } from './base';
+import { base, lireTombstones } from './base';
+import { baseNeuve } from './baseNeuve';
 import { RefusDroit } from './droits';
 import { enregistrerFiche, supprimerFiches } from './enregistrements';
 import { chargerExemples, effacerExemples } from './exemples';
@@ -15,8 +15,7 @@ const operateur: Acteur = { identifiant: 'oto', role: 'operateur' };
 const journal = async () => ordonnerChaine(await base().journal.orderBy('horodatage').toArray());
 
 beforeEach(async () => {
-  fermerBase();
-  await Dexie.delete(NOM_BASE);
+  await baseNeuve();
 });
 
 describe('save', () => {

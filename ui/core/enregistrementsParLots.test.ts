@@ -1,7 +1,7 @@
-import Dexie from 'dexie';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { base, fermerBase, lireTombstones, NOM_BASE } from './base';
-import { enregistrerLotDepuisEcran } from './enregistrementLotEcran';
+import { base, lireTombstones } from './base';
+import { baseNeuve } from './baseNeuve';
+import { enregistrerNouvellesFiches } from './enregistrementNouvellesFiches';
 import { enregistrerFiche, supprimerFiches } from './enregistrements';
 import { enregistrerFichesParLot } from './enregistrementsParLots';
 import type { Acteur } from './fiche';
@@ -16,8 +16,7 @@ const lecteur: Acteur = { identifiant: 'lea', role: 'lecteur' };
 const journal = async () => ordonnerChaine(await base().journal.orderBy('horodatage').toArray());
 
 beforeEach(async () => {
-  fermerBase();
-  await Dexie.delete(NOM_BASE);
+  await baseNeuve();
 });
 
 describe('batch save', () => {
@@ -56,14 +55,14 @@ describe('batch save', () => {
     await expect(enregistrerFichesParLot(T, long, awa)).rejects.toThrow();
     expect(await base().tableModule(T).count()).toBe(0);
     expect(await journal()).toEqual([]);
-    expect(await enregistrerLotDepuisEcran({ table: T, fiches: avecErreur, acteur: awa })).toMatchObject({ enregistrees: 2 });
-    expect(await enregistrerLotDepuisEcran({ table: T, fiches: [{ code_piece: 'X' }], acteur: lecteur })).toEqual({ enregistrees: 0 });
+    expect(await enregistrerNouvellesFiches({ table: T, fiches: avecErreur, acteur: awa })).toMatchObject({ enregistrees: 2 });
+    expect(await enregistrerNouvellesFiches({ table: T, fiches: [{ code_piece: 'X' }], acteur: lecteur })).toEqual({ enregistrees: 0 });
     expect((await base().tableModule(T).toArray()).map((f) => f.code_piece).sort()).toEqual(['A', 'C']);
     expect(await verifierChaineJournal()).toEqual({ intact: true, total: 2 });
   });
 
   it('in training mode writes the records and no entry', async () => {
-    expect(await enregistrerLotDepuisEcran({ table: T, fiches: [{ code_piece: 'A' }], acteur: awa, formation: true })).toEqual({ enregistrees: 1 });
+    expect(await enregistrerNouvellesFiches({ table: T, fiches: [{ code_piece: 'A' }], acteur: awa, formation: true })).toEqual({ enregistrees: 1 });
     expect((await base().tableModule(T).toArray())[0].est_formation).toBe(true);
     expect(await journal()).toEqual([]);
   });
@@ -74,7 +73,7 @@ describe('batch save', () => {
       if (m.type === 'upsert') envois.push([String(m.record.code_piece), o?.differerRafraichissement === true]);
       return m.type === 'upsert' && m.record.code_piece === 'B' ? { ok: false, message: 'refus' } : { ok: true };
     };
-    const resultat = await enregistrerLotDepuisEcran({ table: T, fiches: ['A', 'B', 'C'].map((c) => ({ code_piece: c })), acteur: awa, envoyerMutation });
+    const resultat = await enregistrerNouvellesFiches({ table: T, fiches: ['A', 'B', 'C'].map((c) => ({ code_piece: c })), acteur: awa, envoyerMutation });
     // The owner's own words for the refused record.
     expect(resultat).toEqual({ enregistrees: 2, raison: 'refus' });
     expect(envois).toEqual([['A', true], ['B', true], ['C', false]]);

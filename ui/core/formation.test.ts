@@ -1,6 +1,6 @@
-import Dexie from 'dexie';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { base, fermerBase, NOM_BASE } from './base';
+import { base } from './base';
+import { baseNeuve } from './baseNeuve';
 import { CATALOGUE, moduleParId, type DescripteurModule } from './catalogue';
 import { apprenantDe, badgeFormation, genererQuestions, MSG_REPONSES_INCOMPLETES, type ReponsesEvaluation } from './formation';
 import { corrigerEvaluation, lireResultatsApprenant } from './resultatsFormation';
@@ -14,8 +14,7 @@ function reponses(module: DescripteurModule, bonnes: number): ReponsesEvaluation
 }
 
 beforeEach(async () => {
-  fermerBase();
-  await Dexie.delete(NOM_BASE);
+  await baseNeuve();
 });
 
 describe('the five questions of a module', () => {

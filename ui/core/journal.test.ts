@@ -1,15 +1,14 @@
 import { createHash } from 'node:crypto';
-import Dexie from 'dexie';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { base, fermerBase, NOM_BASE } from './base';
+import { base } from './base';
+import { baseNeuve } from './baseNeuve';
 import { ajouterEntreeJournal, lireDernieresEntreesJournal, ordonnerChaine, verifierChaineJournal, type EntreeJournal } from './journal';
 
 const ZEROS = '0'.repeat(64);
 const sha = (t: string): string => createHash('sha256').update(Buffer.from(t, 'utf8')).digest('hex');
 
 beforeEach(async () => {
-  fermerBase();
-  await Dexie.delete(NOM_BASE);
+  await baseNeuve();
 });
 afterEach(() => vi.useRealTimers());
 

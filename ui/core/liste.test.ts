@@ -1,7 +1,8 @@
-import Dexie from 'dexie';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { base, fermerBase, NOM_BASE } from './base';
-import { calculerIndicateurs, moduleParId } from './catalogue';
+import { base } from './base';
+import { baseNeuve } from './baseNeuve';
+import { moduleParId } from './catalogue';
+import { calculerIndicateurs } from './indicateurs';
 import { enregistrerFiche } from './enregistrements';
 import { chargerExemples } from './exemples';
 import type { Acteur, Fiche } from './fiche';
@@ -16,8 +17,7 @@ const m5 = moduleParId('module5')!;
 const awa: Acteur = { identifiant: 'awa', role: 'proprietaire' };
 
 beforeEach(async () => {
-  fermerBase();
-  await Dexie.delete(NOM_BASE);
+  await baseNeuve();
 });
 
 describe('list', () => {

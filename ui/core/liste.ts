@@ -1,17 +1,11 @@
 // Record lists: loading, status filter, accent-insensitive search, sort and indicator basis.
 import { idsApercu, nombreEcritures, RANGS_APERCU, retenirApercu } from './apercuListe';
 import { base } from './base';
-import {
-  champParCle,
-  champStatut,
-  contributionIndicateur,
-  type DescripteurModule,
-  type SensTri,
-  type Tri,
-  type ValeurIndicateur,
-} from './catalogue';
+import { champParCle, champStatut, type DescripteurModule, type SensTri, type Tri } from './catalogue';
 import { francaisVersIso } from './dates';
 import type { Fiche, ValeursFiche } from './fiche';
+import { fichesReelles } from './fichesReelles';
+import { contributionIndicateur, type ValeurIndicateur } from './indicateurs';
 import { estMontant, lireNombre } from './nombres';
 
 export const FILTRE_TOUS = 'TOUS';
@@ -114,7 +108,7 @@ export async function chargerListe(
 ): Promise<Fiche[]> {
   let fiches: Fiche[];
   if (tablesTirees && !formation) {
-    fiches = (tablesTirees[module.table] ?? []).filter((f) => f.est_formation !== true);
+    fiches = fichesReelles(tablesTirees[module.table] ?? []);
   } else {
     fiches = (await lireTable(module.table)).filter((f) => Boolean(f.est_formation) === formation);
   }

@@ -1,6 +1,6 @@
 // The A4 document viewer: proportional sheets (or the host's rendered PDF pages), paging,
 // zoom, full screen and the print, save, open and share actions.
-import { useDialogueModal } from './dialogueModal';
+import { useDialogueModal } from '../widgets/dialogueModal';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { partagerFichier, rendrePagesPdf, rendrePdfNatifDisponible } from '../bridge';
 import { aujourdhui } from '../core/dates';
@@ -14,7 +14,7 @@ import {
   zoomManuel,
   zoomPage,
 } from './apercu';
-import { Icone } from './Icone';
+import { Icone } from '../widgets/Icone';
 import { orientationDe, type DescriptionDocument, type Orientation } from './description';
 import { FeuilleA4 } from './FeuilleA4';
 import type { ResultatPdf } from './generateurPdf';

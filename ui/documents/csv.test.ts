@@ -1,11 +1,12 @@
 import Dexie from 'dexie';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { fermerBase, NOM_BASE } from '../core/base';
-import { CATALOGUE, genererCode, moduleParId, type DescripteurChamp, type DescripteurModule } from '../core/catalogue';
+import { baseNeuve } from '../core/baseNeuve';
+import { CATALOGUE, moduleParId, type DescripteurChamp, type DescripteurModule } from '../core/catalogue';
+import { genererCode } from '../core/codesAutomatiques';
 import { type Acteur, type Fiche, type ValeursFiche } from '../core/fiche';
 import { chargerListe } from '../core/liste';
 import { formaterNombreFrancais } from '../core/nombres';
-import { enregistrerLotDepuisEcran } from '../core/enregistrementLotEcran';
+import { enregistrerNouvellesFiches } from '../core/enregistrementNouvellesFiches';
 import { champCsv, decouperLignesCsv, decouperLignesCsvParTranches, lireLigneCsv } from './csvCellules';
 import { texteCsv } from './csvExport';
 import { RAISON_STOCKAGE_PLEIN, raisonEcritureRefusee } from '../core/echecStockage';
@@ -366,12 +367,11 @@ const valeursChamps = (m: DescripteurModule, f: ValeursFiche) => Object.fromEntr
 describe('CSV round trip', () => {
   const awa: Acteur = { identifiant: 'awa', role: 'proprietaire' };
   beforeEach(async () => {
-    fermerBase();
-    await Dexie.delete(NOM_BASE);
+    await baseNeuve();
   });
 
   it('gives back every field of every module, with new ids, through the save path', async () => {
-    const sauver = (m: DescripteurModule) => (fiches: ValeursFiche[]) => enregistrerLotDepuisEcran({ table: m.table, fiches, acteur: awa });
+    const sauver = (m: DescripteurModule) => (fiches: ValeursFiche[]) => enregistrerNouvellesFiches({ table: m.table, fiches, acteur: awa });
     const exports = new Map<string, { texte: string; avant: Fiche[] }>();
     for (const m of CATALOGUE) {
       const lignes = HOSTILES.map((_, i) => Object.fromEntries(m.champs.map((c) => [c.cle, valeurPour(c, i)])));
@@ -381,8 +381,7 @@ describe('CSV round trip', () => {
       const avant = await chargerListe(m, false);
       exports.set(m.id, { texte: texteCsv(m, avant), avant });
     }
-    fermerBase();
-    await Dexie.delete(NOM_BASE);
+    await baseNeuve();
     for (const m of CATALOGUE) {
       const { texte, avant } = exports.get(m.id)!;
       const lecture = lignesDepuisTexte(m, texte);

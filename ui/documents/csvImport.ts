@@ -3,11 +3,12 @@
 import { CodesAutomatiques } from '../core/codesAutomatiques';
 import type { DescripteurModule } from '../core/catalogue';
 import { raisonEchecEcriture } from '../core/echecStockage';
-import type { ResultatLot } from '../core/enregistrementLotEcran';
+import type { ResultatLot } from '../core/enregistrementNouvellesFiches';
 import type { ValeursFiche } from '../core/fiche';
 import { MESSAGE_NOMBRE_ENTIER, messageMontantEntier } from '../core/formulaire';
 import { estMontant, formaterNombreFrancais } from '../core/nombres';
 import { finPhase } from '../core/phases';
+import { laisserLaMain } from '../core/tranches';
 import { champsDesColonnes, messageColonnesIgnorees, type LignesCsv } from './csvLecture';
 
 export interface DestinationImport {
@@ -61,8 +62,6 @@ export function tailleLotSuivante(taille: number, dureeMs: number): number {
   if (dureeMs < LOT_CIBLE_MS / 2) return Math.min(LOT_MAX, Math.ceil(taille * 1.5));
   return taille;
 }
-
-const laisserLaMain = (): Promise<void> => new Promise((ok) => setTimeout(ok, 0));
 
 export const messageImportCsv = (nombre: number): string => `${nombre} ligne(s) importée(s) depuis le fichier CSV.`;
 
@@ -159,13 +158,13 @@ export async function enregistrerLignes(
       }
       lot.push(fiche);
     }
-    const debutSauvegarde = finPhase('import:lecture', debut);
+    const debutEnregistrement = finPhase('import:lecture', debut);
     if (lot.length > 0) await enregistrerLot(destination, lot, bilan);
-    const finSauvegarde = finPhase('import:sauvegarde', debutSauvegarde);
-    if (lot.length >= taille) taille = tailleLotSuivante(taille, finSauvegarde - debutSauvegarde);
+    const finEnregistrement = finPhase('import:enregistrement', debutEnregistrement);
+    if (lot.length >= taille) taille = tailleLotSuivante(taille, finEnregistrement - debutEnregistrement);
     destination.progression?.(bilan.lues, total);
     await laisserLaMain();
-    finPhase('import:pause', finSauvegarde);
+    finPhase('import:pause', finEnregistrement);
   }
   return bilan;
 }

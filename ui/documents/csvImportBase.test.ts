@@ -1,10 +1,10 @@
-import Dexie from 'dexie';
 import { IDBObjectStore } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { base, fermerBase, NOM_BASE } from '../core/base';
+import { base } from '../core/base';
+import { baseNeuve } from '../core/baseNeuve';
 import { moduleParTable } from '../core/catalogue';
 import { CodesAutomatiques } from '../core/codesAutomatiques';
-import { enregistrerLotDepuisEcran } from '../core/enregistrementLotEcran';
+import { enregistrerNouvellesFiches } from '../core/enregistrementNouvellesFiches';
 import type { Acteur, Fiche } from '../core/fiche';
 import { ordonnerChaine, verifierChaineJournal } from '../core/journal';
 import { enregistrerDepuisEcran } from '../core/mutations';
@@ -21,8 +21,7 @@ const journal = async () => ordonnerChaine(await base().journal.orderBy('horodat
 const putOrigine = IDBObjectStore.prototype.put;
 
 beforeEach(async () => {
-  fermerBase();
-  await Dexie.delete(NOM_BASE);
+  await baseNeuve();
 });
 
 afterEach(() => {
@@ -37,7 +36,7 @@ describe('CSV import into the database', () => {
     if (!lecture.ok) throw new Error(lecture.message);
     let lots = 0;
     const bilan = await enregistrerLignes(m5, lecture.lignes, {
-      enregistrerLot: (fiches) => (lots++, enregistrerLotDepuisEcran({ table: T, fiches, acteur: awa })),
+      enregistrerLot: (fiches) => (lots++, enregistrerNouvellesFiches({ table: T, fiches, acteur: awa })),
     });
     expect(lots).toBeGreaterThan(1);
     expect(bilan.enregistrees).toBe(1200);
@@ -76,13 +75,12 @@ describe('CSV import into the database', () => {
       });
     };
 
-    const bilan = await enregistrerLignes(m5, lire(), { enregistrerLot: (fiches) => enregistrerLotDepuisEcran({ table: T, fiches, acteur: awa }) });
+    const bilan = await enregistrerLignes(m5, lire(), { enregistrerLot: (fiches) => enregistrerNouvellesFiches({ table: T, fiches, acteur: awa }) });
     expect(bilan).toMatchObject({ enregistrees: 700, illisibles: 234 });
     expect(await verifierChaineJournal()).toEqual({ intact: true, total: 700 });
     const parLots = await contenu();
 
-    fermerBase();
-    await Dexie.delete(NOM_BASE);
+    await baseNeuve();
     const lignes = lire();
     const codes = new CodesAutomatiques(m5);
     for (let i = 0; i < lignes.nombre; i++) {
@@ -100,7 +98,7 @@ describe('CSV import into the database', () => {
     let annule = false;
     const bilan = await enregistrerLignes(m5, lecture.lignes, {
       enregistrerLot: async (fiches) => {
-        const n = await enregistrerLotDepuisEcran({ table: T, fiches, acteur: awa });
+        const n = await enregistrerNouvellesFiches({ table: T, fiches, acteur: awa });
         annule = true;
         return n;
       },
@@ -123,7 +121,7 @@ describe('CSV import into the database', () => {
     };
     const lecture = lignesDepuisTexte(m5, fichier(1000));
     if (!lecture.ok) throw new Error(lecture.message);
-    const bilan = await enregistrerLignes(m5, lecture.lignes, { enregistrerLot: (fiches) => enregistrerLotDepuisEcran({ table: T, fiches, acteur: awa }) });
+    const bilan = await enregistrerLignes(m5, lecture.lignes, { enregistrerLot: (fiches) => enregistrerNouvellesFiches({ table: T, fiches, acteur: awa }) });
     const stockees = await base().tableModule(T).count();
     expect(stockees).toBeGreaterThan(0);
     expect(bilan).toMatchObject({ enregistrees: stockees, nonEnregistrees: 1000 - stockees, raisonNonEnregistrees: RAISON_STOCKAGE_PLEIN });

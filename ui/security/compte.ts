@@ -1,6 +1,6 @@
 // The account record kept in the `comptes` store, and the rules of the owner's set-up
 // and of the PIN sign-in that need no database.
-import type { CodeRole } from '../core/permissions';
+import type { CodeRole } from '../core/droits';
 import { paysParCode, type Pays } from '../core/pays';
 import { mentionsPourPays, structureParDefaut, VILLE_SIGNATURE_DEFAUT, type Structure } from '../core/structure';
 

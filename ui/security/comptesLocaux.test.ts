@@ -1,6 +1,6 @@
-import Dexie from 'dexie';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { base, fermerBase, NOM_BASE } from '../core/base';
+import { base } from '../core/base';
+import { baseNeuve } from '../core/baseNeuve';
 import { AppareilDejaInitialise, creerCompteProprietaire, lireComptes } from './comptesLocaux';
 import type { SaisieInitialisation } from './compte';
 
@@ -10,8 +10,7 @@ const saisie = (identifiant: string): SaisieInitialisation => ({
 });
 
 beforeEach(async () => {
-  fermerBase();
-  await Dexie.delete(NOM_BASE);
+  await baseNeuve();
 });
 
 describe('owner account on this device', () => {

@@ -1,7 +1,7 @@
 import { createCipheriv, createDecipheriv, pbkdf2Sync, randomBytes } from 'node:crypto';
-import Dexie from 'dexie';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { base, CLE_INVITATIONS, ecrireMeta, ecrireStructure, fermerBase, lireStructure, NOM_BASE, tablesModules } from '../core/base';
+import { base, CLE_INVITATIONS, ecrireMeta, ecrireStructure, lireStructure, tablesModules } from '../core/base';
+import { baseNeuve } from '../core/baseNeuve';
 import { moduleParTable } from '../core/catalogue';
 import { chargerExemples } from '../core/exemples';
 import type { Fiche } from '../core/fiche';
@@ -86,8 +86,7 @@ async function exporterTexte(phrase = PHRASE, iterations = PEU): Promise<string>
 }
 
 beforeEach(async () => {
-  fermerBase();
-  await Dexie.delete(NOM_BASE);
+  await baseNeuve();
 });
 
 const webCrypto = moteurWebCrypto(globalThis.crypto.subtle);
@@ -165,8 +164,7 @@ describe('export then restore', () => {
     const texte = await exporterTexte();
 
     // Another installation: its own account, journal, invitations and records.
-    fermerBase();
-    await Dexie.delete(NOM_BASE);
+    await baseNeuve();
     await base().comptes.put({ id: 'c1', identifiant: 'zoe', role: 'proprietaire' });
     await ecrireMeta(CLE_INVITATIONS, [{ code: '123456' }]);
     await ajouterEntreeJournal('zoe', 'CONNEXION', 'zoe', '');

@@ -1,8 +1,7 @@
-import Dexie from 'dexie';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installerBureau } from '../bridge/fauxHotes';
 import { etatPartageParDefaut } from '../bridge/serveurWifi';
-import { fermerBase, NOM_BASE } from '../core/base';
+import { baseNeuve } from '../core/baseNeuve';
 import { demanderPartage, MESSAGES_PARTAGE } from './commandesPartage';
 import { definirEtatPartage, etatPartage } from './relaisPartage';
 
@@ -10,8 +9,7 @@ const URL = 'http://192.168.1.20:47820';
 const actif = { ...etatPartageParDefaut(), actif: true, url_base: URL };
 
 beforeEach(async () => {
-  fermerBase();
-  await Dexie.delete(NOM_BASE);
+  await baseNeuve();
   definirEtatPartage(etatPartageParDefaut());
 });
 afterEach(() => vi.unstubAllGlobals());

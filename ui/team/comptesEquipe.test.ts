@@ -1,6 +1,6 @@
-import Dexie from 'dexie';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { base, CLE_INVITATIONS, fermerBase, NOM_BASE } from '../core/base';
+import { base, CLE_INVITATIONS } from '../core/base';
+import { baseNeuve } from '../core/baseNeuve';
 import { compteToujoursActif, ecouterComptesModifies } from '../security/annonceComptes';
 import { deverrouiller } from '../security/compte';
 import { lireComptes } from '../security/comptesLocaux';
@@ -29,8 +29,7 @@ const BASE_LAN = 'http://192.168.1.20:8787';
 const relais = { pousserSnapshot: vi.fn(async () => undefined), lancerCycle: vi.fn(async () => undefined) };
 
 beforeEach(async () => {
-  fermerBase();
-  await Dexie.delete(NOM_BASE);
+  await baseNeuve();
   await base().comptes.put({ id: '0-proprio', identifiant: 'delegue', role: 'proprietaire', actif: true, sel_hex: 'aa', pin_hash_hex: 'bb' });
   brancherRelaisPartage(relais);
   relais.pousserSnapshot.mockClear();

@@ -3,7 +3,7 @@
 // is written with its audit entry in one transaction, then told to the Wi-Fi sharing.
 import { base, CLE_INVITATIONS } from '../core/base';
 import { ajouterEntreeJournal } from '../core/journal';
-import type { CodeRole } from '../core/permissions';
+import type { CodeRole } from '../core/droits';
 import { annoncerComptesModifies } from '../security/annonceComptes';
 import { compteLu, type Compte } from '../security/compte';
 import { hacherSecret, nouveauSel, nouvelUuid } from '../security/identifiants';

@@ -1,7 +1,7 @@
-import Dexie from 'dexie';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ResultatTirage } from '../bridge/serveurWifi';
-import { base, CLE_INVITATIONS, fermerBase, NOM_BASE } from '../core/base';
+import { base, CLE_INVITATIONS, fermerBase } from '../core/base';
+import { baseNeuve } from '../core/baseNeuve';
 import { enregistrerFiche } from '../core/enregistrements';
 import { ordonnerChaine } from '../core/journal';
 import { CyclePartage, dependancesHote, type DependancesCycle } from './cyclePartage';
@@ -27,8 +27,7 @@ function banc(tirages: ResultatTirage[] = []) {
 }
 
 beforeEach(async () => {
-  fermerBase();
-  await Dexie.delete(NOM_BASE);
+  await baseNeuve();
   definirEtatPartage({ ...etatPartageParDefaut(), actif: true, url_base: 'http://192.168.1.20:47820' });
 });
 

@@ -1,8 +1,8 @@
 // A record that moves while someone works from an older copy of it: the owner's open form or
 // list against a change pulled from a phone, and a conflict settled after a newer save.
-import Dexie from 'dexie';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { base, fermerBase, lireTombstones, NOM_BASE } from '../core/base';
+import { base, fermerBase, lireTombstones } from '../core/base';
+import { baseNeuve } from '../core/baseNeuve';
 import { moduleParId } from '../core/catalogue';
 import { conflitsEnAttente, viderConflits, type Conflit } from '../core/conflitsEnAttente';
 import type { Acteur, Fiche } from '../core/fiche';
@@ -49,8 +49,7 @@ async function acteV1(): Promise<Fiche> {
 }
 
 beforeEach(async () => {
-  fermerBase();
-  await Dexie.delete(NOM_BASE);
+  await baseNeuve();
   viderConflits();
 });
 

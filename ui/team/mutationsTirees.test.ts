@@ -1,6 +1,6 @@
-import Dexie from 'dexie';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { base, fermerBase, NOM_BASE } from '../core/base';
+import { base, fermerBase } from '../core/base';
+import { baseNeuve } from '../core/baseNeuve';
 import { conflitsEnAttente, retirerPremierConflit, viderConflits } from '../core/conflitsEnAttente';
 import { enregistrerFicheSurVersion } from '../core/enregistrements';
 import { ordonnerChaine, verifierChaineJournal } from '../core/journal';
@@ -24,8 +24,7 @@ const upsert = (id: string, op: string, extra: Record<string, unknown> = {}) => 
 
 beforeEach(async () => {
   viderConflits();
-  fermerBase();
-  await Dexie.delete(NOM_BASE);
+  await baseNeuve();
 });
 afterEach(() => vi.restoreAllMocks());
 

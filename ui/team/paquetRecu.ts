@@ -4,6 +4,7 @@
 // plain records, is refused as a whole.
 import { SCHEMA, tablesModules } from '../core/base';
 import type { Fiche, Tombstone } from '../core/fiche';
+import { estFicheReelle } from '../core/fichesReelles';
 import { MAX_TOMBSTONES } from '../core/tombstones';
 import { CHAMP_LIGNEE, LIGNEE_MAX } from '../core/lignee';
 import { decoupeur } from '../core/tranches';
@@ -131,7 +132,7 @@ export async function lirePaquetRecu(valeur: unknown): Promise<PaquetRecu> {
       const fiche = verifierFiche(liste[i]);
       if (vus.has(fiche.id)) throw new PaquetInvalide('id en double');
       vus.add(fiche.id);
-      if (fiche.est_formation !== true) fiches.push(fiche);
+      if (estFicheReelle(fiche)) fiches.push(fiche);
     }
     tables.push([table, fiches]);
   }

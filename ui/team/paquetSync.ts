@@ -9,6 +9,7 @@ import { ajouterConflits, type Conflit } from '../core/conflitsEnAttente';
 import { raisonEchecEcriture } from '../core/echecStockage';
 import { appliquerTombstonesRecus, integrerFichesRecues } from '../core/ecrituresRecues';
 import type { Acteur, Fiche, Tombstone } from '../core/fiche';
+import { fichesReelles } from '../core/fichesReelles';
 import { ecrireCle, lireCle } from '../core/stockage';
 import { decoupeur } from '../core/tranches';
 import { comparerTable } from './comparerTable';
@@ -44,7 +45,7 @@ function identifiantAppareil(): string {
 /** Every module table in catalogue order without its training records, and the tombstone list. */
 export async function construirePaquet(maintenant: Date = new Date()): Promise<PaquetSync> {
   const tables: Record<string, Fiche[]> = {};
-  for (const table of tablesModules()) tables[table] = (await lireToutesFiches(table)).filter((f) => f.est_formation !== true);
+  for (const table of tablesModules()) tables[table] = fichesReelles(await lireToutesFiches(table));
   return {
     version_format: VERSION_FORMAT_PAQUET,
     appareil_emetteur: identifiantAppareil(),

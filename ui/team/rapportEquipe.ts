@@ -3,7 +3,7 @@
 import type { EtatPartageWifi } from '../bridge/serveurWifi';
 import type { ContenuRapport } from '../documents/rapport';
 import type { Compte } from '../security/compte';
-import { libelleRole } from './roles';
+import { libelleRole } from '../core/droits';
 import { textePremierAcces, texteStatutCompte } from './textesEquipe';
 
 export const TITRE_RAPPORT_EQUIPE = "État des accès d'équipe & partage Wi-Fi local";

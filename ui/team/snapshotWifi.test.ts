@@ -1,6 +1,6 @@
-import Dexie from 'dexie';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { base, CLE_INVITATIONS, fermerBase, NOM_BASE, tablesModules } from '../core/base';
+import { base, CLE_INVITATIONS, tablesModules } from '../core/base';
+import { baseNeuve } from '../core/baseNeuve';
 import { enregistrerFiche, supprimerFiches } from '../core/enregistrements';
 import { appliquerMutationsTirees } from './mutationsTirees';
 import { construireSnapshot, CopiePartagee } from './snapshotWifi';
@@ -10,8 +10,7 @@ const awa = { identifiant: 'awa', role: 'proprietaire' };
 const lire = async (texte: Promise<string>) => JSON.parse(await texte) as Record<string, unknown> & { tables: Record<string, { id: string }[]> };
 
 beforeEach(async () => {
-  fermerBase();
-  await Dexie.delete(NOM_BASE);
+  await baseNeuve();
 });
 
 describe('snapshot for the Wi-Fi server', () => {

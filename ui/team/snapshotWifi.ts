@@ -1,5 +1,6 @@
 // The copy of the owner's data that the Wi-Fi server hands to collaborators.
 import { base, CLE_INVITATIONS, CLE_TOMBSTONES, lireStructure, tablesModules } from '../core/base';
+import { estFicheReelle } from '../core/fichesReelles';
 import { IDENTIFIANT_APPLICATION, NOM_APPLICATION, VERSION_APPLICATION } from '../core/identity';
 import { lireListeTombstones } from '../core/tombstones';
 
@@ -62,7 +63,7 @@ export class CopiePartagee {
       db.comptes.toArray(),
       db.meta.get(CLE_INVITATIONS),
       db.meta.get(CLE_TOMBSTONES),
-      Promise.all(relire.map((t) => db.tableModule(t).filter((f) => f.est_formation !== true).toArray())),
+      Promise.all(relire.map((t) => db.tableModule(t).filter(estFicheReelle).toArray())),
     ]);
     relire.forEach((t, i) => this.textes.set(t, JSON.stringify(contenus[i])));
     this.depuis = dernier;

@@ -1,8 +1,9 @@
 // Data of the summary report of all modules: one row per module with its count and its
 // key figures, and the total. The document itself is built by the documents layer.
 import type { DescripteurModule } from '../../core/catalogue';
-import { calculerIndicateurs } from '../../core/catalogue';
+import { calculerIndicateurs } from '../../core/indicateurs';
 import type { ValeursFiche } from '../../core/fiche';
+import { fichesReelles } from '../../core/fichesReelles';
 import { formaterMontant, formaterNombreFrancais } from '../../core/nombres';
 
 export interface LigneSynthese {
@@ -40,7 +41,7 @@ export function donneesSynthese(
 ): DonneesSynthese {
   let total = 0;
   const lignes = catalogue.map((m) => {
-    const fiches = (tables[m.table] ?? []).filter((f) => f.est_formation !== true);
+    const fiches = fichesReelles(tables[m.table] ?? []);
     total += fiches.length;
     return {
       nom: m.nom,

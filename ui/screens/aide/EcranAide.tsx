@@ -3,7 +3,7 @@ import { useState } from 'preact/hooks';
 import { CATALOGUE, type DescripteurModule } from '../../core/catalogue';
 import { NOM_APPLICATION } from '../../core/identity';
 import { EMETTEUR } from '../../documents/emetteur';
-import { Icone } from '../../documents/Icone';
+import { Icone } from '../../widgets/Icone';
 import type { ProprietesEcran } from '../shell/contrat';
 import '../mises_a_jour/misesAJour.css';
 import './aide.css';

@@ -1,7 +1,7 @@
 // "À propos": what the application is for, its version, and the issuer's identity block.
 import { NOM_APPLICATION, VERSION_APPLICATION } from '../../core/identity';
 import { EMETTEUR } from '../../documents/emetteur';
-import { Icone } from '../../documents/Icone';
+import { Icone } from '../../widgets/Icone';
 import type { ProprietesEcran } from '../shell/contrat';
 import './apropos.css';
 

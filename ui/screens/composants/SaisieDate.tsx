@@ -12,7 +12,7 @@ import {
 } from '../../core/dates';
 import { ATTRIBUT_CALENDRIER_OUVERT } from '../shell/contrat';
 import { EVENEMENT_RETOUR_CALENDRIER } from '../shell/navigation';
-import { Icone } from '../../documents/Icone';
+import { Icone } from '../../widgets/Icone';
 import {
   ANNEES_CALENDRIER,
   JOURS_SEMAINE,

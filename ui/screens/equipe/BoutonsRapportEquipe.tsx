@@ -1,7 +1,7 @@
 // The team access report buttons of the Wi-Fi card: preview in the A4 viewer, or print
 // directly in portrait. The accounts are read when a button is pressed.
 import { useMemo, useState } from 'preact/hooks';
-import { Icone } from '../../documents/Icone';
+import { Icone } from '../../widgets/Icone';
 import { messageErreurImpression, messageImpression } from '../../documents/messagesModule';
 import { descriptionRapport } from '../../documents/rapport';
 import { lireComptes } from '../../security/comptesLocaux';

@@ -3,7 +3,7 @@
 // these controls.
 import type { ComponentChildren } from 'preact';
 import { useEffect, useMemo, useState } from 'preact/hooks';
-import { libelleRole } from '../../team/roles';
+import { libelleRole } from '../../core/droits';
 import { demanderPartage, revoquerAppareil } from '../../team/commandesPartage';
 import { abonnerEtatPartage, etatPartage } from '../../team/relaisPartage';
 import { heureActivite, lireSessions, type SessionWifi } from '../../team/sessionsWifi';

@@ -2,7 +2,8 @@
 // status badges and the owner's actions on each collaborator. A message about one account
 // shows on a line right under its row.
 import type { Compte } from '../../security/compte';
-import { estProprietaire, libelleRole } from '../../team/roles';
+import { libelleRole } from '../../core/droits';
+import { estProprietaire } from '../../team/roles';
 import { textePremierAcces, texteStatutCompte } from '../../team/textesEquipe';
 import { MessageZone } from './messagesEquipe';
 import { ordonnerComptes } from './ordreComptes';

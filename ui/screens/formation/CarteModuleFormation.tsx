@@ -1,7 +1,7 @@
 // One module's training card: practice count, mark, badge and the buttons.
 import type { DescripteurModule } from '../../core/catalogue';
 import { badgeFormation, estReussi, NOTE_MAX, type ResultatFormation } from '../../core/formation';
-import { Icone } from '../../documents/Icone';
+import { Icone } from '../../widgets/Icone';
 
 interface Props {
   module: DescripteurModule;

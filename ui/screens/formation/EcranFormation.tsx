@@ -14,7 +14,7 @@ import { NOM_APPLICATION } from '../../core/identity';
 import { compterFichesFormation, corrigerEvaluation, lireResultatsApprenant } from '../../core/resultatsFormation';
 import { composerCorrige, composerSujet, nomFichierEvaluation } from '../../documents/documentsEvaluation';
 import { EMETTEUR } from '../../documents/emetteur';
-import { Icone } from '../../documents/Icone';
+import { Icone } from '../../widgets/Icone';
 import { ouvrirDocumentEvaluation, ouvrirTitre } from '../../documents/ouvrirFormation';
 import { titreCertificat, titreDiplome } from '../../documents/titreOfficiel';
 import { uneALaFois } from '../../core/uneALaFois';

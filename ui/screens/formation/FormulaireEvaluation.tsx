@@ -2,7 +2,7 @@
 import type { ComponentChildren } from 'preact';
 import type { DescripteurModule } from '../../core/catalogue';
 import { NOTE_MAX, QUESTIONS_PAR_MODULE, genererQuestions, type ReponsesEvaluation } from '../../core/formation';
-import { Icone } from '../../documents/Icone';
+import { Icone } from '../../widgets/Icone';
 
 interface Props {
   module: DescripteurModule;

@@ -6,7 +6,7 @@ import { imprimerDocument } from '../../documents/operationsPdf';
 import { ouvrirVisionneuse } from '../../documents/ouvrirVisionneuse';
 import { lireDernieresEntreesJournal, verifierChaineJournal, type EntreeJournal } from '../../core/journal';
 import type { ProprietesEcran } from '../shell/contrat';
-import { Icone } from '../../documents/Icone';
+import { Icone } from '../../widgets/Icone';
 import { PanneauMessage } from '../composants/PanneauMessage';
 import { cibleAffichee, lireFichesCiblees } from './ciblesJournal';
 import type { Fiche } from '../../core/fiche';

@@ -5,7 +5,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import { texteProgres, texteTaille } from '../../bridge/messagesMiseAJour';
 import { copierTexte } from '../../bridge/pressePapiers';
-import { suiviMiseAJour, type EtatMiseAJour, type InstallationManuelle } from '../../bridge/suiviMiseAJour';
+import { suiviMiseAJour, type EtatMiseAJour, type InstallationManuelle } from '../shell/suiviMiseAJour';
 import { dateEnFrancais } from '../../core/dates';
 import { VERSION_APPLICATION } from '../../core/identity';
 import { JOURNAL_NOUVEAUTES } from '../../core/journalNouveautes';

@@ -4,7 +4,7 @@ import type { DescripteurModule } from '../../core/catalogue';
 import type { Fiche } from '../../core/fiche';
 import { FILTRE_TOUS } from '../../core/liste';
 import { basculerSelection, basculerToutSelectionner } from '../../core/selection';
-import { Icone } from '../../documents/Icone';
+import { Icone } from '../../widgets/Icone';
 import { ListeLarge } from './ListeLarge';
 import { ListeTelephone } from './ListeTelephone';
 import { TEXTE_CHARGEMENT } from './textesListe';

@@ -1,8 +1,8 @@
 // The module screen's modal sheets: delete confirmation, unsaved input, row actions.
 import type { ComponentChildren } from 'preact';
 import { useRef } from 'preact/hooks';
-import { useDialogueModal } from '../../documents/dialogueModal';
-import { Icone } from '../../documents/Icone';
+import { useDialogueModal } from '../../widgets/dialogueModal';
+import { Icone } from '../../widgets/Icone';
 
 function Feuille(p: { nom: string; children: ComponentChildren; surFond?: () => void; surEchap(): void }) {
   const racine = useRef<HTMLDivElement>(null);

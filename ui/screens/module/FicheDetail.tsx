@@ -6,7 +6,7 @@ import { valeurAffichee } from '../../core/affichage';
 import type { Fiche } from '../../core/fiche';
 import { estMontant } from '../../core/nombres';
 import { BadgeStatut } from '../composants/Badge';
-import { Icone } from '../../documents/Icone';
+import { Icone } from '../../widgets/Icone';
 import { libellesFormulaire } from '../formulaire/presentation';
 import { estElementLong, rangeesFiche } from './ficheDisposition';
 

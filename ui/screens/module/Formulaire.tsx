@@ -5,7 +5,7 @@ import { valeurAffichee } from '../../core/affichage';
 import type { ValeursFiche } from '../../core/fiche';
 import { erreurNombre } from '../../core/formulaire';
 import { nombrePourSaisie, valeurNombreSaisi } from '../../core/nombres';
-import { Icone } from '../../documents/Icone';
+import { Icone } from '../../widgets/Icone';
 import { SaisieDate } from '../composants/SaisieDate';
 import { estChampTelephone } from '../formulaire/libelles';
 import { colonnesTelephone } from '../formulaire/demiColonne';

@@ -4,7 +4,7 @@ import type { DescripteurModule } from '../../core/catalogue';
 import type { Fiche } from '../../core/fiche';
 import { estMontant } from '../../core/nombres';
 import { BadgeStatut } from '../composants/Badge';
-import { Icone } from '../../documents/Icone';
+import { Icone } from '../../widgets/Icone';
 import { ID_ENTETE, MARGES_DENSITE, alignementCellule, type ReglagesTableau } from '../../documents/reglagesTableau';
 import { texteCellule } from './cellules';
 import { useFenetreVisible } from './ListeVirtuelle';

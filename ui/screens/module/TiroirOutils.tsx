@@ -2,7 +2,7 @@
 import type { DescripteurModule } from '../../core/catalogue';
 import type { Fiche } from '../../core/fiche';
 import type { ActionsDocumentsModule, ContexteDocument } from '../../documents/actionsDocuments';
-import { Icone } from '../../documents/Icone';
+import { Icone } from '../../widgets/Icone';
 import { SelecteurOrientation } from '../../documents/SelecteurOrientation';
 import type { Orientation } from '../../documents/description';
 

@@ -1,7 +1,7 @@
 // The buttons a record offers: on its sheet, and in a phone row's action sheet.
 import type { DescripteurModule } from '../../core/catalogue';
 import type { Fiche } from '../../core/fiche';
-import type { PermissionsRole } from '../../team/roles';
+import type { Permissions } from '../../core/droits';
 import type { ActionsDocumentsModule, ContexteDocument } from '../../documents/actionsDocuments';
 import { MESSAGE_WHATSAPP, resumeWhatsApp } from '../../documents/resumeWhatsApp';
 import type { ActionLigne } from './Dialogues';
@@ -10,7 +10,7 @@ import { referenceFiche } from '../../core/referenceFiche';
 
 export interface ContexteActionsFiche {
   module: DescripteurModule;
-  droits: Pick<PermissionsRole, 'peutEcrire' | 'peutSupprimer'>;
+  droits: Pick<Permissions, 'peutEcrire' | 'peutSupprimer'>;
   docs: ActionsDocumentsModule | null;
   ctxDoc: ContexteDocument;
   nomOrganisme: string;

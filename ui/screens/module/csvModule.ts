@@ -4,10 +4,9 @@ import { useMemo, useRef, useState } from 'preact/hooks';
 import type { DescripteurModule } from '../../core/catalogue';
 import type { Fiche } from '../../core/fiche';
 import type { ActionsDocumentsModule, ContexteDocument } from '../../documents/actionsDocuments';
-import type { PermissionsRole } from '../../team/roles';
 import { fermerAuVerrou } from '../../core/fermetureAuVerrou';
 import { uneALaFois } from '../../core/uneALaFois';
-import { refus } from './droits';
+import { refus, type Permissions } from '../../core/droits';
 import type { OperationsModule } from './operations';
 
 export interface ProgressionCsv {
@@ -21,7 +20,7 @@ export interface ContexteCsv {
   module: DescripteurModule;
   docs: ActionsDocumentsModule | null;
   ctxDoc: ContexteDocument;
-  droits: Pick<PermissionsRole, 'peutEcrire' | 'peutSupprimer'>;
+  droits: Pick<Permissions, 'peutEcrire' | 'peutSupprimer'>;
   operations: OperationsModule;
   /** The module's records as listed now (automatic codes of imported rows avoid theirs). */
   fiches: readonly Fiche[];

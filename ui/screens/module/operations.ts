@@ -2,7 +2,7 @@
 // local database; a collaborator's browser sends each change to the owner's device.
 import type { DescripteurModule } from '../../core/catalogue';
 import type { Fiche, ValeursFiche } from '../../core/fiche';
-import type { ResultatLot } from '../../core/enregistrementLotEcran';
+import type { ResultatLot } from '../../core/enregistrementNouvellesFiches';
 import type { ResultatEnregistrement, ResultatSuppression } from '../../core/mutations';
 
 export type { ResultatEnregistrement, ResultatSuppression };

@@ -1,6 +1,5 @@
-import Dexie from 'dexie';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { fermerBase, NOM_BASE } from '../../core/base';
+import { baseNeuve } from '../../core/baseNeuve';
 import { moduleParId } from '../../core/catalogue';
 import { chargerListe } from '../../core/liste';
 import type { Mutation } from '../../core/mutations';
@@ -12,8 +11,7 @@ const awa = { identifiant: 'awa', role: 'operateur' };
 const ligne = { est_exemple: false, montant_attendu: 25000 };
 
 beforeEach(async () => {
-  fermerBase();
-  await Dexie.delete(NOM_BASE);
+  await baseNeuve();
 });
 
 describe('saving a CSV row from the module screen', () => {

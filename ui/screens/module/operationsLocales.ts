@@ -1,7 +1,7 @@
 // The record operations of the module screen on top of the records core: the local
 // database on the owner's device and in training mode, the owner's device otherwise.
 import type { Acteur } from '../../core/fiche';
-import { enregistrerLotDepuisEcran } from '../../core/enregistrementLotEcran';
+import { enregistrerNouvellesFiches } from '../../core/enregistrementNouvellesFiches';
 import { chargerListe, type TablesTirees } from '../../core/liste';
 import { enregistrerDepuisEcran, enregistrerFormulaire, ficheVue, supprimerDepuisEcran, type EnvoyerMutation } from '../../core/mutations';
 import type { OperationsModule } from './operations';
@@ -21,7 +21,7 @@ export function operationsLocales(ctx: ContexteOperations): OperationsModule {
     enregistrerFormulaire: (module, valeurs, ficheEditee) =>
       enregistrerFormulaire({ module, valeurs, ficheEditee: ficheEditee ?? undefined, acteur: ctx.acteur, ...distant }),
     enregistrer: (module, valeurs) => enregistrerDepuisEcran({ table: module.table, fiche: valeurs, acteur: ctx.acteur, ...distant }),
-    enregistrerLot: (module, fiches) => enregistrerLotDepuisEcran({ table: module.table, fiches, acteur: ctx.acteur, ...distant }),
+    enregistrerLot: (module, fiches) => enregistrerNouvellesFiches({ table: module.table, fiches, acteur: ctx.acteur, ...distant }),
     supprimer: (module, fiches) => supprimerDepuisEcran({ table: module.table, fiches: fiches.map(ficheVue), acteur: ctx.acteur, ...distant }),
   };
 }

@@ -4,9 +4,8 @@ import { useMemo, useState } from 'preact/hooks';
 import type { DescripteurModule } from '../../core/catalogue';
 import type { Fiche } from '../../core/fiche';
 import { MESSAGE_SUPPRESSION_REFUS_MAITRE } from '../../core/mutations';
-import type { PermissionsRole } from '../../team/roles';
 import { uneALaFois } from '../../core/uneALaFois';
-import { refus } from './droits';
+import { refus, type Permissions } from '../../core/droits';
 import type { OperationsModule } from './operations';
 
 export interface DemandeSuppression {
@@ -18,7 +17,7 @@ export interface DemandeSuppression {
 
 export interface EntreesDialogues {
   module: DescripteurModule;
-  droits: Pick<PermissionsRole, 'peutEcrire' | 'peutSupprimer'>;
+  droits: Pick<Permissions, 'peutEcrire' | 'peutSupprimer'>;
   operations: OperationsModule;
   message(texte: string): void;
   /** Records left the store, or changed and wait in the conflict dialog: out of the selection. */

@@ -17,7 +17,7 @@ import {
   type BrouillonEdition,
 } from './brouillons';
 import type { OperationsModule } from './operations';
-import { sauvegarderFormulaire } from './sauvegarde';
+import { demanderEnregistrement } from './demandeEnregistrement';
 
 export interface EntreesFormulaire {
   module: DescripteurModule;
@@ -108,7 +108,7 @@ export function useFormulaireModule(e: EntreesFormulaire) {
   // One save at a time: a second click or Enter while the first runs writes nothing.
   const enregistrer = () =>
     unEnregistrement(async () => {
-      const issue = await sauvegarderFormulaire({ module, valeurs, ficheEditee: edition, peutEcrire: e.peutEcrire, operations: e.operations });
+      const issue = await demanderEnregistrement({ module, valeurs, ficheEditee: edition, peutEcrire: e.peutEcrire, operations: e.operations });
       e.apresReponse();
       switch (issue.genre) {
         case 'refus':

@@ -1,6 +1,6 @@
 // The encrypted backup dialog, in export or restore mode. The derivation takes seconds on a
 // slow PC: the dialog says the work is under way, and a press while it runs does nothing.
-import { useDialogueModal } from '../../documents/dialogueModal';
+import { useDialogueModal } from '../../widgets/dialogueModal';
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { enregistrerFichier } from '../../bridge';
 import { fermerAuVerrou } from '../../core/fermetureAuVerrou';

@@ -1,7 +1,7 @@
 // Field height and label gap with their live preview, then the maintenance entry points:
 // updates, encrypted backup, sample records.
 import { useRef, useState } from 'preact/hooks';
-import { Icone } from '../../documents/Icone';
+import { Icone } from '../../widgets/Icone';
 import { appliquerReglagesFormulaire, lireReglagesFormulaire, reglagesParDefaut, type ReglagesFormulaire } from '../shell/formAffichage';
 import type { OperationsShell } from '../shell/contrat';
 import { Pastille } from '../shell/Tiroirs';

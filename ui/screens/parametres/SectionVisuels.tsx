@@ -1,7 +1,7 @@
 // Logo, signature and stamp: import, switch on or off, back to handwritten signing.
 import { useRef } from 'preact/hooks';
 import type { Structure } from '../../core/structure';
-import { Icone } from '../../documents/Icone';
+import { Icone } from '../../widgets/Icone';
 import { TYPES_IMAGES_ACCEPTES } from '../../documents/visuelsImportes';
 
 export type ChampVisuel = 'logoDataUrl' | 'signatureDataUrl' | 'cachetDataUrl';

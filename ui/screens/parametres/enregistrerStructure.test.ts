@@ -1,6 +1,6 @@
-import Dexie from 'dexie';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { base, fermerBase, lireStructure, NOM_BASE } from '../../core/base';
+import { base, lireStructure } from '../../core/base';
+import { baseNeuve } from '../../core/baseNeuve';
 import { ordonnerChaine } from '../../core/journal';
 import { structureParDefaut } from '../../core/structure';
 import { structureCourante } from '../../core/structureCourante';
@@ -8,8 +8,7 @@ import { brancherRelaisPartage } from '../../team/relaisPartage';
 import { enregistrerStructure } from './enregistrerStructure';
 
 beforeEach(async () => {
-  fermerBase();
-  await Dexie.delete(NOM_BASE);
+  await baseNeuve();
 });
 afterEach(() => brancherRelaisPartage(null));
 

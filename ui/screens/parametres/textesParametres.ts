@@ -3,9 +3,6 @@ export const MSG_IDENTITE_ENREGISTREE = 'Identité et préférences documentaire
 export const MSG_VISUEL_IMPORTE = 'Visuel importé et activé pour vos documents A4.';
 export const MSG_RETOUR_MANUSCRIT = 'Retour au manuscrit activé : vos documents laissent un espace libre pour signature manuelle.';
 export const MSG_ORIENTATIONS_RETABLIES = 'Orientations recommandées rétablies (Portrait pour fiches, Paysage pour états et fiches vierges).';
-export const ACTION_MAJ_PARAMETRES = 'MAJ_PARAMETRES';
-export const CIBLE_STRUCTURE = 'structure';
-export const IDENTIFIANT_SANS_COMPTE = 'proprietaire';
 
 export const messageExemplesCrees = (n: number): string => `${n} exemples créés.`;
 export const messageExemplesSupprimes = (n: number): string => `${n} exemples supprimés (vos fiches réelles sont préservées).`;

@@ -20,13 +20,13 @@ import {
 } from '../../security/verrouillage';
 import { detecterModeCollaborateur, lireEntreesDetection, type ResultatDetection } from '../../team/detection';
 import { prendreComptesDuServeur, signalerEquipeModifiee } from '../../team/relaisPartage';
-import { permissionsRole } from '../../team/roles';
+import { permissionsRole } from '../../core/droits';
 import { ConnexionPin } from '../acces/ConnexionPin';
 import { detecterMiseAJourAuDemarrage } from '../accueil/postMiseAJour';
 import { suivreRappelMiseAJour } from './rappelMiseAJour';
 import { Chargement } from '../Chargement';
 import { useFenetre } from './affichageFenetre';
-import { compterFichesLocales, type Comptages } from './comptages';
+import { compterFichesLocales, type Comptages } from '../../core/comptages';
 import type { ContexteSession } from './contrat';
 import { EnTeteReduit } from './EnTete';
 import { appliquerReglagesFormulaire, lireReglagesFormulaire } from './formAffichage';

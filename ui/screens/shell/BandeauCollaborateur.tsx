@@ -4,7 +4,7 @@
 import { useState } from 'preact/hooks';
 import { CATALOGUE } from '../../core/catalogue';
 import type { EntreeFile } from '../../team/fileHorsLigne';
-import { libelleRole } from '../../team/roles';
+import { libelleRole } from '../../core/droits';
 import { TEXTES_COLLABORATEUR as T } from '../../team/textesCollaborateur';
 
 const nomTable = (table: string): string => CATALOGUE.find((m) => m.table === table)?.nom ?? table;

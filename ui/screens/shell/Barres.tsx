@@ -1,7 +1,7 @@
 // Side bar (tablet and desktop), bottom bar (phone), context bar and the banners.
 import type { DescripteurModule } from '../../core/catalogue';
 import type { Disposition } from './classeAppareil';
-import { Icone } from '../../documents/Icone';
+import { Icone } from '../../widgets/Icone';
 import type { EntreeMenu } from './menus';
 import type { CleEcran } from './navigation';
 import type { EntreeRegistre } from './registre';

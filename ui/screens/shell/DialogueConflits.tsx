@@ -3,7 +3,7 @@
 // stays in a message panel at the top of the main area.
 import type { ComponentChildren, RefObject } from 'preact';
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
-import { useDialogueModal } from '../../documents/dialogueModal';
+import { useDialogueModal } from '../../widgets/dialogueModal';
 import {
   abonnerConflits,
   conflitsEnAttente,

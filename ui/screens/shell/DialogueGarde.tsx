@@ -1,6 +1,6 @@
 // Asked before leaving a module form that holds unsaved input.
 import { useRef } from 'preact/hooks';
-import { useDialogueModal } from '../../documents/dialogueModal';
+import { useDialogueModal } from '../../widgets/dialogueModal';
 
 export function DialogueGarde({ surRester, surQuitter }: { surRester: () => void; surQuitter: () => void }) {
   const premier = useRef<HTMLButtonElement>(null);

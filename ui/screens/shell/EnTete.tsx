@@ -3,7 +3,7 @@ import { useLayoutEffect, useRef } from 'preact/hooks';
 import { NOM_APPLICATION } from '../../core/identity';
 import { ajusterTexte, reinitialiserTexte } from './ajustementTexte';
 import type { Disposition } from './classeAppareil';
-import { Icone } from '../../documents/Icone';
+import { Icone } from '../../widgets/Icone';
 import type { Theme } from './theme';
 
 function Logos({ disposition }: { disposition: Disposition }) {

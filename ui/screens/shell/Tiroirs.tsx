@@ -1,7 +1,7 @@
 // The two drawers: "Modules" (main menu) and "Plus" (opened from the bottom bar).
 import type { ComponentChildren } from 'preact';
 import type { DescripteurModule } from '../../core/catalogue';
-import { Icone } from '../../documents/Icone';
+import { Icone } from '../../widgets/Icone';
 import type { EntreeMenu } from './menus';
 import type { CleEcran } from './navigation';
 import type { Theme } from './theme';

@@ -6,7 +6,7 @@ import type { Structure } from '../../core/structure';
 import type { DemandeVisionneuse } from '../../documents/visionneuseShell';
 import type { Compte } from '../../security/compte';
 import type { EntreeFile } from '../../team/fileHorsLigne';
-import type { PermissionsRole } from '../../team/roles';
+import type { Permissions } from '../../core/droits';
 import type { Disposition } from './classeAppareil';
 import type { MemoireVues } from './memoireVues';
 import type { CleEcran } from './navigation';
@@ -44,7 +44,7 @@ export interface FileCollaborateur {
 
 export interface ContexteSession {
   compte: Compte;
-  permissions: PermissionsRole;
+  permissions: Permissions;
   collaborateur: boolean;
   /** Collaborator mode: connected to the owner's device (false: offline). */
   connecte: boolean;

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { entreesOutils } from './menus';
 import { ecranAutorise, type CleEcran } from './navigation';
-import { permissionsRole } from '../../team/roles';
+import { permissionsRole } from '../../core/droits';
 
 const tousPresents = (role: string, collaborateur: boolean) => (e: CleEcran) => ecranAutorise(e, collaborateur, permissionsRole(role));
 

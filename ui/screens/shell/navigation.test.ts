@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { depiler, ecranAutorise, empiler, resoudreRetour, type EntreeNavigation, type EtatRetour } from './navigation';
-import { permissionsRole } from '../../team/roles';
+import { permissionsRole } from '../../core/droits';
 
 const m = (id: string): EntreeNavigation => ({ ecran: 'module', moduleId: id });
 

@@ -2,7 +2,7 @@
 // entries, the 40-entry history, which screens an account may reach, and the order in
 // which "back" is resolved.
 import { EVENEMENT_RETOUR_VISIONNEUSE } from '../../documents/retourVisionneuse';
-import type { PermissionsRole } from '../../team/roles';
+import type { Permissions } from '../../core/droits';
 
 export type CleEcran =
   | 'accueil'
@@ -55,7 +55,7 @@ export function depiler(
 }
 
 /** Screens kept from collaborators and from roles without the matching flag. */
-export function ecranAutorise(ecran: CleEcran, collaborateur: boolean, p: PermissionsRole): boolean {
+export function ecranAutorise(ecran: CleEcran, collaborateur: boolean, p: Permissions): boolean {
   switch (ecran) {
     case 'equipe':
       return !collaborateur && p.peutGererEquipe;

@@ -1,14 +1,14 @@
 // The update check and install as the application runs them: one at a time, and still
 // running (with their progress and result) when the screen that started them is left
 // and opened again. The screen only shows this state and calls these actions.
-import { empreinteNormalisee, type Manifeste } from '../core/miseAJourManifeste';
-import { derniereVerification } from '../core/miseAJourRappel';
-import { uneALaFois } from '../core/uneALaFois';
-import { commandeInstallationManuelle } from './installationManuelle';
-import { installerMiseAJour, verifierMiseAJour, type ProgresInstallation } from './miseAJour';
-import { hoteBureau, pluginAndroid } from './hote';
-import { lancerPaquetAndroid, plateformeBureau } from './miseAJourHote';
-import { MSG_COUPE } from './messagesMiseAJour';
+import { empreinteNormalisee, type Manifeste } from '../../core/miseAJourManifeste';
+import { derniereVerification } from '../../core/miseAJourRappel';
+import { uneALaFois } from '../../core/uneALaFois';
+import { commandeInstallationManuelle } from '../../bridge/installationManuelle';
+import { installerMiseAJour, verifierMiseAJour, type ProgresInstallation } from '../../bridge/miseAJour';
+import { hoteBureau, pluginAndroid } from '../../bridge/hote';
+import { lancerPaquetAndroid, plateformeBureau } from '../../bridge/miseAJourHote';
+import { MSG_COUPE } from '../../bridge/messagesMiseAJour';
 
 export const MSG_VERIFICATION_EN_COURS = 'Vérification ponctuelle auprès de MAVELO en cours…';
 

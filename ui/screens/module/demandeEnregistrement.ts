@@ -3,15 +3,15 @@ import type { DescripteurModule } from '../../core/catalogue';
 import type { Fiche, ValeursFiche } from '../../core/fiche';
 import { MESSAGE_NON_APPLIQUE } from '../../core/mutations';
 import type { OperationsModule } from './operations';
-import { refus } from './droits';
+import { refus } from '../../core/droits';
 
-export type IssueSauvegarde =
+export type IssueDemandeEnregistrement =
   | { genre: 'refus'; message: string }
   | { genre: 'erreurs'; erreurs: Record<string, string> }
   | { genre: 'echec'; message: string; conflit: boolean }
   | { genre: 'succes'; message: string; fiche: Fiche | undefined };
 
-export interface DemandeSauvegarde {
+export interface DemandeEnregistrement {
   module: DescripteurModule;
   valeurs: ValeursFiche;
   ficheEditee: Fiche | null;
@@ -19,7 +19,7 @@ export interface DemandeSauvegarde {
   operations: OperationsModule;
 }
 
-export async function sauvegarderFormulaire(d: DemandeSauvegarde): Promise<IssueSauvegarde> {
+export async function demanderEnregistrement(d: DemandeEnregistrement): Promise<IssueDemandeEnregistrement> {
   const r0 = refus('enregistrer', { peutEcrire: d.peutEcrire, peutSupprimer: false });
   if (r0) return { genre: 'refus', message: r0 };
   const r = await d.operations.enregistrerFormulaire(d.module, d.valeurs, d.ficheEditee);

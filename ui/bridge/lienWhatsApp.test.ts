@@ -1,20 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { NUMERO_SUPPORT, PREFIXE_WHATSAPP } from '../core/identity';
-import { nomDossierApplication } from './dossierApplication';
 import { construireLienWhatsApp, numeroDestinataire } from './lienWhatsApp';
-
-describe('application folder name', () => {
-  it.each([
-    ['MAVELO Civora Pro', 'MAVELO Civora Pro'],
-    ['Élan Démo', 'Elan Demo'],
-    ['  Caisse/Délégué: n°2  ', 'CaisseDelegue n2'],
-    ['Mairie_Zone-3', 'Mairie_Zone-3'],
-    ['***', 'MAVELO'],
-    ['', 'MAVELO'],
-  ])('%j gives %j', (nom, attendu) => {
-    expect(nomDossierApplication(nom)).toBe(attendu);
-  });
-});
 
 describe('WhatsApp link', () => {
   it('keeps only the digits of the recipient and encodes the message', () => {

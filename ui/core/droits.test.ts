@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { libelleRole, permissionsRole } from './roles';
+import { libelleRole, permissionsRole, REFUS, refus } from './droits';
 
 describe('permissionsRole', () => {
   it.each([
@@ -17,5 +17,22 @@ describe('permissionsRole', () => {
   it('labels roles, unknown codes as readers', () => {
     expect(libelleRole('operateur')).toBe('Opérateur');
     expect(libelleRole('toString')).toBe('Lecteur');
+  });
+});
+
+describe('role refusals', () => {
+  it('answers each forbidden action with its message', () => {
+    const lecteur = permissionsRole('lecteur');
+    const operateur = permissionsRole('operateur');
+    expect(['creer', 'modifier', 'enregistrer', 'supprimer', 'importer'].map((a) => refus(a as never, lecteur))).toEqual([
+      REFUS.creer,
+      REFUS.modifier,
+      REFUS.enregistrer,
+      REFUS.supprimer,
+      REFUS.importer,
+    ]);
+    expect(refus('creer', operateur)).toBeNull();
+    expect(refus('supprimer', operateur)).toBe("Votre rôle ne permet pas la suppression d'enregistrements.");
+    expect(refus('supprimer', permissionsRole('gestionnaire'))).toBeNull();
   });
 });

@@ -1,8 +1,8 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { Manifeste } from '../core/miseAJourManifeste';
-import { commandeInstallationManuelle } from './installationManuelle';
-import { msgEtapeEnCours, texteProgres, texteTaille } from './messagesMiseAJour';
-import type { ProgresInstallation, ResultatInstallationMaj, ResultatVerificationMaj } from './miseAJour';
+import type { Manifeste } from '../../core/miseAJourManifeste';
+import { commandeInstallationManuelle } from '../../bridge/installationManuelle';
+import { msgEtapeEnCours, texteProgres, texteTaille } from '../../bridge/messagesMiseAJour';
+import type { ProgresInstallation, ResultatInstallationMaj, ResultatVerificationMaj } from '../../bridge/miseAJour';
 import { creerSuiviMiseAJour, type OperationsMiseAJour } from './suiviMiseAJour';
 
 const manifeste: Manifeste = { latest_version: '2.2.0', sha256_binaire: 'ab'.repeat(32) };

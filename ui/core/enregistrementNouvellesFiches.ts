@@ -1,6 +1,5 @@
-// The module screen's save entry for many new records at once (an import's rows): one
-// transaction on the owner's device or in training mode, the changes sent one after the other,
-// in order, on a collaborator's browser.
+// Saving many new records at once (an import's rows): one transaction on the owner's device or
+// in training mode, the changes sent one after the other, in order, on a collaborator's browser.
 import { peut } from './droits';
 import { raisonEchecEcriture } from './echecStockage';
 import { enregistrerFichesParLot } from './enregistrementsParLots';
@@ -33,7 +32,7 @@ const raisonRefus = (r: ResultatEnregistrement): string | undefined =>
  * owner's device applies them in arrival order); only the last one of the batch brings the
  * owner's fresh data back. Never rejects.
  */
-export async function enregistrerLotDepuisEcran(options: OptionsLot): Promise<ResultatLot> {
+export async function enregistrerNouvellesFiches(options: OptionsLot): Promise<ResultatLot> {
   const { table, fiches, acteur, envoyerMutation } = options;
   const formation = options.formation ?? false;
   if (fiches.length === 0 || !peut(acteur, 'peutEcrire')) return { enregistrees: 0 };
