@@ -55,6 +55,7 @@ if [ "${failures[*]:-}" = "build" ]; then
 fi
 step "typescript" npx tsc --noEmit -p tsconfig.json
 step "eslint" npx eslint --no-error-on-unmatched-pattern ui e2e bench
+step "prettier" npm run --silent format:check
 step "clang-format" clang_format
 step "clang-tidy" clang_tidy
 step "c++ tests" ctest_run

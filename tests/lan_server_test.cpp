@@ -365,8 +365,8 @@ TEST_F(LanServerTest, AnIdleKeptConnectionIsClosedAfterTheReadSilence) {
 
 TEST_F(LanServerTest, AtTheConnectionLimitAnIdleKeptConnectionMakesRoomFirst) {
   limits_.max_open = 2;
-  limits_.io_timeout = 5s;
-  limits_.read_deadline = 20s;
+  limits_.io_timeout = kIoTimeout;
+  limits_.read_deadline = kRequestReadDeadline;
   limits_.max_requests = 8;
   auto server = make_server(std::make_shared<SharedHostState>());
   const std::uint16_t port = start(*server, free_port());
@@ -561,8 +561,8 @@ TEST_F(LanServerTest, TricklingClientIsCutAtTheDeadline) {
 }
 
 TEST_F(LanServerTest, HundredsOfSlowClientsDelayNobody) {
-  limits_.io_timeout = 5s;
-  limits_.read_deadline = 20s;
+  limits_.io_timeout = kIoTimeout;
+  limits_.read_deadline = kRequestReadDeadline;
   auto server = make_server(std::make_shared<SharedHostState>());
   const std::uint16_t port = start(*server, free_port());
   const int threads_before = thread_count();
@@ -596,8 +596,8 @@ TEST_F(LanServerTest, HundredsOfSlowClientsDelayNobody) {
 
 TEST_F(LanServerTest, AtTheConnectionLimitTheOldestUnfinishedRequestMakesRoom) {
   limits_.max_open = 4;
-  limits_.io_timeout = 5s;
-  limits_.read_deadline = 20s;
+  limits_.io_timeout = kIoTimeout;
+  limits_.read_deadline = kRequestReadDeadline;
   auto server = make_server(std::make_shared<SharedHostState>());
   const std::uint16_t port = start(*server, free_port());
   std::vector<TestSocket> idle;
@@ -622,7 +622,7 @@ TEST_F(LanServerTest, ConcurrentClientsEveryChangePulledOnce) {
   // the system leaves waiting between its connect and its request (seen under wine on a
   // loaded machine) must not lose its connection: that is not what this test is about.
   limits_.io_timeout = 10s;
-  limits_.read_deadline = 20s;
+  limits_.read_deadline = kRequestReadDeadline;
   auto shared = std::make_shared<SharedHostState>();
   auto server = make_server(shared);
   const std::uint16_t port = start(*server, free_port());

@@ -268,7 +268,7 @@ TEST_F(SharingRules, SignInCreatesSessionsAndFirstAccessPersonalises) {
                          {{"identifiant", "  BoB "},
                           {"pin_hash_hex", "p2"},
                           {"mot_de_passe_hash_hex", "anything"},
-                          {"device_label", std::string(90, 'x')}});
+                          {"device_label", std::string(kDeviceLabelMax + 10, 'x')}});
   ASSERT_EQ(bob.status, 200);
   EXPECT_EQ(bob.body["compte"]["id"], "c2");
   EXPECT_FALSE(bob.body["compte"].contains("pin_hash_hex"));
@@ -290,9 +290,9 @@ TEST_F(SharingRules, SignInCreatesSessionsAndFirstAccessPersonalises) {
 
   const Json status = Json::parse(status_text(shared_, services_));
   ASSERT_EQ(status["sessions"].size(), 3U);
-  EXPECT_EQ(status["sessions"][0]["device_label"], std::string(80, 'x'));
+  EXPECT_EQ(status["sessions"][0]["device_label"], std::string(kDeviceLabelMax, 'x'));
   EXPECT_EQ(status["sessions"][1]["device_label"], "Appareil collaborateur");
-  EXPECT_EQ(status["sessions"][0]["expire_le_ms"], kStart + 86'400'000);
+  EXPECT_EQ(status["sessions"][0]["expire_le_ms"], kStart + kSessionLifetimeMs.count());
 
   // A published snapshot does not overwrite the personalised account before the pull.
   std::ignore = publish_snapshot(shared_, owner_snapshot().dump());
@@ -322,14 +322,14 @@ TEST_F(SharingRules, RepeatedSignInFailuresAreHeldBack) {
   // Another identifier is not affected.
   sign_in("awa", "p1", "m1");
 
-  now_ += kFirstSignInDelayMs;
+  now_ += kFirstSignInDelayMs.count();
   EXPECT_EQ(call("POST", "/api/wifi/login", {{"identifiant", "bob"}, {"pin_hash_hex", "1"}})
                 .body["erreur"],
             "Code PIN incorrect.");
   held = call("POST", "/api/wifi/login", {{"identifiant", "bob"}, {"pin_hash_hex", "p2"}});
   EXPECT_EQ(held.body["erreur"],
             "Trop de tentatives de connexion échouées. Réessayez dans 60 secondes.");
-  now_ += 2 * kFirstSignInDelayMs;
+  now_ += 2 * kFirstSignInDelayMs.count();
   sign_in("bob", "p2");  // success clears the count
   EXPECT_EQ(call("POST", "/api/wifi/login", {{"identifiant", "bob"}, {"pin_hash_hex", "1"}})
                 .body["erreur"],
@@ -354,7 +354,7 @@ TEST_F(SharingRules, SignInFailuresCountPerAddressWithASlowerLimitPerIdentifier)
   }
   EXPECT_EQ(sign_in_from("10.0.2.1", "bob", "p2").body["erreur"], held30);
   EXPECT_EQ(sign_in_from("10.0.2.1", "awa", "p1").body["erreur"], "Mot de passe incorrect.");
-  now_ += kFirstSignInDelayMs;
+  now_ += kFirstSignInDelayMs.count();
   EXPECT_EQ(sign_in_from("10.0.2.1", "bob", "p2").status, 200);
 }
 
@@ -374,11 +374,11 @@ TEST_F(SharingRules, WrongInvitationCodesAreHeldBackPerAddress) {
                               "secondes."}}));
   EXPECT_EQ(join("10.0.0.7", "123456").status, 200);  // another address
   // A right code does not wipe the count; a quarter of an hour without failure does.
-  now_ += kFirstSignInDelayMs;
+  now_ += kFirstSignInDelayMs.count();
   EXPECT_EQ(join("10.0.0.66", "123456").status, 200);
   EXPECT_EQ(join("10.0.0.66", "999999").status, 404);
   EXPECT_EQ(join("10.0.0.66", "123456").status, 401);
-  now_ += kLongestSignInDelayMs + 1;
+  now_ += kLongestSignInDelayMs.count() + 1;
   for (int i = 0; i < kFreeInvitationFailures - 1; ++i) {
     EXPECT_EQ(join("10.0.0.66", "999999").status, 404);
   }
@@ -391,9 +391,9 @@ TEST_F(SharingRules, SessionCheckRefusals) {
   EXPECT_EQ(call("GET", "/api/wifi/snapshot", nullptr, std::string(64, 'f')).body["erreur"],
             "Session inconnue ou expirée.");
 
-  now_ += kSessionIdleMs;  // exactly 5 minutes idle is still fine
+  now_ += kSessionIdleMs.count();  // idle for exactly the limit is still fine
   EXPECT_EQ(call("GET", "/api/wifi/snapshot", nullptr, bob).status, 200);
-  now_ += kSessionIdleMs + 1;
+  now_ += kSessionIdleMs.count() + 1;
   Reply r = call("GET", "/api/wifi/snapshot", nullptr, bob);
   EXPECT_EQ(r.status, 401);
   EXPECT_EQ(r.body["erreur"], "Session expirée après 5 minutes d'inactivité.");
@@ -939,12 +939,12 @@ TEST_F(SharingFiles, StateFileKeepsItsKeysAndReloads) {
             std::deque<std::uint64_t>{saved["revision"].get<std::uint64_t>()});
   // The time the process was down does not count as the phone's inactivity.
   SharingState after_pause;
-  services_.files.load_state(after_pause, now_ + kSessionIdleMs + 1);
+  services_.files.load_state(after_pause, now_ + kSessionIdleMs.count() + 1);
   ASSERT_EQ(after_pause.sessions.size(), 1U);
-  EXPECT_TRUE(session_is_active(after_pause.sessions[0], now_ + kSessionIdleMs + 1));
+  EXPECT_TRUE(session_is_active(after_pause.sessions[0], now_ + kSessionIdleMs.count() + 1));
   // Expired sessions are dropped too.
   SharingState later;
-  services_.files.load_state(later, now_ + kSessionLifetimeMs);
+  services_.files.load_state(later, now_ + kSessionLifetimeMs.count());
   EXPECT_TRUE(later.sessions.empty());
 }
 
@@ -1328,7 +1328,7 @@ TEST_F(SharingFiles, RestartingSharingIsNotInactivity) {
 
   // Stopped and started again in the same process, just under five minutes later: the
   // start reloads the file, which must not bring back an older activity time.
-  now_ = last_read + kSessionIdleMs - 5'000;
+  now_ = last_read + kSessionIdleMs.count() - 5'000;
   services_.files.load_state(shared_.state, now_);
   EXPECT_EQ(read_copy(shared_), 200);
 
@@ -1336,11 +1336,11 @@ TEST_F(SharingFiles, RestartingSharingIsNotInactivity) {
   SharedHostState restarted;
   std::ignore = publish_snapshot(restarted, owner_snapshot().dump());
   services_.files.load_state(restarted.state, now_);
-  now_ += kSessionIdleMs - kActivityStoredEveryMs;
+  now_ += kSessionIdleMs.count() - kActivityStoredEveryMs.count();
   EXPECT_EQ(read_copy(restarted), 200);
 
   // A session left idle is not revived by a restart.
-  now_ += kSessionIdleMs + 1;
+  now_ += kSessionIdleMs.count() + 1;
   services_.files.load_state(shared_.state, now_);
   EXPECT_EQ(read_copy(shared_), 401);
 }

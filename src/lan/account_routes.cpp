@@ -5,6 +5,7 @@
 
 #include "http_request.h"
 #include "json_fields.h"
+#include "lan_limits.h"
 #include "pending_changes.h"
 #include "sessions.h"
 
@@ -12,7 +13,6 @@ namespace mavelo::lan {
 
 namespace {
 
-constexpr std::size_t kDeviceLabelMax = 80;
 constexpr std::string_view kDefaultDeviceLabel = "Appareil collaborateur";
 
 // The first `max` characters (code points) of a UTF-8 text.
@@ -196,7 +196,7 @@ RouteOutcome route_login(SharingState& state, const Json& body, std::int64_t now
       {"device_label", device_label},
       {"cree_le_ms", now},
       {"derniere_activite_ms", now},
-      {"expire_le_ms", now + kSessionLifetimeMs},
+      {"expire_le_ms", now + kSessionLifetimeMs.count()},
       {"revoquee", false},
   });
   outcome.store_state = true;

@@ -10,12 +10,10 @@
 #include <cstdint>
 #include <string>
 
+#include "lan_limits.h"
 #include "sharing_state.h"
 
 namespace mavelo::lan {
-
-// Applied operation identifiers kept after an accepted upsert.
-inline constexpr std::size_t kAppliedOpsKept = 1000;
 
 [[nodiscard]] bool already_applied(const SharingState& state, const std::string& op_uuid);
 

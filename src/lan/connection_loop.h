@@ -17,32 +17,13 @@
 
 #include "http_request.h"
 #include "http_response.h"
+#include "lan_limits.h"
 #include "sockets.h"
 #include "worker_pool.h"
 
 namespace mavelo::lan {
 
-// Silence allowed on a read or a write.
-inline constexpr std::chrono::milliseconds kIoTimeout{5000};
-// Time allowed for a whole request and for a whole response, however the client paces
-// its bytes.
-inline constexpr std::chrono::milliseconds kRequestReadDeadline{20000};
-inline constexpr std::chrono::milliseconds kResponseWriteDeadline{30000};
-// Open connections; at the limit a new one takes the place of the oldest still sending
-// its request.
-inline constexpr std::size_t kMaxOpenConnections = 512;
-// Request bytes held for all connections together; past it, bodies wait in the system's
-// buffers until room is made.
-inline constexpr std::size_t kMaxBufferedBytes = std::size_t{64} * 1024 * 1024;
-inline constexpr unsigned kRequestWorkers = 4;
-// Requests one connection may carry. A phone then loads the page's files over the few
-// connections it opens rather than one connection each (on a Wi-Fi with 150 ms of latency,
-// every new connection costs a round trip before its first byte); past the count the
-// answer says "Connection: close", so no client holds a connection for ever. Between two
-// requests a kept connection waits at most the read silence above (kIoTimeout, told to
-// the client as its Keep-Alive timeout), and at the connection limit an idle kept
-// connection is the first to make room. 1 serves one request per connection.
-inline constexpr unsigned kMaxRequestsPerConnection = 32;
+// The limits are in lan_limits.h; these pauses only pace the accepting thread.
 inline constexpr std::chrono::milliseconds kAcceptPause{30};
 inline constexpr std::chrono::milliseconds kAcceptErrorPause{60};
 

@@ -7,15 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "lan_limits.h"
 #include "utf8_text.h"
 
 namespace mavelo::lan {
 
-inline constexpr std::size_t kReadChunk = 4096;
-inline constexpr std::size_t kMaxHeaderBlock = 65535;
-inline constexpr std::size_t kMaxBody = 4194304;
-// Longest If-None-Match value kept (a tag of ours is 19 characters); the rest is ignored.
-inline constexpr std::size_t kMaxEntityTag = 128;
+// Bytes read from a connection at a time.
+inline constexpr std::size_t kReadChunk = std::size_t{4} * 1024;
 
 struct HttpRequest {
   std::string method;          // upper-cased

@@ -9,12 +9,11 @@
 
 #include "asset_table.h"
 #include "connection_loop.h"
+#include "lan_limits.h"
 #include "request_router.h"
 #include "sharing_state.h"
 
 namespace mavelo::lan {
-
-inline constexpr int kPortsTried = 10;
 
 class LanServer {
  public:

@@ -69,7 +69,7 @@ RouteOutcome dispatch(SharingState& state, const SharingServices& services,
                              : route_mutate(state, account, body, now);
   // The activity the check just recorded reaches the file now and then, so that a restart
   // of the process does not count as the collaborators' inactivity.
-  if (now - state.state_stored_ms >= kActivityStoredEveryMs) outcome.store_state = true;
+  if (now - state.state_stored_ms >= kActivityStoredEveryMs.count()) outcome.store_state = true;
   return outcome;
 }
 

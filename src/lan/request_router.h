@@ -8,15 +8,12 @@
 #include "clock.h"
 #include "http_request.h"
 #include "http_response.h"
+#include "lan_limits.h"
 #include "session_token.h"
 #include "sharing_state.h"
 #include "state_file.h"
 
 namespace mavelo::lan {
-
-// Session activity is written to the state file at most this often (and with every other
-// store).
-inline constexpr std::int64_t kActivityStoredEveryMs = 30'000;
 
 // What the sharing routes need from the outside world, injectable for tests.
 struct SharingServices {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "fnv1a.h"
+
 namespace mavelo::lan {
 
 namespace {
@@ -11,17 +13,10 @@ constexpr std::size_t kDigestLength = 16;
 // `,"empreinte":"<16 hex>"}`
 constexpr std::size_t kTrailerLength = 1 + kSealKey.size() + kDigestLength + 2;
 
-// FNV-1a over 64 bits. It guards against damage, not against a forger: every step is a
-// bijection of the running value, so a text that differs from the sealed one in a single
-// byte never gives the same digest, and a cut or a longer text almost never does.
+// The seal guards against damage, not against a forger: a text that differs from the sealed one
+// in a single byte never gives the same digest, and a cut or a longer text almost never does.
 std::string digest_hex(std::string_view text) {
-  constexpr std::uint64_t kOffset = 0xcbf29ce484222325ULL;
-  constexpr std::uint64_t kPrime = 0x100000001b3ULL;
-  std::uint64_t hash = kOffset;
-  for (const char c : text) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= kPrime;
-  }
+  const std::uint64_t hash = fnv1a(text);
   std::string hex;
   for (int shift = 60; shift >= 0; shift -= 4) hex += "0123456789abcdef"[(hash >> shift) & 0xFU];
   return hex;

@@ -23,7 +23,7 @@ bool session_is_active(const Json& session, std::int64_t now) {
   if (!expires || static_cast<std::int64_t>(*expires) <= now) return false;
   const auto last = millis_field(session, "derniere_activite_ms");
   if (!last) return false;
-  return now - *last <= kSessionIdleMs;
+  return now - *last <= kSessionIdleMs.count();
 }
 
 Json active_sessions(const SharingState& state, std::int64_t now) {
@@ -52,7 +52,7 @@ SessionCheck check_session(SharingState& state, std::string_view token, std::int
   }
   const auto last = millis_field(*session, "derniere_activite_ms");
   const std::int64_t idle = last ? std::max<std::int64_t>(0, now - *last) : now;
-  if (idle > kSessionIdleMs) {
+  if (idle > kSessionIdleMs.count()) {
     (*session)["revoquee"] = true;
     return SessionRefusal{"Session expirée après 5 minutes d'inactivité."};
   }

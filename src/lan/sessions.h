@@ -7,12 +7,10 @@
 #include <string_view>
 #include <variant>
 
+#include "lan_limits.h"
 #include "sharing_state.h"
 
 namespace mavelo::lan {
-
-inline constexpr std::int64_t kSessionLifetimeMs = 86'400'000;
-inline constexpr std::int64_t kSessionIdleMs = 300'000;
 
 [[nodiscard]] bool session_is_active(const Json& session, std::int64_t now);
 

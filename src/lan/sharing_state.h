@@ -89,9 +89,9 @@ struct SharingState {
 
   SignInThrottle sign_in_failures;  // per identifier and client address
   SignInThrottle sign_in_identifier{kFreeIdentifierFailures,
-                                    kLongestIdentifierDelayMs};  // per identifier
-  SignInThrottle invitation_failures{kFreeInvitationFailures, kLongestSignInDelayMs,
-                                     kLongestSignInDelayMs};  // per client address
+                                    kLongestIdentifierDelayMs.count()};  // per identifier
+  SignInThrottle invitation_failures{kFreeInvitationFailures, kLongestSignInDelayMs.count(),
+                                     kLongestSignInDelayMs.count()};  // per client address
 
   // Serialised `tables` and `tombstones`, rebuilt only after they change.
   std::optional<std::string> tables_text;

@@ -26,7 +26,7 @@ void SignInThrottle::record_failure(const std::string& key, std::int64_t now) {
   entry.last_failure = now;
   const int beyond = entry.failures - free_failures_ + 1;
   if (beyond > 0) {
-    std::int64_t delay = kFirstSignInDelayMs;
+    std::int64_t delay = kFirstSignInDelayMs.count();
     for (int i = 1; i < beyond && delay < longest_delay_ms_; ++i) delay *= 2;
     entry.blocked_until = now + std::min(delay, longest_delay_ms_);
   }

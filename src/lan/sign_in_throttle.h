@@ -8,29 +8,16 @@
 #include <string>
 #include <unordered_map>
 
-namespace mavelo::lan {
+#include "lan_limits.h"
 
-// Failures in a row after which further sign-in attempts from one address are held back.
-inline constexpr int kFreeSignInFailures = 5;
-// Hold-back after the last allowed failure; doubles with each further failure.
-inline constexpr std::int64_t kFirstSignInDelayMs = 30'000;
-inline constexpr std::int64_t kLongestSignInDelayMs = std::int64_t{15} * 60'000;
-// The limit on one identifier from every address together: it allows more failures and
-// holds back for less, so that someone failing on purpose elsewhere cannot keep the
-// collaborator out for long, yet guessing from many addresses stays slow.
-inline constexpr int kFreeIdentifierFailures = 20;
-inline constexpr std::int64_t kLongestIdentifierDelayMs = std::int64_t{5} * 60'000;
-// Wrong invitation codes from one address.
-inline constexpr int kFreeInvitationFailures = 5;
-// Keys tracked at once; the oldest entry is forgotten beyond that.
-inline constexpr std::size_t kTrackedIdentifiers = 4096;
+namespace mavelo::lan {
 
 class SignInThrottle {
  public:
   // `forget_after_ms`: a key without failure for that long starts over (0: only a success
   // clears it).
   explicit SignInThrottle(int free_failures = kFreeSignInFailures,
-                          std::int64_t longest_delay_ms = kLongestSignInDelayMs,
+                          std::int64_t longest_delay_ms = kLongestSignInDelayMs.count(),
                           std::int64_t forget_after_ms = 0)
       : free_failures_(free_failures),
         longest_delay_ms_(longest_delay_ms),

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "fnv1a.h"
 #include "json_fields.h"
 #include "json_text.h"
 #include "pending_changes.h"
@@ -39,18 +40,6 @@ void remove_tombstones(SharingState& state, const std::string& table, const std:
   std::erase_if(state.tombstones.get_ref<Json::array_t&>(), [&](const Json& t) {
     return text_field(t, "table") == table && text_field(t, "id") == id;
   });
-}
-
-constexpr std::uint64_t kFnvOffset = 0xcbf29ce484222325ULL;
-constexpr std::uint64_t kFnvPrime = 0x100000001b3ULL;
-
-// FNV-1a over `text`, continuing from `hash`; a change detector, not a security measure.
-std::uint64_t fnv1a(std::string_view text, std::uint64_t hash) {
-  for (const char c : text) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= kFnvPrime;
-  }
-  return hash;
 }
 
 std::string entity_tag(std::uint64_t digest) {

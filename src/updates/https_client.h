@@ -1,6 +1,6 @@
-// The HTTPS requests of the update commands (libcurl on Linux, WinHTTP on Windows):
-// HTTPS only (redirects included), redirects followed, a total time limit, bounded sizes,
-// the system's certificate store unless a test hands its own authority.
+// The HTTPS requests of the update commands: HTTPS only (redirects included), redirects
+// followed, a total time limit, bounded sizes, the system's certificate store unless a test
+// hands its own authority. Each platform makes the transfer itself (`https_transfer.h`).
 #pragma once
 
 #include <chrono>
@@ -18,8 +18,8 @@ namespace mavelo::updates {
 // host to a local server.
 struct HttpsTrust {
   std::filesystem::path ca_file;  // empty: the system's certificate store
-  // libcurl CONNECT_TO entries, "host:port:addr:port" (Linux only: a client that cannot
-  // honour them refuses the request).
+  // Connections to a host and port made to another address and port instead, each
+  // "host:port:addr:port" (a client that cannot honour them refuses the request).
   std::vector<std::string> connect_to;
   // An HTTP proxy, "127.0.0.1:port", through which every request is tunnelled (CONNECT);
   // empty: the system's own proxy settings.
@@ -38,7 +38,7 @@ struct RequestOptions {
 
 struct TextAnswer {
   bool transferred = false;  // false: no complete HTTP answer, see `error`
-  long status = 0;           // NOLINT(google-runtime-int): libcurl's type
+  int status = 0;
   std::string body;
   std::string error;
 };

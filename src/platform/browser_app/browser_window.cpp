@@ -41,7 +41,7 @@ namespace mavelo::platform::browser_app {
 namespace {
 
 // Protocol messages nest a few levels around what the page sends.
-constexpr std::size_t kMaxMessageDepth = 2 * lan::kMaxDocumentDepth;
+constexpr std::size_t kMaxMessageDepth = 2 * kMaxDocumentDepth;
 
 // A browser that has not answered its first call by then never will (a policy that turns
 // the debugging pipe off leaves it running, deaf).
@@ -368,7 +368,7 @@ class BrowserWindow : public std::enable_shared_from_this<BrowserWindow> {
   // ---- messages from the browser --------------------------------------------------
 
   void handle(const std::string& text) {
-    Json message = lan::parse_bounded(text, kMaxMessageDepth);
+    Json message = parse_bounded(text, kMaxMessageDepth);
     if (!message.is_object()) return;
     if (message.contains("id")) {
       on_answer(message);
@@ -483,7 +483,7 @@ class BrowserWindow : public std::enable_shared_from_this<BrowserWindow> {
       const std::size_t n = test_channel_->read_some(buffer.data(), buffer.size());
       if (n == 0 || !framer.feed(std::string_view(buffer.data(), n))) return;
       while (auto text = framer.next()) {
-        Json message = lan::parse_bounded(*text, kMaxMessageDepth);
+        Json message = parse_bounded(*text, kMaxMessageDepth);
         if (!message.is_object() || !message.contains("id") || !message.contains("method")) {
           continue;
         }

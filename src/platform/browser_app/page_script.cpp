@@ -73,7 +73,7 @@ std::string start_script(const std::vector<std::string>& extra_update_keys, bool
 }
 
 std::optional<PageCall> parse_page_call(std::string_view payload) {
-  Json call = lan::parse_bounded(payload, lan::kMaxBodyDepth);
+  Json call = parse_bounded(payload, kMaxBodyDepth);
   if (!call.is_object()) return std::nullopt;
   const auto id = call.find("id");
   const auto command = call.find("command");

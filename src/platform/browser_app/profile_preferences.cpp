@@ -45,7 +45,7 @@ Json local_state_settings() {
 }
 
 std::string laid_over(std::string_view current, const Json& settings) {
-  Json prefs = lan::parse_bounded(current, kMaxPreferencesDepth);
+  Json prefs = parse_bounded(current, kMaxPreferencesDepth);
   if (!prefs.is_object()) prefs = Json::object();
   prefs.merge_patch(settings);
   return json_text(prefs);

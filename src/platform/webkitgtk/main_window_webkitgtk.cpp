@@ -143,7 +143,7 @@ gboolean on_command(WebKitUserContentManager* /*manager*/, JSCValue* message,
   Json call;
   if (jsc_value_is_string(message)) {
     char* text = jsc_value_to_string(message);
-    call = lan::parse_bounded(text, lan::kMaxBodyDepth);
+    call = parse_bounded(text, kMaxBodyDepth);
     g_free(text);
   }
   if (!call.is_object() || !call.contains("command") || !call["command"].is_string()) {

@@ -1,4 +1,4 @@
-// Windows: the HTTPS requests of the update commands through WinHTTP. The session is
+// Windows: one HTTPS transfer of the update commands through WinHTTP. The session is
 // asynchronous, so that the caller's thread can end a transfer at once when the time
 // limit passes or a stop is requested, whichever step WinHTTP is in.
 #include <windows.h>
@@ -17,7 +17,7 @@
 #include <optional>
 
 #include "error_text.h"
-#include "https_client.h"
+#include "https_transfer.h"
 #include "wide_text.h"
 
 namespace mavelo::updates {
@@ -253,15 +253,6 @@ void CALLBACK on_status(HINTERNET handle, DWORD_PTR context, DWORD status, void*
   reinterpret_cast<Exchange*>(context)->on_status(handle, status, info, length);  // NOLINT
 }
 
-// Receives the body piece by piece, with the total the server announced (0 when
-// unknown); answers an error text to abandon the transfer.
-using Deliver = std::function<std::string(std::string_view piece, std::uint64_t total)>;
-
-struct Outcome {
-  std::string error;  // empty: the answer came whole
-  DWORD status = 0;
-};
-
 // One GET, from the first connection to the last byte of the body.
 class Transfer {
  public:
@@ -282,8 +273,8 @@ class Transfer {
     }
   }
 
-  Outcome run(const std::string& url, const Deliver& deliver) {
-    Outcome outcome;
+  TransferOutcome run(const std::string& url, const BodySink& sink, const ProgressFn& progress) {
+    TransferOutcome outcome;
     outcome.error = start(url);
     if (!outcome.error.empty()) return outcome;
     DWORD status = 0;
@@ -294,7 +285,7 @@ class Transfer {
       outcome.error = last_error();
       return outcome;
     }
-    outcome.status = status;
+    outcome.status = static_cast<int>(status);
     if (options_.fail_on_http_error && status >= 400) {
       outcome.error = "réponse HTTP " + std::to_string(status);
       return outcome;
@@ -304,7 +295,7 @@ class Transfer {
       outcome.error = std::string(kTooLarge);
       return outcome;
     }
-    outcome.error = read_body(total, deliver);
+    outcome.error = read_body(total, sink, progress);
     return outcome;
   }
 
@@ -415,7 +406,7 @@ class Transfer {
     return std::wcstoull(text.data(), nullptr, 10);
   }
 
-  std::string read_body(std::uint64_t total, const Deliver& deliver) {
+  std::string read_body(std::uint64_t total, const BodySink& sink, const ProgressFn& progress) {
     std::uint64_t received = 0;
     auto& buffer = exchange_->buffer();
     for (;;) {
@@ -428,9 +419,8 @@ class Transfer {
       if (n == 0) return {};
       received += n;
       if (options_.max_bytes > 0 && received > options_.max_bytes) return std::string(kTooLarge);
-      if (auto error = deliver(std::string_view(buffer.data(), n), total); !error.empty()) {
-        return error;
-      }
+      if (auto error = sink(std::string_view(buffer.data(), n)); !error.empty()) return error;
+      if (progress) progress(received, total);
       if (options_.stop.stop_requested()) return std::string(kStopped);
     }
   }
@@ -448,53 +438,11 @@ class Transfer {
 
 }  // namespace
 
-TextAnswer fetch_text(const std::string& url, const RequestOptions& options,
-                      const HttpsTrust& trust) {
-  TextAnswer answer;
-  Outcome outcome;
-  {
-    Transfer transfer(options, trust);
-    outcome = transfer.run(url, [&](std::string_view piece, std::uint64_t) {
-      answer.body.append(piece);
-      return std::string();
-    });
-  }
-  answer.error = outcome.error;
-  answer.transferred = answer.error.empty();
-  if (answer.transferred) {
-    answer.status = static_cast<long>(outcome.status);  // NOLINT(google-runtime-int)
-  } else {
-    answer.body.clear();
-  }
-  return answer;
-}
-
-DownloadAnswer download_to_file(const std::string& url, const std::filesystem::path& target,
-                                const RequestOptions& options, const HttpsTrust& trust,
-                                const ProgressFn& progress) {
-  DownloadAnswer answer;
-  std::ofstream file(target, std::ios::binary | std::ios::trunc);
-  if (!file) {
-    answer.error = "ouverture du fichier impossible";
-    return answer;
-  }
-  std::uint64_t received = 0;
-  Outcome outcome;
-  {
-    Transfer transfer(options, trust);
-    outcome = transfer.run(url, [&](std::string_view piece, std::uint64_t total) {
-      file.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-      if (!file) return std::string("écriture du fichier impossible");
-      received += piece.size();
-      if (progress) progress(received, total);
-      return std::string();
-    });
-  }
-  file.close();
-  answer.error = outcome.error;
-  if (answer.error.empty() && !file) answer.error = "écriture du fichier impossible";
-  answer.transferred = answer.error.empty();
-  return answer;
+TransferOutcome transfer(const std::string& url, const RequestOptions& options,
+                         const HttpsTrust& trust, const BodySink& sink,
+                         const ProgressFn& progress) {
+  Transfer transfer(options, trust);
+  return transfer.run(url, sink, progress);
 }
 
 }  // namespace mavelo::updates

@@ -1,6 +1,6 @@
 #include "bounded_json.h"
 
-namespace mavelo::lan {
+namespace mavelo {
 
 bool nesting_within(std::string_view text, std::size_t max_depth) {
   std::size_t depth = 0;
@@ -38,4 +38,4 @@ nlohmann::json parse_bounded(std::string_view text, std::size_t max_depth) {
   return nlohmann::json::parse(text, nullptr, false);
 }
 
-}  // namespace mavelo::lan
+}  // namespace mavelo

@@ -1,12 +1,11 @@
-// Linux: the HTTPS requests of the update commands through libcurl.
+// Linux: one HTTPS transfer of the update commands through libcurl.
 #include <curl/curl.h>
 
 #include <array>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 
-#include "https_client.h"
+#include "https_transfer.h"
 
 namespace mavelo::updates {
 
@@ -100,38 +99,22 @@ class Transfer {
   std::array<char, CURL_ERROR_SIZE> error_{};
 };
 
-struct TextSink {
-  std::string* body;
+struct BodyWatch {
+  const BodySink* sink;
   std::uint64_t max_bytes;
+  std::uint64_t received = 0;
+  std::string refusal;  // why the sink abandoned the transfer
 };
 
-std::size_t append_text(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* sink = static_cast<TextSink*>(user);
+// Answering less than `count` pieces abandons the transfer.
+std::size_t take_body(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* watch = static_cast<BodyWatch*>(user);
   const std::size_t n = size * count;
-  if (sink->max_bytes > 0 && sink->body->size() + n > sink->max_bytes) return 0;  // aborts
-  sink->body->append(data, n);
+  if (watch->max_bytes > 0 && watch->received + n > watch->max_bytes) return 0;
+  watch->refusal = (*watch->sink)(std::string_view(data, n));
+  if (!watch->refusal.empty()) return 0;
+  watch->received += n;
   return n;
-}
-
-struct FileCloser {
-  void operator()(std::FILE* file) const {
-    if (file != nullptr) std::fclose(file);  // NOLINT(cert-err33-c): error paths only
-  }
-};
-
-struct FileSink {
-  std::FILE* file;
-  std::uint64_t max_bytes;
-  std::uint64_t written = 0;
-};
-
-std::size_t write_file(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* sink = static_cast<FileSink*>(user);
-  const std::size_t n = size * count;
-  if (sink->max_bytes > 0 && sink->written + n > sink->max_bytes) return 0;
-  const std::size_t put = std::fwrite(data, 1, n, sink->file);
-  sink->written += put;
-  return put;
 }
 
 struct ProgressSink {
@@ -159,52 +142,23 @@ void watch_progress(CURL* handle, ProgressSink& sink) {
 
 }  // namespace
 
-TextAnswer fetch_text(const std::string& url, const RequestOptions& options,
-                      const HttpsTrust& trust) {
+TransferOutcome transfer(const std::string& url, const RequestOptions& options,
+                         const HttpsTrust& trust, const BodySink& sink,
+                         const ProgressFn& progress) {
   ensure_global_init();
-  TextAnswer answer;
+  TransferOutcome outcome;
   Transfer transfer(url, options, trust);
-  TextSink sink{&answer.body, options.max_bytes};
-  ProgressSink watch{nullptr, options.stop};
-  if (transfer.handle() != nullptr) {
-    curl_easy_setopt(transfer.handle(), CURLOPT_WRITEFUNCTION, append_text);
-    curl_easy_setopt(transfer.handle(), CURLOPT_WRITEDATA, &sink);
-    watch_progress(transfer.handle(), watch);
-  }
-  answer.error = transfer.perform();
-  answer.transferred = answer.error.empty();
-  if (answer.transferred) {
-    answer.status = transfer.status();
-  } else {
-    answer.body.clear();
-  }
-  return answer;
-}
-
-DownloadAnswer download_to_file(const std::string& url, const std::filesystem::path& target,
-                                const RequestOptions& options, const HttpsTrust& trust,
-                                const ProgressFn& progress) {
-  ensure_global_init();
-  DownloadAnswer answer;
-  std::unique_ptr<std::FILE, FileCloser> file(
-      std::fopen(target.c_str(), "wb"));  // NOLINT(cppcoreguidelines-owning-memory)
-  if (!file) {
-    answer.error = "ouverture du fichier impossible";
-    return answer;
-  }
-  Transfer transfer(url, options, trust);
-  FileSink sink{file.get(), options.max_bytes};
+  BodyWatch body{&sink, options.max_bytes, 0, {}};
   ProgressSink watch{&progress, options.stop};
   if (transfer.handle() != nullptr) {
-    curl_easy_setopt(transfer.handle(), CURLOPT_WRITEFUNCTION, write_file);
-    curl_easy_setopt(transfer.handle(), CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(transfer.handle(), CURLOPT_WRITEFUNCTION, take_body);
+    curl_easy_setopt(transfer.handle(), CURLOPT_WRITEDATA, &body);
     watch_progress(transfer.handle(), watch);
   }
-  answer.error = transfer.perform();
-  const int closed = std::fclose(file.release());
-  if (answer.error.empty() && closed != 0) answer.error = "écriture du fichier impossible";
-  answer.transferred = answer.error.empty();
-  return answer;
+  outcome.error = transfer.perform();
+  if (!outcome.error.empty() && !body.refusal.empty()) outcome.error = body.refusal;
+  if (outcome.error.empty()) outcome.status = static_cast<int>(transfer.status());
+  return outcome;
 }
 
 }  // namespace mavelo::updates
