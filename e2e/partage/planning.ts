@@ -65,9 +65,11 @@ export class Planning {
     } else if (x < 0.48) await tels.connecter(t, w.choisir(w.comptes)!);
     else if (x < 0.505) await tels.reglerConflits(t);
     else if (x < 0.515) await tels.recharger(t);
-    else if (x < 0.62) await proprietaire.cycle();
+    else if (x < 0.61) await proprietaire.cycle();
+    else if (x < 0.62) await this.deuxOngletsTirent();
     else if (x < 0.66) await proprietaire.ouvrirFormulaire();
-    else if (x < 0.7) await proprietaire.enregistrerFormulaire();
+    else if (x < 0.69) await proprietaire.enregistrerFormulaire();
+    else if (x < 0.7) await this.formulaireOuvertPendantUnChangement();
     else if (x < 0.72) await proprietaire.creerFiche();
     else if (x < 0.73) await proprietaire.supprimerFiche();
     else if (x < 0.745) await proprietaire.revoquerOuRetablir();
@@ -125,6 +127,39 @@ export class Planning {
   private telephoneQuiEcrit(sauf?: Telephone): Telephone | undefined {
     const tels = this.w.telephones;
     return this.w.choisir(tels.liste.filter((t) => t !== sauf && t.enLigne && tels.enSession(t) && t.compte!.role !== 'lecteur'));
+  }
+
+  /** The record a phone's change just accepted is about, or null (none accepted). */
+  private async changementAccepte(t: Telephone): Promise<string | null> {
+    const w = this.w;
+    const avant = new Set(w.ops.keys());
+    await w.telephones.modifier(t);
+    return [...w.ops.values()].find((o) => !avant.has(o.op) && o.reponses.some((r) => r.statut === 200))?.cle ?? null;
+  }
+
+  /**
+   * The owner opens a record's form; a phone's change of that record, accepted just before,
+   * reaches the owner's device while the form is open; then the owner saves the form.
+   */
+  private async formulaireOuvertPendantUnChangement(): Promise<void> {
+    const w = this.w;
+    const t = this.telephoneQuiEcrit();
+    if (!t) return;
+    const cle = await this.changementAccepte(t);
+    if (!cle) return;
+    w.compter('formulairesTraverses');
+    await w.proprietaire.ouvrirFormulaire(cle);
+    await w.proprietaire.cycle();
+    await w.proprietaire.apresEtape();
+    await w.proprietaire.enregistrerFormulaire(cle);
+  }
+
+  /** A phone's change reaches the owner's two tabs at once, and the owner acts on it in the second. */
+  private async deuxOngletsTirent(): Promise<void> {
+    const w = this.w;
+    const t = this.telephoneQuiEcrit();
+    w.compter('tiragesEnDeuxOnglets');
+    await w.proprietaire.cycleDansDeuxOnglets(t ? await this.changementAccepte(t) : null);
   }
 
   /** The owner sends a fresh invitation to an account that has not joined yet. */

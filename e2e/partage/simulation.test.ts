@@ -49,7 +49,10 @@ describe('Wi-Fi sharing simulation', () => {
       const stats = Object.entries(bilan.stats)
         .map(([k, v]) => `${k}=${v}`)
         .join(' ');
-      console.log(`graine ${bilan.graine}: ${bilan.violations.length === 0 ? 'ok' : `${bilan.violations.length} violation(s)`} · ${stats}`);
+      // The step of the first violation: how far a schedule must go to catch its fault (past the last
+      // step: in the final settling).
+      const premiere = Math.min(...bilan.violations.map((v) => v.etape));
+      console.log(`graine ${bilan.graine}: ${bilan.violations.length === 0 ? 'ok' : `${bilan.violations.length} violation(s) dès l'étape ${premiere}`} · ${stats}`);
       if (process.env.SIM_TRACE) console.log(bilan.trace.join('\n'));
       if (bilan.violations.length > 0) echecs.push(bilan);
       // bench/partage/mutations.sh only asks whether a seed catches the fault.
