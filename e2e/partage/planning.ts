@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import type { Fiche } from '../../ui/core/fiche';
 import { activer } from './contexte';
 import { HoteSimule, portLibre } from './hoteSimule';
-import { INSTALLATION_B, jetonDe, PROPRIETAIRE, TABLES, type Monde } from './monde';
+import { INSTALLATION_B, jetonDe, ordonnees, PROPRIETAIRE, TABLES, type Monde } from './monde';
 import type { Telephone } from './telephones';
 
 /**
@@ -84,7 +84,8 @@ export class Planning {
       w.noter('processus hôte tué entre deux étapes');
       await w.hote.tuer();
       proprietaire.page.morte = true;
-    } else if (x < 0.86) await b.editer();
+    } else if (x < 0.85) await b.editer();
+    else if (x < 0.86) await this.paquetsCroises();
     else if (x < 0.875) await b.paquetVersProprietaire();
     else if (x < 0.885) await b.recevoirPaquetDuProprietaire();
     else if (x < 0.9) await b.reglerConflits();
@@ -152,6 +153,31 @@ export class Planning {
     await w.proprietaire.cycle();
     await w.proprietaire.apresEtape();
     await w.proprietaire.enregistrerFormulaire(cle);
+  }
+
+  /**
+   * The second installation takes the owner's records, then a phone's edit of one of them
+   * reaches the owner while B edits the same record twice, or deletes it; then B's packet comes
+   * to the owner: B never saw the phone's edit, whatever its version numbers say.
+   */
+  private async paquetsCroises(): Promise<void> {
+    const w = this.w;
+    const b = w.installationB;
+    const t = this.telephoneQuiEcrit();
+    if (!t) return;
+    await b.recevoirPaquetDuProprietaire();
+    await w.telephones.synchroniser(t);
+    activer(t.ctx);
+    const vues = Object.entries(t.session.lire().tables ?? {}).flatMap(([table, fiches]) => ordonnees(fiches ?? []).map((f) => `${table}:${f.id}`));
+    const cle = w.choisir(vues.filter((c) => (TABLES as readonly string[]).includes(c.slice(0, c.indexOf(':')))));
+    if (!cle) return;
+    w.compter('paquetsCroises');
+    await w.telephones.modifier(t, cle);
+    await w.proprietaire.cycle();
+    await w.proprietaire.apresEtape();
+    await b.editer(cle, 0.4);
+    await b.editer(cle, 0);
+    await b.paquetVersProprietaire();
   }
 
   /** A phone's change reaches the owner's two tabs at once, and the owner acts on it in the second. */
