@@ -7,7 +7,7 @@
 # the code it changes (a mutation that changes nothing would test nothing). The figures on
 # the CI's seeds are in README.md beside this script.
 #
-# Usage: [SIM_SCHEDULES=8] [SIM_STEPS=150] [SIM_SEED=1] bench/partage/mutations.sh [name...]
+# Usage: [SIM_SCHEDULES=12] [SIM_STEPS=150] [SIM_SEED=1] bench/partage/mutations.sh [name...]
 #   MUTATION_DIR: the scratch copy (default /tmp/mavelo-mutations), refreshed from HEAD at each run.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -18,7 +18,7 @@ if command -v ccache >/dev/null; then
 fi
 RACINE=$(pwd)
 COPIE=${MUTATION_DIR:-/tmp/mavelo-mutations}
-export SIM_SCHEDULES="${SIM_SCHEDULES:-8}" SIM_STEPS="${SIM_STEPS:-150}" SIM_SEED="${SIM_SEED:-1}"
+export SIM_SCHEDULES="${SIM_SCHEDULES:-12}" SIM_STEPS="${SIM_STEPS:-150}" SIM_SEED="${SIM_SEED:-1}"
 
 # ---- name | file | sed expression. Lines of the same name are applied together. ----
 MUTATIONS=(

@@ -21,7 +21,7 @@ const entier = (nom: string, defaut: number): number => {
   return Number.isSafeInteger(v) && v > 0 ? v : defaut;
 };
 
-const SCHEDULES = entier('SIM_SCHEDULES', 8);
+const SCHEDULES = entier('SIM_SCHEDULES', 12);
 const GRAINE = entier('SIM_SEED', 1);
 const ETAPES = entier('SIM_STEPS', 150);
 /** SIM_SEEDS=3,7,12 runs those seeds only (bench/partage/mutations.sh: the seeds that pass unmutated). */
