@@ -60,7 +60,7 @@ step "clang-format" clang_format
 step "clang-tidy" clang_tidy
 step "c++ tests" ctest_run
 step "ui unit tests" npx vitest run
-# Seeded schedules of the whole Wi-Fi sharing protocol (8 x 150 steps, well under a minute);
+# Seeded schedules of the whole Wi-Fi sharing protocol (12 x 150 steps, under a minute);
 # longer runs on demand with bench/partage/run.sh.
 step "sharing simulation" env BUILD_DIR="$BUILD_DIR" npx vitest run --config e2e/vitest.partage.config.ts
 step "browser end-to-end" npx vitest run --config e2e/vitest.browser.config.ts

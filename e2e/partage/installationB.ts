@@ -16,13 +16,19 @@ export class InstallationB {
     this.m.base.base();
   }
 
-  async editer(): Promise<void> {
+  /**
+   * Edits (now and then deletes) a record: the one named by `voulue` when B holds it, deleted
+   * with the chance `chanceSuppression`; else one at random, or a new one.
+   */
+  async editer(voulue?: string, chanceSuppression = 0.15): Promise<void> {
     const w = this.w;
-    const choisie = w.choisir(await fichesDe(this.m, w.ctxB));
+    const fiches = await fichesDe(this.m, w.ctxB);
+    const choisie = voulue === undefined ? w.choisir(fiches) : fiches.find(([t, x]) => `${t}:${x.id}` === voulue);
+    if (voulue !== undefined && !choisie) return;
     const f = choisie?.[1];
     const table = choisie?.[0] ?? w.choisir(TABLES)!;
     activer(w.ctxB);
-    if (f && w.rnd() < 0.15) {
+    if (f && w.rnd() < chanceSuppression) {
       const r = await this.m.mutations.supprimerDepuisEcran(suppression(table, f, INSTALLATION_B));
       w.noter(`installation B supprime ${table}:${f.id.slice(0, 8)}`);
       if (r.ok) w.filiation.noterSuppression(`${table}:${f.id}`, jetonDe(f));

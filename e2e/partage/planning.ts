@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import type { Fiche } from '../../ui/core/fiche';
 import { activer } from './contexte';
 import { HoteSimule, portLibre } from './hoteSimule';
-import { INSTALLATION_B, jetonDe, PROPRIETAIRE, TABLES, type Monde } from './monde';
+import { INSTALLATION_B, jetonDe, ordonnees, PROPRIETAIRE, TABLES, type Monde } from './monde';
 import type { Telephone } from './telephones';
 
 /**
@@ -65,9 +65,11 @@ export class Planning {
     } else if (x < 0.48) await tels.connecter(t, w.choisir(w.comptes)!);
     else if (x < 0.505) await tels.reglerConflits(t);
     else if (x < 0.515) await tels.recharger(t);
-    else if (x < 0.62) await proprietaire.cycle();
+    else if (x < 0.61) await proprietaire.cycle();
+    else if (x < 0.62) await this.deuxOngletsTirent();
     else if (x < 0.66) await proprietaire.ouvrirFormulaire();
-    else if (x < 0.7) await proprietaire.enregistrerFormulaire();
+    else if (x < 0.69) await proprietaire.enregistrerFormulaire();
+    else if (x < 0.7) await this.formulaireOuvertPendantUnChangement();
     else if (x < 0.72) await proprietaire.creerFiche();
     else if (x < 0.73) await proprietaire.supprimerFiche();
     else if (x < 0.745) await proprietaire.revoquerOuRetablir();
@@ -82,7 +84,8 @@ export class Planning {
       w.noter('processus hôte tué entre deux étapes');
       await w.hote.tuer();
       proprietaire.page.morte = true;
-    } else if (x < 0.86) await b.editer();
+    } else if (x < 0.85) await b.editer();
+    else if (x < 0.86) await this.paquetsCroises();
     else if (x < 0.875) await b.paquetVersProprietaire();
     else if (x < 0.885) await b.recevoirPaquetDuProprietaire();
     else if (x < 0.9) await b.reglerConflits();
@@ -125,6 +128,64 @@ export class Planning {
   private telephoneQuiEcrit(sauf?: Telephone): Telephone | undefined {
     const tels = this.w.telephones;
     return this.w.choisir(tels.liste.filter((t) => t !== sauf && t.enLigne && tels.enSession(t) && t.compte!.role !== 'lecteur'));
+  }
+
+  /** The record a phone's change just accepted is about, or null (none accepted). */
+  private async changementAccepte(t: Telephone): Promise<string | null> {
+    const w = this.w;
+    const avant = new Set(w.ops.keys());
+    await w.telephones.modifier(t);
+    return [...w.ops.values()].find((o) => !avant.has(o.op) && o.reponses.some((r) => r.statut === 200))?.cle ?? null;
+  }
+
+  /**
+   * The owner opens a record's form; a phone's change of that record, accepted just before,
+   * reaches the owner's device while the form is open; then the owner saves the form.
+   */
+  private async formulaireOuvertPendantUnChangement(): Promise<void> {
+    const w = this.w;
+    const t = this.telephoneQuiEcrit();
+    if (!t) return;
+    const cle = await this.changementAccepte(t);
+    if (!cle) return;
+    w.compter('formulairesTraverses');
+    await w.proprietaire.ouvrirFormulaire(cle);
+    await w.proprietaire.cycle();
+    await w.proprietaire.apresEtape();
+    await w.proprietaire.enregistrerFormulaire(cle);
+  }
+
+  /**
+   * The second installation takes the owner's records, then a phone's edit of one of them
+   * reaches the owner while B edits the same record twice, or deletes it; then B's packet comes
+   * to the owner: B never saw the phone's edit, whatever its version numbers say.
+   */
+  private async paquetsCroises(): Promise<void> {
+    const w = this.w;
+    const b = w.installationB;
+    const t = this.telephoneQuiEcrit();
+    if (!t) return;
+    await b.recevoirPaquetDuProprietaire();
+    await w.telephones.synchroniser(t);
+    activer(t.ctx);
+    const vues = Object.entries(t.session.lire().tables ?? {}).flatMap(([table, fiches]) => ordonnees(fiches ?? []).map((f) => `${table}:${f.id}`));
+    const cle = w.choisir(vues.filter((c) => (TABLES as readonly string[]).includes(c.slice(0, c.indexOf(':')))));
+    if (!cle) return;
+    w.compter('paquetsCroises');
+    await w.telephones.modifier(t, cle);
+    await w.proprietaire.cycle();
+    await w.proprietaire.apresEtape();
+    await b.editer(cle, 0.4);
+    await b.editer(cle, 0);
+    await b.paquetVersProprietaire();
+  }
+
+  /** A phone's change reaches the owner's two tabs at once, and the owner acts on it in the second. */
+  private async deuxOngletsTirent(): Promise<void> {
+    const w = this.w;
+    const t = this.telephoneQuiEcrit();
+    w.compter('tiragesEnDeuxOnglets');
+    await w.proprietaire.cycleDansDeuxOnglets(t ? await this.changementAccepte(t) : null);
   }
 
   /** The owner sends a fresh invitation to an account that has not joined yet. */

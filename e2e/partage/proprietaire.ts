@@ -182,18 +182,21 @@ export class PageDuProprietaire {
     await this.viderDemandes();
   }
 
-  async ouvrirFormulaire(): Promise<void> {
-    const [table, f] = this.w.choisir(await fichesDe(this.page.m, this.w.ctxA)) ?? [];
+  /** Opens the form of a record: the one named by `cle` when the owner holds it, else one at random. */
+  async ouvrirFormulaire(voulue?: string): Promise<void> {
+    const fiches = await fichesDe(this.page.m, this.w.ctxA);
+    const [table, f] = (voulue === undefined ? this.w.choisir(fiches) : fiches.find(([t, x]) => `${t}:${x.id}` === voulue)) ?? [];
     if (!table || !f) return;
     const cle = `${table}:${f.id}`;
     this.page.formes.set(cle, structuredClone(f));
     this.w.noter(`propriétaire ouvre « Modifier » sur ${cle} (${jetonDe(f)} v${f.version_enregistrement})`);
   }
 
-  async enregistrerFormulaire(): Promise<void> {
+  /** Saves an open form: the one of `cle` when it is open, else one at random. */
+  async enregistrerFormulaire(ouverte?: string): Promise<void> {
     const w = this.w;
-    const cle = w.choisir([...this.page.formes.keys()]);
-    if (!cle) return;
+    const cle = ouverte === undefined ? w.choisir([...this.page.formes.keys()]) : ouverte;
+    if (!cle || !this.page.formes.has(cle)) return;
     const f = this.page.formes.get(cle)!;
     this.page.formes.delete(cle);
     const table = cle.slice(0, cle.indexOf(':'));
@@ -246,6 +249,47 @@ export class PageDuProprietaire {
     w.entreTirageEtConfirmation = enregistrer;
     await this.cycle();
     w.entreTirageEtConfirmation = null;
+  }
+
+  /**
+   * The owner's two tabs pull at once: between the first tab's pull and its storing of the
+   * pulled changes, the second tab runs a whole cycle on the same changes, then the owner acts
+   * in it on the record `cle` the pull brought: deletes it, or saves its form over it. The first
+   * tab then stores and applies the same changes in turn: what this device already applied
+   * must not be written again over what the owner did since.
+   */
+  async cycleDansDeuxOnglets(cle: string | null): Promise<void> {
+    const w = this.w;
+    w.entreTirageEtConfirmation = async () => {
+      activer(w.ctxA);
+      const m = await chargerModules();
+      m.base.base().use(w.ecritures.middleware());
+      const cycle = new m.cycle.CyclePartage(m.cycle.dependancesHote, {});
+      await cycle.tirerEtAppliquer(false);
+      w.noter('second onglet du propriétaire : cycle entier pendant le tirage du premier');
+      const fiches = await fichesDe(m, w.ctxA);
+      const [table, f] = fiches.find(([t, x]) => `${t}:${x.id}` === cle) ?? w.choisir(fiches) ?? [];
+      if (table && f) {
+        const cleFiche = `${table}:${f.id}`;
+        activer(w.ctxA);
+        if (w.rnd() < 0.5) {
+          const r = await m.mutations.supprimerDepuisEcran(suppression(table, f, PROPRIETAIRE));
+          w.noter(`second onglet du propriétaire supprime ${cleFiche.slice(0, table.length + 9)} → ${r.ok}`);
+          if (r.ok) w.filiation.noterSuppression(cleFiche, jetonDe(f));
+        } else {
+          const jeton = w.filiation.nouveauJeton(jetonDe(f), 'proprietaire');
+          const r = await m.mutations.enregistrerDepuisEcran({ table, fiche: valeursFormulaire(f, jeton), versionBase: Number(f.version_enregistrement) || 0, opBase: typeof f.op_uuid === 'string' ? f.op_uuid : undefined, acteur: PROPRIETAIRE });
+          w.noter(`second onglet du propriétaire enregistre ${cleFiche} ${jeton} sur v${f.version_enregistrement} → ${r.ok ? 'ok' : r.conflit ? 'conflit' : r.message}`);
+          w.enregistrementsProprietaire.push({ cle: cleFiche, jeton, op: r.fiche?.op_uuid ?? '', issue: r.ok ? 'ok' : r.conflit ? 'conflit' : 'refus', etape: w.etape });
+        }
+      }
+      m.base.fermerBase();
+      activer(w.ctxA);
+    };
+    await this.cycle();
+    w.entreTirageEtConfirmation = null;
+    this.page.m.relais.apresModificationFiche();
+    await this.viderDemandes();
   }
 
   async creerFiche(): Promise<void> {

@@ -21,7 +21,7 @@ const entier = (nom: string, defaut: number): number => {
   return Number.isSafeInteger(v) && v > 0 ? v : defaut;
 };
 
-const SCHEDULES = entier('SIM_SCHEDULES', 8);
+const SCHEDULES = entier('SIM_SCHEDULES', 12);
 const GRAINE = entier('SIM_SEED', 1);
 const ETAPES = entier('SIM_STEPS', 150);
 /** SIM_SEEDS=3,7,12 runs those seeds only (bench/partage/mutations.sh: the seeds that pass unmutated). */
@@ -49,7 +49,10 @@ describe('Wi-Fi sharing simulation', () => {
       const stats = Object.entries(bilan.stats)
         .map(([k, v]) => `${k}=${v}`)
         .join(' ');
-      console.log(`graine ${bilan.graine}: ${bilan.violations.length === 0 ? 'ok' : `${bilan.violations.length} violation(s)`} · ${stats}`);
+      // The step of the first violation: how far a schedule must go to catch its fault (past the last
+      // step: in the final settling).
+      const premiere = Math.min(...bilan.violations.map((v) => v.etape));
+      console.log(`graine ${bilan.graine}: ${bilan.violations.length === 0 ? 'ok' : `${bilan.violations.length} violation(s) dès l'étape ${premiere}`} · ${stats}`);
       if (process.env.SIM_TRACE) console.log(bilan.trace.join('\n'));
       if (bilan.violations.length > 0) echecs.push(bilan);
       // bench/partage/mutations.sh only asks whether a seed catches the fault.

@@ -179,16 +179,18 @@ export class Telephones {
     return t.session.lire().token !== null && t.compte !== null;
   }
 
-  async modifier(t: Telephone): Promise<void> {
+  /** A change made on the phone: an edit of the record `voulue` when given (and shown), else at random. */
+  async modifier(t: Telephone, voulue?: string): Promise<void> {
     const w = this.w;
     activer(t.ctx);
     const etat = t.session.lire();
     if (!this.enSession(t) || !etat.tables) return;
     const acteur = { identifiant: t.compte!.identifiant, role: t.compte!.role };
-    const table = w.choisir(TABLES)!;
+    const table = voulue === undefined ? w.choisir(TABLES)! : voulue.slice(0, voulue.indexOf(':'));
     const fiches = ordonnees(etat.tables[table] ?? []);
-    const f = w.rnd() < 0.75 ? w.choisir(fiches) : undefined;
-    if (f && w.rnd() < 0.2) {
+    const f = voulue === undefined ? (w.rnd() < 0.75 ? w.choisir(fiches) : undefined) : fiches.find((x) => `${table}:${x.id}` === voulue);
+    if (voulue !== undefined && !f) return;
+    if (voulue === undefined && f && w.rnd() < 0.2) {
       const s = suppression(table, f, acteur, t.session.envoyerMutation);
       const vue = s.fiches[0];
       w.basesSuppression.set(cleBaseSuppression(`${table}:${f.id}`, vue.version, vue.op_uuid), jetonDe(f));
