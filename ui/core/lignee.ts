@@ -43,8 +43,14 @@ export function joindreLignees(...listes: readonly (readonly string[])[]): strin
   return resultat.slice(0, LIGNEE_MAX).reverse();
 }
 
-/** The history of the version a save writes over `stocke`: the stored one's, then its op_uuid. */
-export function ligneeApres(stocke: Fiche | undefined): string[] {
+/**
+ * The history of the version a save writes over `stocke`: the stored one's, then its op_uuid.
+ * With nothing stored but the record's deletion marker, the history goes on from what the
+ * deleted copy had gone through: a copy of it still held elsewhere stays known as one this
+ * record grew from, so the next deletion's marker names it too.
+ */
+export function ligneeApres(stocke: Fiche | undefined, marque?: Tombstone): string[] {
+  if (!stocke && marque) return joindreLignees(opsVuesMarque(marque) ?? []);
   return joindreLignees(opsVues(stocke));
 }
 

@@ -73,6 +73,16 @@ describe('comparerTable', () => {
     }
   });
 
+  it('lets a copy that comes back over a deletion go on from the deleted copy, its own history last', () => {
+    const marque: Tombstone = { table: T, id: 'g', deleted_at: '2026-02-01T00:00:00.000Z', deleted_by: 'awa', ops_vues: ['op-g-1', 'op-g-tel'] };
+    const marques = new Map([['g', marque]]);
+    const changee = fiche('g', 3, { ops_anterieures: ['op-g-1', 'op-g-2'] });
+    expect(comparerTable([], [changee], T, marques).ajoutes).toEqual([{ ...changee, ops_anterieures: ['op-g-tel', 'op-g-1', 'op-g-2'] }]);
+    // A copy from an older version, without a history, is written as it came.
+    const ancienne = fiche('g', 3);
+    expect(comparerTable([], [ancienne], T, marques).ajoutes).toEqual([ancienne]);
+  });
+
   it('takes a missing version as 1 on either side', () => {
     const r = comparerTable([fiche('a', undefined), fiche('b', 1)], [fiche('a', 2), fiche('b', undefined, { objet_requete: 'x' })], T);
     expect(r.remplaces.map((f) => f.id)).toEqual(['a']);

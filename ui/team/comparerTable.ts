@@ -2,7 +2,7 @@
 // records the other side grew from the local copy, and parallel edits a person has to settle.
 import type { Conflit } from '../core/conflitsEnAttente';
 import type { Fiche, Tombstone } from '../core/fiche';
-import { ligneeLue, opsVuesMarque } from '../core/lignee';
+import { CHAMP_LIGNEE, joindreLignees, ligneeLue, opsVuesMarque } from '../core/lignee';
 import { marqueFiche, versionFiche } from '../core/versionFiche';
 import { differentVisiblement } from './comparaisonConflit';
 
@@ -50,8 +50,21 @@ function supprimeeEnLaConnaissant(marque: Tombstone | undefined, distant: Fiche)
 }
 
 /**
- * Incoming record with no local record of its id → added, unless this side deleted that very
- * copy; otherwise replaced, set aside as a conflict with source "paquet", or ignored (see
+ * A copy that comes back over this side's deletion marker goes on from what the deleted copy
+ * had gone through, its own history last: a copy of the deleted one still held by a third side
+ * stays known as one this record grew from, so a later deletion here names it too. A copy
+ * without a history (from an older version) is written as it is.
+ */
+function surMarque(distant: Fiche, marque: Tombstone | undefined): Fiche {
+  const lignee = ligneeLue(distant);
+  const vues = marque ? opsVuesMarque(marque) : undefined;
+  if (lignee === undefined || vues === undefined || vues.length === 0) return distant;
+  return { ...distant, [CHAMP_LIGNEE]: joindreLignees(vues, lignee) };
+}
+
+/**
+ * Incoming record with no local record of its id → added (see `surMarque`), unless this side
+ * deleted that very copy; otherwise replaced, set aside as a conflict with source "paquet", or ignored (see
  * `classer`).
  */
 export function comparerTable(
@@ -66,7 +79,8 @@ export function comparerTable(
   for (const distant of entrantes) {
     const local = index.get(distant.id);
     if (!local) {
-      if (!supprimeeEnLaConnaissant(marques.get(distant.id), distant)) resultat.ajoutes.push(distant);
+      const marque = marques.get(distant.id);
+      if (!supprimeeEnLaConnaissant(marque, distant)) resultat.ajoutes.push(surMarque(distant, marque));
       continue;
     }
     const classe = classer(local, distant);
