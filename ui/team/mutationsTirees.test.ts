@@ -219,6 +219,20 @@ describe('pulled changes', () => {
     expect((await marqueDe('r1'))?.ops_vues).toEqual(['op-1', 'op-2']);
   });
 
+  it('keeps what the first deletion had seen when a pulled deletion of a record already deleted arrives', async () => {
+    const marqueDe = async (id: string) => lireListeTombstones((await base().meta.get(CLE_TOMBSTONES))?.valeur).find((t) => t.id === id);
+    const suppr = (op: string) => ({ op_uuid: op, type: 'delete', table: T, id: 'r1', utilisateur: 'kofi', version_precedente: 2, op_precedente: 'op-2' });
+    await appliquerMutationsTirees([
+      { ...upsert('r1', 'op-1'), version_precedente: 0, op_precedente: '' },
+      { ...upsert('r1', 'op-2'), version_precedente: 1, op_precedente: 'op-1' },
+      suppr('op-d1'),
+    ]);
+    expect((await marqueDe('r1'))?.ops_vues).toEqual(['op-1', 'op-2']);
+    // Two phones deleted the same copy: the second deletion finds nothing left to delete.
+    await appliquerMutationsTirees([suppr('op-d2')]);
+    expect((await marqueDe('r1'))?.ops_vues).toEqual(['op-1', 'op-2']);
+  });
+
   it.each<[string, unknown, string | null]>([
     ['upsert', upsert('a', 'o'), null],
     ['delete', { type: 'delete', table: T, id: 'a' }, null],
