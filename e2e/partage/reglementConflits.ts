@@ -26,11 +26,14 @@ export async function reglerConflits(
       if (m.conflits.conflitsEnAttente()[0] === c) m.conflits.retirerPremierConflit();
       continue;
     }
+    const cle = `${c.table}:${c.id}`;
     const [gagnant, perdant] = choix === 'local' ? [c.local, c.distant] : [c.distant, c.local];
     const suppressionGagne = (choix === 'local' && c.suppression === true) || (choix === 'distant' && c.suppressionDistante === true);
     // Choosing the deletion deletes, knowingly, the version the person was shown beside it.
-    if (suppressionGagne) w.filiation.noterSuppression(`${c.table}:${c.id}`, jetonDe(perdant));
-    else w.filiation.ajouterRemplacement(jetonDe(gagnant) || exempleDe(`${c.table}:${c.id}`), jetonDe(perdant));
+    if (suppressionGagne) w.filiation.noterSuppression(cle, jetonDe(perdant));
+    // An unmarked side is the sample's content, on either side: a person who keeps a change over
+    // the sample a settlement had chosen replaces knowingly what that sample had replaced.
+    else w.filiation.ajouterRemplacement(jetonDe(gagnant) || exempleDe(cle), jetonDe(perdant) || exempleDe(cle));
     w.compter('conflitsRegles');
     if (m.conflits.conflitsEnAttente()[0] === c) m.conflits.retirerPremierConflit();
   }
