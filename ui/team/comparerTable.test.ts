@@ -42,6 +42,7 @@ describe('comparerTable', () => {
     ['a history holding the local version replaces, even at a lower number', fiche('r', 2, { objet_requete: 'Forage', ops_anterieures: ['op-r-3'] }), 'remplaces'],
     ['a history without the local version: conflict, even at a higher number', fiche('r', 9, { objet_requete: 'Forage', ops_anterieures: ['op-r-1', 'op-b'] }), 'conflits'],
     ['a version the local history holds: ignored, even at a higher number', fiche('r', 9, { objet_requete: 'Forage', op_uuid: 'op-r-2', ops_anterieures: ['op-r-1'] }), 'ignore'],
+    ['a version without a history that the local history holds: ignored, even at the same number', fiche('r', 3, { objet_requete: 'Forage', op_uuid: 'op-r-1' }), 'ignore'],
     ['parallel histories that read the same: ignored', fiche('r', 9, { ...local, op_uuid: 'op-b', version_enregistrement: 9, ops_anterieures: ['op-r-1'] }), 'ignore'],
   ])('%s', (_nom, entrante, attendu) => {
     const r = comparerTable([fiche('x', 1), local], [entrante], T);

@@ -20,18 +20,25 @@ type Classe = 'remplace' | 'conflit' | 'ignore';
 /**
  * An incoming record that carries its history replaces the local one only when that history
  * holds the local op_uuid (the other side had this very version before changing it); when the
- * local history holds the incoming op_uuid the local record is the newer one. Otherwise both
- * sides changed it apart, whatever their version numbers: a conflict when they read
- * differently. A record without a history (from an older version) is judged by its number.
+ * local history holds the incoming op_uuid the local record is the newer one, even when the
+ * incoming one carries no history. Otherwise both sides changed it apart, whatever their
+ * version numbers: a conflict when they read differently. A record without a history (from an
+ * older version, or a sample never edited) is otherwise judged by its number.
  */
 function classer(local: Fiche, distant: Fiche): Classe {
   const op = String(local.op_uuid ?? '');
+  const opDistant = String(distant.op_uuid ?? '');
   const lignee = ligneeLue(distant);
-  if (lignee !== undefined && distant.op_uuid !== op) {
-    if (op !== '' && lignee.includes(op)) return 'remplace';
-    if (ligneeLue(local)?.includes(String(distant.op_uuid ?? ''))) return 'ignore';
-    return differentVisiblement(local, distant) ? 'conflit' : 'ignore';
-  }
+  if (opDistant === op) return classerParNumero(local, distant);
+  if (op !== '' && lignee?.includes(op)) return 'remplace';
+  // A copy the local record grew from is older, whether or not it carries a history itself
+  // (a sample record never edited there carries none).
+  if (opDistant !== '' && ligneeLue(local)?.includes(opDistant)) return 'ignore';
+  if (lignee !== undefined) return differentVisiblement(local, distant) ? 'conflit' : 'ignore';
+  return classerParNumero(local, distant);
+}
+
+function classerParNumero(local: Fiche, distant: Fiche): Classe {
   const vl = versionFiche(local);
   const vd = versionFiche(distant);
   if (vd > vl) return 'remplace';
