@@ -59,6 +59,7 @@ export class Invariants {
     }
     for (const [cle, apres] of actuel) {
       if (this.observation.has(cle) || apres.jeton === '' || !f0.supprimeEnConnaissance(cle, apres.jeton)) continue;
+      if (f0.choisieApresSuppression(cle, apres.jeton)) continue;
       w.violation('rétablie après sa suppression', `${cle} : ${apres.jeton} (v${apres.version}, ${f0.auteurs.get(apres.jeton) ?? '?'}) revenue telle qu'elle avait été supprimée`);
     }
     this.observation = actuel;

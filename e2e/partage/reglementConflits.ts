@@ -31,9 +31,15 @@ export async function reglerConflits(
     const suppressionGagne = (choix === 'local' && c.suppression === true) || (choix === 'distant' && c.suppressionDistante === true);
     // Choosing the deletion deletes, knowingly, the version the person was shown beside it.
     if (suppressionGagne) w.filiation.noterSuppression(cle, jetonDe(perdant));
-    // An unmarked side is the sample's content, on either side: a person who keeps a change over
-    // the sample a settlement had chosen replaces knowingly what that sample had replaced.
-    else w.filiation.ajouterRemplacement(jetonDe(gagnant) || exempleDe(cle), jetonDe(perdant) || exempleDe(cle));
+    // An unmarked version is the sample's content, on either side: a person who keeps a change
+    // over the sample a settlement had chosen replaces knowingly what that sample had replaced.
+    // A losing side that is a deletion, or a record read as deleted since, is no version.
+    else {
+      const perdantSupprime = (choix === 'distant' && c.suppression === true) || (choix === 'local' && c.suppressionDistante === true);
+      const perdantVersion = !perdantSupprime && typeof perdant.op_uuid === 'string' && perdant.op_uuid !== '';
+      w.filiation.ajouterRemplacement(jetonDe(gagnant) || exempleDe(cle), jetonDe(perdant) || (perdantVersion ? exempleDe(cle) : ''));
+      w.filiation.noterChoix(cle, jetonDe(gagnant));
+    }
     w.compter('conflitsRegles');
     if (m.conflits.conflitsEnAttente()[0] === c) m.conflits.retirerPremierConflit();
   }
