@@ -28,15 +28,22 @@ export async function reglerConflits(
     }
     const cle = `${c.table}:${c.id}`;
     const [gagnant, perdant] = choix === 'local' ? [c.local, c.distant] : [c.distant, c.local];
-    const suppressionGagne = (choix === 'local' && c.suppression === true) || (choix === 'distant' && c.suppressionDistante === true);
+    const aUneVersion = (f: Conflit['local']): boolean => typeof f.op_uuid === 'string' && f.op_uuid !== '';
+    // A record deleted since the conflict was listed reads as an empty side: choosing it leaves
+    // the record deleted, as choosing a deletion does.
+    const gagnantSupprime = c.vu === null && !aUneVersion(gagnant);
+    const suppressionGagne = gagnantSupprime || (choix === 'local' && c.suppression === true) || (choix === 'distant' && c.suppressionDistante === true);
+    const perdantSupprime = (choix === 'distant' && c.suppression === true) || (choix === 'local' && c.suppressionDistante === true);
     // Choosing the deletion deletes, knowingly, the version the person was shown beside it.
-    if (suppressionGagne) w.filiation.noterSuppression(cle, jetonDe(perdant));
+    if (suppressionGagne) {
+      // Two deletions side by side delete no version.
+      if (!perdantSupprime) w.filiation.noterSuppression(cle, jetonDe(perdant));
+    }
     // An unmarked version is the sample's content, on either side: a person who keeps a change
     // over the sample a settlement had chosen replaces knowingly what that sample had replaced.
     // A losing side that is a deletion, or a record read as deleted since, is no version.
     else {
-      const perdantSupprime = (choix === 'distant' && c.suppression === true) || (choix === 'local' && c.suppressionDistante === true);
-      const perdantVersion = !perdantSupprime && typeof perdant.op_uuid === 'string' && perdant.op_uuid !== '';
+      const perdantVersion = !perdantSupprime && aUneVersion(perdant);
       w.filiation.ajouterRemplacement(jetonDe(gagnant) || exempleDe(cle), jetonDe(perdant) || (perdantVersion ? exempleDe(cle) : ''));
       w.filiation.noterChoix(cle, jetonDe(gagnant));
     }
