@@ -175,7 +175,7 @@ export class Invariants {
         // was gone): it brings the record back, as an edit wins over a deletion its author
         // never saw, and what becomes of the record is then that edit's to account for.
         const recreee = [...w.ops.values()].some(
-          (o) => o.type === 'upsert' && o.cle === op.cle && o.reponses.some((r) => r.statut === 200 && r.etape > acceptee.etape),
+          (o) => o.type === 'upsert' && o.cle === op.cle && o.reponses.some((r) => r.statut === 200 && r.rang > acceptee.rang),
         );
         if (inchangee && !gardee && !recreee) w.violation('suppression acceptée perdue', `${qui} : le propriétaire a toujours ${finale || 'la fiche d’exemple'}`);
         continue;
