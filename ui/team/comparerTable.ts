@@ -57,6 +57,18 @@ function supprimeeEnLaConnaissant(marque: Tombstone | undefined, distant: Fiche)
 }
 
 /**
+ * Whether the incoming copy grew from a version this side deleted after seeing it (its history
+ * holds one of the marker's op_uuids) and was changed since: neither side saw the other's
+ * change, so a person chooses between the deletion and the copy. Restoring it silently would
+ * undo the deletion; dropping it would lose the change.
+ */
+function issueDUneSupprimee(marque: Tombstone | undefined, distant: Fiche): boolean {
+  const vues = marque ? opsVuesMarque(marque) : undefined;
+  const lignee = ligneeLue(distant);
+  return vues !== undefined && lignee !== undefined && lignee.some((op) => vues.includes(op));
+}
+
+/**
  * A copy that comes back over this side's deletion marker goes on from what the deleted copy
  * had gone through, its own history last: a copy of the deleted one still held by a third side
  * stays known as one this record grew from, so a later deletion here names it too. A copy
@@ -71,7 +83,8 @@ function surMarque(distant: Fiche, marque: Tombstone | undefined): Fiche {
 
 /**
  * Incoming record with no local record of its id → added (see `surMarque`), unless this side
- * deleted that very copy; otherwise replaced, set aside as a conflict with source "paquet", or ignored (see
+ * deleted that very copy, or a conflict with the deletion when it grew from a copy deleted here
+ * (see `issueDUneSupprimee`); otherwise replaced, set aside as a conflict with source "paquet", or ignored (see
  * `classer`).
  */
 export function comparerTable(
@@ -87,7 +100,11 @@ export function comparerTable(
     const local = index.get(distant.id);
     if (!local) {
       const marque = marques.get(distant.id);
-      if (!supprimeeEnLaConnaissant(marque, distant)) resultat.ajoutes.push(surMarque(distant, marque));
+      if (supprimeeEnLaConnaissant(marque, distant)) continue;
+      if (issueDUneSupprimee(marque, distant)) {
+        const supprimee = { id: distant.id } as Fiche;
+        resultat.conflits.push({ table, id: distant.id, local: supprimee, distant, source: 'paquet', vu: null, suppression: true });
+      } else resultat.ajoutes.push(surMarque(distant, marque));
       continue;
     }
     const classe = classer(local, distant);
