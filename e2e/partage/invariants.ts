@@ -177,7 +177,9 @@ export class Invariants {
         const recreee = [...w.ops.values()].some(
           (o) => o.type === 'upsert' && o.cle === op.cle && o.reponses.some((r) => r.statut === 200 && r.rang > acceptee.rang),
         );
-        if (inchangee && !gardee && !recreee) w.violation('suppression acceptée perdue', `${qui} : le propriétaire a toujours ${finale || 'la fiche d’exemple'}`);
+        // A person who, shown the deletion, chose to keep the record afterwards settled it visibly.
+        const retablie = finale !== undefined && finale !== '' && f0.choisieApresSuppression(op.cle, finale);
+        if (inchangee && !gardee && !recreee && !retablie) w.violation('suppression acceptée perdue', `${qui} : le propriétaire a toujours ${finale || 'la fiche d’exemple'}`);
         continue;
       }
       const n = w.ecritures.applications.get(op.op) ?? 0;
