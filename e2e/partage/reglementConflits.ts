@@ -35,7 +35,7 @@ export async function reglerConflits(
     const [gagnant, perdant] = choix === 'local' ? [c.local, c.distant] : [c.distant, c.local];
     // A record that moved since the conflict was listed and now reads as the other side leaves
     // nothing to choose: the settlement writes nothing, and the choice replaced nothing.
-    if (lireStocke && !c.suppression && !c.suppressionDistante && c.vu !== null) {
+    if (lireStocke && !c.suppression && !c.suppressionDistante && c.vu) {
       const apres = await lireStocke(c);
       const intact = estObjet(avant) && estObjet(apres) && apres.op_uuid === avant.op_uuid;
       if (intact && apres.op_uuid !== c.vu.op_uuid && jetonDe(apres) !== jetonDe(gagnant) && jetonDe(apres) === jetonDe(perdant)) {
