@@ -12,8 +12,11 @@ export class Filiation {
   readonly auteurs = new Map<string, string>();
   /** Edges "this mark knowingly replaces that one": conflicts settled, packets' higher versions. */
   private readonly remplace = new Map<string, Set<string>>();
-  /** For each record, the marks its deletions were made on ('' : an unmarked sample record). */
-  private readonly suppressions = new Map<string, string[]>();
+  /** For each record, the marks its deletions were made on ('' : an unmarked sample record), in order. */
+  private readonly suppressions = new Map<string, { base: string; rang: number }[]>();
+  /** For each record, the marks a person chose in a settlement, with when. */
+  private readonly choix = new Map<string, Map<string, number>>();
+  private rang = 0;
 
   constructor(private readonly w: Monde) {}
 
@@ -50,12 +53,37 @@ export class Filiation {
 
   /** A deletion of the record was made by someone who had seen the content `jeton`. */
   supprimeEnConnaissance(cle: string, jeton: string): boolean {
-    return (this.suppressions.get(cle) ?? []).some((base) => base === jeton || (base !== '' && jeton !== '' && this.descendDe(base, jeton)));
+    return this.suppressionsDe(cle, jeton).length > 0;
   }
   noterSuppression(cle: string, base: string): void {
     const l = this.suppressions.get(cle) ?? [];
-    l.push(base);
+    l.push({ base, rang: ++this.rang });
     this.suppressions.set(cle, l);
     this.w.noter(`suppression de ${cle.slice(0, cle.indexOf(':') + 9)} faite sur ${base || 'la fiche d’exemple'}`);
+  }
+
+  /**
+   * A person chose the content `jeton` in a settlement: the installation wrote it again as a new
+   * version (a new operation), which no deletion made before had seen.
+   */
+  noterChoix(cle: string, jeton: string): void {
+    if (!jeton) return;
+    const m = this.choix.get(cle) ?? new Map<string, number>();
+    m.set(jeton, ++this.rang);
+    this.choix.set(cle, m);
+  }
+
+  /**
+   * The content `jeton` was chosen in a settlement after every deletion made knowing it: what
+   * comes back is that new version, a change those deletions' authors never saw (an edit wins
+   * over a deletion its author did not see), not the copy they deleted.
+   */
+  choisieApresSuppression(cle: string, jeton: string): boolean {
+    const choisie = this.choix.get(cle)?.get(jeton);
+    return choisie !== undefined && this.suppressionsDe(cle, jeton).every((s) => s.rang < choisie);
+  }
+
+  private suppressionsDe(cle: string, jeton: string): { base: string; rang: number }[] {
+    return (this.suppressions.get(cle) ?? []).filter(({ base }) => base === jeton || (base !== '' && jeton !== '' && this.descendDe(base, jeton)));
   }
 }

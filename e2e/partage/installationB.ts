@@ -65,6 +65,12 @@ export class InstallationB {
 
   async reglerConflits(): Promise<void> {
     activer(this.w.ctxB);
-    await reglerConflits(this.w, this.m, 'installation B', async (c, choix) => (await this.m.resolution.resoudreConflit(c, choix, INSTALLATION_B)).ok);
+    await reglerConflits(
+      this.w,
+      this.m,
+      'installation B',
+      async (c, choix) => (await this.m.resolution.resoudreConflit(c, choix, INSTALLATION_B)).ok,
+      (c) => this.m.base.base().tableModule(c.table).get(c.id),
+    );
   }
 }

@@ -17,6 +17,8 @@ interface Observee {
 export class Invariants {
   private observation = new Map<string, Observee>();
   private readonly invitationsPerdues = new Set<string>();
+  /** Records the owner's database held and then no longer did. */
+  private readonly disparues = new Set<string>();
 
   constructor(private readonly w: Monde) {}
 
@@ -41,6 +43,7 @@ export class Invariants {
       // Sample records carry no mark: they are the same everywhere until someone edits them.
       if (avant.jeton === '' || apres?.jeton === avant.jeton) continue;
       if (!apres) {
+        this.disparues.add(cle);
         if (!f0.supprimeEnConnaissance(cle, avant.jeton)) {
           w.violation('supprimée sans avoir été vue', `${cle} : ${avant.jeton} (v${avant.version}, ${f0.auteurs.get(avant.jeton) ?? '?'}) supprimée par qui ne l'avait pas vue`);
           f0.noterSuppression(cle, avant.jeton);
@@ -58,7 +61,10 @@ export class Invariants {
       f0.ajouterRemplacement(apres.jeton, avant.jeton);
     }
     for (const [cle, apres] of actuel) {
-      if (this.observation.has(cle) || apres.jeton === '' || !f0.supprimeEnConnaissance(cle, apres.jeton)) continue;
+      // Only a record the owner had and lost can come back: one seen here for the first time
+      // may be a change pulled before the server accepted its deletion, which the next pull brings.
+      if (this.observation.has(cle) || !this.disparues.has(cle) || apres.jeton === '' || !f0.supprimeEnConnaissance(cle, apres.jeton)) continue;
+      if (f0.choisieApresSuppression(cle, apres.jeton)) continue;
       w.violation('rétablie après sa suppression', `${cle} : ${apres.jeton} (v${apres.version}, ${f0.auteurs.get(apres.jeton) ?? '?'}) revenue telle qu'elle avait été supprimée`);
     }
     this.observation = actuel;
@@ -174,9 +180,11 @@ export class Invariants {
         // was gone): it brings the record back, as an edit wins over a deletion its author
         // never saw, and what becomes of the record is then that edit's to account for.
         const recreee = [...w.ops.values()].some(
-          (o) => o.type === 'upsert' && o.cle === op.cle && o.reponses.some((r) => r.statut === 200 && r.etape > acceptee.etape),
+          (o) => o.type === 'upsert' && o.cle === op.cle && o.reponses.some((r) => r.statut === 200 && r.rang > acceptee.rang),
         );
-        if (inchangee && !gardee && !recreee) w.violation('suppression acceptée perdue', `${qui} : le propriétaire a toujours ${finale || 'la fiche d’exemple'}`);
+        // A person who, shown the deletion, chose to keep the record afterwards settled it visibly.
+        const retablie = finale !== undefined && finale !== '' && f0.choisieApresSuppression(op.cle, finale);
+        if (inchangee && !gardee && !recreee && !retablie) w.violation('suppression acceptée perdue', `${qui} : le propriétaire a toujours ${finale || 'la fiche d’exemple'}`);
         continue;
       }
       const n = w.ecritures.applications.get(op.op) ?? 0;

@@ -52,6 +52,8 @@ export interface ReponseOp {
   compte: string;
   idempotent: boolean;
   etape: number;
+  /** The answers' order over the whole run: several may share a step. */
+  rang: number;
   /** The server answered, but the answer never reached the phone. */
   perdue: boolean;
 }
@@ -146,6 +148,8 @@ export class Monde {
   readonly violations: Violation[] = [];
   readonly trace: string[] = [];
   readonly stats: Record<string, number> = {};
+  /** Answers the phones got so far. */
+  reponsesRecues = 0;
 
   // The state files are written with fsync at every accepted change: kept in memory when possible.
   readonly dossier = mkdtempSync(join(existsSync('/dev/shm') ? '/dev/shm' : tmpdir(), 'mavelo-sim-'));

@@ -178,7 +178,7 @@ export class PageDuProprietaire {
       const r = await m.resolution.resoudreConflit(c, choix, PROPRIETAIRE);
       if (r.ok) m.relais.apresModificationFiche();
       return r.ok;
-    });
+    }, (c) => m.base.base().tableModule(c.table).get(c.id));
     await this.viderDemandes();
   }
 

@@ -89,7 +89,7 @@ export class Telephones {
           w.invariants.verifierAccepteeUneFois(op);
           if (op.type === 'delete') w.filiation.noterSuppression(op.cle, op.base);
         }
-        op.reponses.push({ statut: r.status, compte, idempotent, etape: w.etape, perdue });
+        op.reponses.push({ statut: r.status, compte, idempotent, etape: w.etape, rang: ++w.reponsesRecues, perdue });
         if (r.status === 409) w.compter('conflits409');
         if (r.status >= 500) op.enFile = true;
         if (perdue) {

@@ -8,7 +8,7 @@ import { base, CLE_TOMBSTONES, tablesModules, verifierTableModule } from './base
 import { exigerEcriture } from './droits';
 import type { Conflit } from './conflitsEnAttente';
 import type { Acteur, Fiche, Tombstone } from './fiche';
-import { ligneeReunie, opsVuesMarque } from './lignee';
+import { joindreLignees, ligneeReunie, opsVuesMarque } from './lignee';
 import { fusionnerListesTombstones, lireListeTombstones, retirerTombstone } from './tombstones';
 import { marqueFiche, memeMarque, versionFiche, type MarqueFiche } from './versionFiche';
 
@@ -144,7 +144,9 @@ export type IssueArbitrage =
  * comes back: the person has to compare again. The check and the write share one transaction.
  * `cotes` are the conflict's two records: the written record (or its deletion marker) carries
  * both histories with the stored record's, so that each side finds its own version among them
- * at the next exchange and takes the settled one.
+ * at the next exchange and takes the settled one. With nothing stored but a deletion marker,
+ * the written record goes on from that marker's history, and keeping the deletion adds both
+ * sides to the marker.
  */
 export async function enregistrerVersionArbitree(
   table: string,
@@ -164,7 +166,14 @@ export async function enregistrerVersionArbitree(
     const stocke = await store.get(id);
     if (attendu !== undefined && !memeMarque(attendu, marqueFiche(stocke))) return { ok: false, stocke: stocke ?? null };
     const liste = lireListeTombstones((await db.meta.get(CLE_TOMBSTONES))?.valeur);
+    const marqueIci = stocke ? undefined : liste.find((t) => t.table === table && t.id === id);
     if (choisie === null) {
+      if (!stocke && marqueIci && cotes.length > 0) {
+        // Keeping a deletion made here over a copy changed elsewhere: the marker now names that
+        // copy too, so that it is not asked about again and the other side deletes it.
+        const marque: Tombstone = { ...marqueIci, ops_vues: ligneeReunie([...cotes]) };
+        await db.meta.put({ cle: CLE_TOMBSTONES, valeur: fusionnerListesTombstones(liste, [marque]) });
+      }
       if (stocke) {
         await store.delete(id);
         const marque: Tombstone = {
@@ -186,7 +195,7 @@ export async function enregistrerVersionArbitree(
       version_enregistrement: finale,
       op_uuid: nouvelUuid(),
       modifie_le: new Date().toISOString(),
-      ops_anterieures: ligneeReunie([...cotes, choisie, stocke]),
+      ops_anterieures: joindreLignees(marqueIci ? (opsVuesMarque(marqueIci) ?? []) : [], ligneeReunie([...cotes, choisie, stocke])),
     };
     await store.put(fiche);
     const reste = retirerTombstone(liste, table, fiche.id);

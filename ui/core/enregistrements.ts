@@ -115,11 +115,12 @@ async function ecrireFiche(
     if (stocke && stocke.op_uuid === opUuid) return { ok: true, fiche: stocke };
     if (stocke && depart !== null && aBouge(stocke, depart.version, depart.op)) return { ok: false, conflit: true, stocke };
     if (!stocke && depart !== null && depart.version > 0) return { ok: false, conflit: true, stocke: null };
-    const fiche = versionSuivante(stocke, partiel, id, opUuid, maintenant, formation);
+    const liste = lireListeTombstones((await db.meta.get(CLE_TOMBSTONES))?.valeur);
+    const marque = stocke ? undefined : liste.find((t) => t.table === table && t.id === id);
+    const fiche = versionSuivante(stocke, partiel, id, opUuid, maintenant, formation, marque);
     const version = fiche.version_enregistrement;
     await store.put(fiche);
     if (!formation) {
-      const liste = lireListeTombstones((await db.meta.get(CLE_TOMBSTONES))?.valeur);
       const reste = retirerTombstone(liste, table, id);
       if (reste !== liste) await db.meta.put({ cle: CLE_TOMBSTONES, valeur: reste });
       await ajouterEntreeJournal(

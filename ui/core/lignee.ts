@@ -33,6 +33,10 @@ export function opsVues(fiche: Fiche | undefined | null): string[] {
  * `LIGNEE_MAX` kept. Lists go oldest first: those given last keep their entries best.
  */
 export function joindreLignees(...listes: readonly (readonly string[])[]): string[] {
+  return joindreAuPlus(LIGNEE_MAX, listes);
+}
+
+function joindreAuPlus(max: number, listes: readonly (readonly string[])[]): string[] {
   const vus = new Set<string>();
   const resultat: string[] = [];
   for (const op of listes.flat().reverse()) {
@@ -40,11 +44,17 @@ export function joindreLignees(...listes: readonly (readonly string[])[]): strin
     vus.add(op);
     resultat.push(op);
   }
-  return resultat.slice(0, LIGNEE_MAX).reverse();
+  return resultat.slice(0, max).reverse();
 }
 
-/** The history of the version a save writes over `stocke`: the stored one's, then its op_uuid. */
-export function ligneeApres(stocke: Fiche | undefined): string[] {
+/**
+ * The history of the version a save writes over `stocke`: the stored one's, then its op_uuid.
+ * With nothing stored but the record's deletion marker, the history goes on from what the
+ * deleted copy had gone through: a copy of it still held elsewhere stays known as one this
+ * record grew from, so the next deletion's marker names it too.
+ */
+export function ligneeApres(stocke: Fiche | undefined, marque?: Tombstone): string[] {
+  if (!stocke && marque) return joindreLignees(opsVuesMarque(marque) ?? []);
   return joindreLignees(opsVues(stocke));
 }
 
@@ -56,6 +66,18 @@ export function ligneeReunie(fiches: readonly (Fiche | null | undefined)[]): str
   const presentes = fiches.filter((f): f is Fiche => !!f);
   const ops = presentes.map((f) => (typeof f.op_uuid === 'string' ? f.op_uuid : ''));
   return joindreLignees(...presentes.map((f) => ligneeLue(f) ?? []), ops);
+}
+
+/**
+ * What two deletions of one record had seen, together: a deletion repeated (a replay, or a
+ * marker received for a record deleted here already) never forgets what the first one saw.
+ * Undefined when the later marker says nothing (from an older version): it is kept as it came.
+ */
+export function opsVuesJointes(avant: Tombstone, apres: Tombstone): string[] | undefined {
+  const nouvelles = opsVuesMarque(apres);
+  if (nouvelles === undefined) return undefined;
+  // As many as one deletion's marker holds: a history and the deleted copy's own op_uuid.
+  return joindreAuPlus(LIGNEE_MAX + 1, [opsVuesMarque(avant) ?? [], nouvelles]);
 }
 
 /** The op_uuids the deleting side had seen, or undefined for a marker from an older version. */

@@ -1,5 +1,6 @@
 // The list of deletion markers: keyed by table and id, newest last, at most 2000 kept.
 import type { Tombstone } from './fiche';
+import { opsVuesJointes } from './lignee';
 
 export const MAX_TOMBSTONES = 2000;
 
@@ -18,7 +19,8 @@ export function lireListeTombstones(valeur: unknown): Tombstone[] {
 
 /**
  * Existing entries first, then incoming ones; an incoming marker for a table and id already
- * listed replaces that entry's content in place. Only the last 2000 entries are kept.
+ * listed replaces that entry's content in place, keeping what both deletions had seen. Only the
+ * last 2000 entries are kept.
  */
 export function fusionnerListesTombstones(existants: readonly Tombstone[], entrants: readonly Tombstone[]): Tombstone[] {
   const liste = [...existants];
@@ -31,7 +33,8 @@ export function fusionnerListesTombstones(existants: readonly Tombstone[], entra
       positions.set(cle, liste.length);
       liste.push({ ...t });
     } else {
-      liste[position] = { ...t };
+      const vues = opsVuesJointes(liste[position], t);
+      liste[position] = vues === undefined ? { ...t } : { ...t, ops_vues: vues };
     }
   }
   return liste.length > MAX_TOMBSTONES ? liste.slice(liste.length - MAX_TOMBSTONES) : liste;

@@ -1,7 +1,7 @@
 // The version counter of a record: how it is read from a stored record, which values are
 // accepted when a version comes from outside (a packet, a pulled change, a backup), and the
 // rule every save applies to build a record's next version from the stored one.
-import type { Fiche, ValeursFiche } from './fiche';
+import type { Fiche, Tombstone, ValeursFiche } from './fiche';
 import { ligneeApres } from './lignee';
 
 /** A version taken from outside is a safe whole number of at least 1; anything else is refused. */
@@ -51,7 +51,8 @@ export function versionStockee(fiche: Fiche | undefined): number {
  * The new version: the stored record overlaid by the caller's properties, overlaid by the
  * envelope (`id`, `op_uuid`, version + 1, the stored creation time or now, now, training flag,
  * and the stored record's history followed by its op_uuid: whatever history the caller sent
- * describes the copy it saw, not the one this save is laid over).
+ * describes the copy it saw, not the one this save is laid over). With no stored record, the
+ * deletion marker `marque` left by the last one gives the history.
  */
 export function versionSuivante(
   stocke: Fiche | undefined,
@@ -60,6 +61,7 @@ export function versionSuivante(
   opUuid: string,
   maintenant: string,
   formation: boolean,
+  marque?: Tombstone,
 ): Fiche {
   return {
     est_exemple: false,
@@ -71,6 +73,6 @@ export function versionSuivante(
     cree_le: typeof stocke?.cree_le === 'string' ? stocke.cree_le : maintenant,
     modifie_le: maintenant,
     est_formation: formation,
-    ops_anterieures: ligneeApres(stocke),
+    ops_anterieures: ligneeApres(stocke, marque),
   };
 }

@@ -42,6 +42,7 @@ describe('comparerTable', () => {
     ['a history holding the local version replaces, even at a lower number', fiche('r', 2, { objet_requete: 'Forage', ops_anterieures: ['op-r-3'] }), 'remplaces'],
     ['a history without the local version: conflict, even at a higher number', fiche('r', 9, { objet_requete: 'Forage', ops_anterieures: ['op-r-1', 'op-b'] }), 'conflits'],
     ['a version the local history holds: ignored, even at a higher number', fiche('r', 9, { objet_requete: 'Forage', op_uuid: 'op-r-2', ops_anterieures: ['op-r-1'] }), 'ignore'],
+    ['a version without a history that the local history holds: ignored, even at the same number', fiche('r', 3, { objet_requete: 'Forage', op_uuid: 'op-r-1' }), 'ignore'],
     ['parallel histories that read the same: ignored', fiche('r', 9, { ...local, op_uuid: 'op-b', version_enregistrement: 9, ops_anterieures: ['op-r-1'] }), 'ignore'],
   ])('%s', (_nom, entrante, attendu) => {
     const r = comparerTable([fiche('x', 1), local], [entrante], T);
@@ -57,20 +58,33 @@ describe('comparerTable', () => {
       });
   });
 
-  it('does not bring back a copy deleted here, but brings back one changed since', () => {
+  it('does not bring back a copy deleted here, and asks about one changed since', () => {
     const marque = (ops_vues?: string[]): Tombstone => ({ table: T, id: 'g', deleted_at: '2026-02-01T00:00:00.000Z', deleted_by: 'awa', ...(ops_vues ? { ops_vues } : {}) });
     const vue = fiche('g', 2, { ops_anterieures: ['op-g-1'] });
     const changee = fiche('g', 3, { ops_anterieures: ['op-g-1', 'op-g-2'] });
-    const cas: [Tombstone | undefined, Fiche, Fiche[]][] = [
-      [marque(['op-g-1', 'op-g-2']), vue, []],
-      [marque(['op-g-1', 'op-g-2']), changee, [changee]],
-      [marque(), vue, [vue]], // a marker from an older version says nothing of what was seen
-      [undefined, vue, [vue]],
+    const cas: [Tombstone | undefined, Fiche, Fiche[], Fiche[]][] = [
+      [marque(['op-g-1', 'op-g-2']), vue, [], []],
+      [marque(['op-g-1', 'op-g-2']), changee, [], [changee]],
+      [marque(), vue, [vue], []], // a marker from an older version says nothing of what was seen
+      [undefined, vue, [vue], []],
     ];
-    for (const [m, entrante, ajoutes] of cas) {
+    for (const [m, entrante, ajoutes, conflits] of cas) {
       const marques = new Map(m ? [['g', m]] : []);
-      expect(comparerTable([], [entrante], T, marques).ajoutes).toEqual(ajoutes);
+      const r = comparerTable([], [entrante], T, marques);
+      expect(r.ajoutes).toEqual(ajoutes);
+      expect(r.conflits).toEqual(conflits.map((distant) => ({ table: T, id: 'g', local: { id: 'g' }, distant, source: 'paquet', vu: null, suppression: true })));
     }
+  });
+
+  it('lets a copy that comes back over a deletion go on from the deleted copy, its own history last', () => {
+    // A history cut short no longer shows the deleted copy: the copy comes back.
+    const marque: Tombstone = { table: T, id: 'g', deleted_at: '2026-02-01T00:00:00.000Z', deleted_by: 'awa', ops_vues: ['op-g-1', 'op-g-tel'] };
+    const marques = new Map([['g', marque]]);
+    const changee = fiche('g', 3, { ops_anterieures: ['op-g-2'] });
+    expect(comparerTable([], [changee], T, marques).ajoutes).toEqual([{ ...changee, ops_anterieures: ['op-g-1', 'op-g-tel', 'op-g-2'] }]);
+    // A copy from an older version, without a history, is written as it came.
+    const ancienne = fiche('g', 3);
+    expect(comparerTable([], [ancienne], T, marques).ajoutes).toEqual([ancienne]);
   });
 
   it('takes a missing version as 1 on either side', () => {

@@ -1,8 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { base, fermerBase } from '../core/base';
+import { base, CLE_TOMBSTONES, fermerBase } from '../core/base';
 import { baseNeuve } from '../core/baseNeuve';
 import { conflitsEnAttente, retirerPremierConflit, viderConflits } from '../core/conflitsEnAttente';
-import { enregistrerFicheSurVersion } from '../core/enregistrements';
+import { enregistrerFicheSurVersion, supprimerFiches } from '../core/enregistrements';
+import { lireListeTombstones } from '../core/tombstones';
 import { ordonnerChaine, verifierChaineJournal } from '../core/journal';
 import {
   ACTION_CONFLIT_TIRE,
@@ -202,6 +203,33 @@ describe('pulled changes', () => {
     expect(conflitsEnAttente()).toEqual([]);
     expect(await lireConflitsTires()).toEqual([]);
     expect(await base().tableModule(T).get('r1')).toEqual(avant);
+  });
+
+  it('goes on from the deleted copy when a pulled save brings a record deleted here back, so its next deletion names that copy', async () => {
+    const proprio = { identifiant: 'awa', role: 'proprietaire' };
+    const marqueDe = async (id: string) => lireListeTombstones((await base().meta.get(CLE_TOMBSTONES))?.valeur).find((t) => t.id === id);
+    await appliquerMutationsTirees([{ ...upsert('r1', 'op-1', { code_piece: 'A' }), version_precedente: 0, op_precedente: '' }]);
+    await supprimerFiches(T, ['r1'], proprio);
+    // A phone's edit of the copy the owner deleted, accepted before the deletion reached it.
+    await appliquerMutationsTirees([{ ...upsert('r1', 'op-2', { code_piece: 'B' }), version_precedente: 1, op_precedente: 'op-1' }]);
+    expect(await base().tableModule(T).get('r1')).toMatchObject({ op_uuid: 'op-2', ops_anterieures: ['op-1'] });
+    await supprimerFiches(T, ['r1'], proprio);
+    // Another installation still holding op-1 must find it among what this deletion had seen.
+    expect((await marqueDe('r1'))?.ops_vues).toEqual(['op-1', 'op-2']);
+  });
+
+  it('keeps what the first deletion had seen when a pulled deletion of a record already deleted arrives', async () => {
+    const marqueDe = async (id: string) => lireListeTombstones((await base().meta.get(CLE_TOMBSTONES))?.valeur).find((t) => t.id === id);
+    const suppr = (op: string) => ({ op_uuid: op, type: 'delete', table: T, id: 'r1', utilisateur: 'kofi', version_precedente: 2, op_precedente: 'op-2' });
+    await appliquerMutationsTirees([
+      { ...upsert('r1', 'op-1'), version_precedente: 0, op_precedente: '' },
+      { ...upsert('r1', 'op-2'), version_precedente: 1, op_precedente: 'op-1' },
+      suppr('op-d1'),
+    ]);
+    expect((await marqueDe('r1'))?.ops_vues).toEqual(['op-1', 'op-2']);
+    // Two phones deleted the same copy: the second deletion finds nothing left to delete.
+    await appliquerMutationsTirees([suppr('op-d2')]);
+    expect((await marqueDe('r1'))?.ops_vues).toEqual(['op-1', 'op-2']);
   });
 
   it.each<[string, unknown, string | null]>([

@@ -85,14 +85,33 @@ describe('import', () => {
     // and its marker goes on to tell the other side.
     expect(await lire('r2')).toBeUndefined();
     expect((await lireTombstones()).map((t) => t.id)).toEqual(['r2']);
-    // A copy the other side changed since comes back: nobody here saw that change.
+  });
+
+  it.each<[ChoixConflit, string | undefined, Partial<typeof zeros>]>([
+    ['local', undefined, { supprimes: 1 }],
+    ['distant', 'Diop Awa', { remplaces: 1 }],
+  ])('asks a person about a copy changed elsewhere since the copy deleted here; (%s) settles it on both sides', async (choix, garde, chezB) => {
+    await enregistrerFiche(T, { id: 'r2', nom_administre: 'Diop' }, awa);
+    const commun = await transporter();
     sur('B');
+    await importerPaquet(commun, awa);
     await enregistrerFiche(T, { id: 'r2', nom_administre: 'Diop Awa' }, awa);
     const change = await transporter();
     sur('A');
-    expect(await importerPaquet(change, awa)).toMatchObject({ ajoutes: 1 });
-    expect((await lire('r2'))?.nom_administre).toBe('Diop Awa');
-    expect(await lireTombstones()).toEqual([]);
+    await supprimerFiches(T, ['r2'], awa);
+    // Neither side saw the other's change: restoring the copy would undo the deletion unseen.
+    expect(await importerPaquet(change, awa)).toMatchObject({ ...zeros, conflits: 1 });
+    expect(await lire('r2')).toBeUndefined();
+    const [conflit] = conflitsEnAttente();
+    expect(conflit).toMatchObject({ id: 'r2', source: 'paquet', suppression: true, distant: { nom_administre: 'Diop Awa' } });
+    viderConflits();
+    expect(await resoudreConflit(conflit, choix, awa)).toMatchObject({ ok: true });
+    expect((await lire('r2'))?.nom_administre).toBe(garde);
+    expect(await importerPaquet(change, awa)).toMatchObject(zeros);
+    const deA = await transporter();
+    sur('B');
+    expect(await importerPaquet(deA, awa)).toMatchObject({ ...zeros, ...chezB });
+    expect((await lire('r2'))?.nom_administre).toBe(garde);
   });
 
   it('deletes what the other side deleted unchanged, sets aside what was edited here since, and merges the other tombstones', async () => {
