@@ -29,14 +29,14 @@ export class InstallationB {
     const table = choisie?.[0] ?? w.choisir(TABLES)!;
     activer(w.ctxB);
     if (f && w.rnd() < chanceSuppression) {
-      const r = await this.m.mutations.supprimerDepuisEcran(suppression(table, f, INSTALLATION_B));
+      const r = await this.m.mutations.supprimerAvecConflit(suppression(table, f, INSTALLATION_B));
       w.noter(`installation B supprime ${table}:${f.id.slice(0, 8)}`);
       if (r.ok) w.filiation.noterSuppression(`${table}:${f.id}`, jetonDe(f));
       return;
     }
     const jeton = w.filiation.nouveauJeton(f ? jetonDe(f) : null, 'bureau_annexe');
     const fiche = f ? valeursFormulaire(f, jeton) : { sim_jeton: jeton, libelle: `fiche ${jeton}`, est_exemple: false };
-    const r = await this.m.mutations.enregistrerDepuisEcran({ table, fiche, versionBase: f ? Number(f.version_enregistrement) : 0, opBase: typeof f?.op_uuid === 'string' ? f.op_uuid : undefined, acteur: INSTALLATION_B });
+    const r = await this.m.mutations.enregistrerAvecConflit({ table, fiche, versionBase: f ? Number(f.version_enregistrement) : 0, opBase: typeof f?.op_uuid === 'string' ? f.op_uuid : undefined, acteur: INSTALLATION_B });
     w.noter(`installation B ${f ? 'modifie' : 'crée'} ${table}:${(r.fiche?.id ?? '').slice(0, 8)} ${jeton} → ${r.ok ? 'ok' : r.message}`);
   }
 

@@ -97,7 +97,7 @@ export const jetonDe = (f: unknown): string => (estObjet(f) && typeof f.sim_jeto
 export const ordonnees = (fiches: readonly Fiche[]): Fiche[] =>
   [...fiches].sort((a, b) => Number(jetonDe(a).slice(1)) - Number(jetonDe(b).slice(1)) || String(a.id).localeCompare(String(b.id)));
 
-type OptionsSuppression = Parameters<Modules['mutations']['supprimerDepuisEcran']>[0];
+type OptionsSuppression = Parameters<Modules['mutations']['supprimerAvecConflit']>[0];
 
 /** A deletion of one record as the list showed it (the record's id, and the version it was seen at). */
 export function suppression(

@@ -203,7 +203,7 @@ export class PageDuProprietaire {
     const jeton = w.filiation.nouveauJeton(jetonDe(f), 'proprietaire');
     activer(w.ctxA);
     const presente = (await this.page.m.base.lireFiche(table, f.id)) !== undefined;
-    const r = await this.page.m.mutations.enregistrerDepuisEcran({
+    const r = await this.page.m.mutations.enregistrerAvecConflit({
       table,
       fiche: valeursFormulaire(f, jeton),
       versionBase: Number(f.version_enregistrement) || 0,
@@ -234,7 +234,7 @@ export class PageDuProprietaire {
         const cle = `${table}:${f.id}`;
         const jeton = w.filiation.nouveauJeton(jetonDe(f), 'proprietaire');
         activer(w.ctxA);
-        const r = await m.mutations.enregistrerDepuisEcran({ table, fiche: valeursFormulaire(f, jeton), versionBase: Number(f.version_enregistrement) || 0, opBase: typeof f.op_uuid === 'string' ? f.op_uuid : undefined, acteur: PROPRIETAIRE });
+        const r = await m.mutations.enregistrerAvecConflit({ table, fiche: valeursFormulaire(f, jeton), versionBase: Number(f.version_enregistrement) || 0, opBase: typeof f.op_uuid === 'string' ? f.op_uuid : undefined, acteur: PROPRIETAIRE });
         w.noter(`second onglet du propriétaire enregistre ${cle} ${jeton} sur v${f.version_enregistrement} → ${r.ok ? 'ok' : r.conflit ? 'conflit' : r.message}`);
         // The conflict of a save is shown in the tab that made it, and that tab closes now.
         w.enregistrementsProprietaire.push({ cle, jeton, op: r.fiche?.op_uuid ?? '', issue: r.ok ? 'ok' : r.conflit ? 'conflit' : 'refus', etape: w.etape });
@@ -273,12 +273,12 @@ export class PageDuProprietaire {
         const cleFiche = `${table}:${f.id}`;
         activer(w.ctxA);
         if (w.rnd() < 0.5) {
-          const r = await m.mutations.supprimerDepuisEcran(suppression(table, f, PROPRIETAIRE));
+          const r = await m.mutations.supprimerAvecConflit(suppression(table, f, PROPRIETAIRE));
           w.noter(`second onglet du propriétaire supprime ${cleFiche.slice(0, table.length + 9)} → ${r.ok}`);
           if (r.ok) w.filiation.noterSuppression(cleFiche, jetonDe(f));
         } else {
           const jeton = w.filiation.nouveauJeton(jetonDe(f), 'proprietaire');
-          const r = await m.mutations.enregistrerDepuisEcran({ table, fiche: valeursFormulaire(f, jeton), versionBase: Number(f.version_enregistrement) || 0, opBase: typeof f.op_uuid === 'string' ? f.op_uuid : undefined, acteur: PROPRIETAIRE });
+          const r = await m.mutations.enregistrerAvecConflit({ table, fiche: valeursFormulaire(f, jeton), versionBase: Number(f.version_enregistrement) || 0, opBase: typeof f.op_uuid === 'string' ? f.op_uuid : undefined, acteur: PROPRIETAIRE });
           w.noter(`second onglet du propriétaire enregistre ${cleFiche} ${jeton} sur v${f.version_enregistrement} → ${r.ok ? 'ok' : r.conflit ? 'conflit' : r.message}`);
           w.enregistrementsProprietaire.push({ cle: cleFiche, jeton, op: r.fiche?.op_uuid ?? '', issue: r.ok ? 'ok' : r.conflit ? 'conflit' : 'refus', etape: w.etape });
         }
@@ -297,7 +297,7 @@ export class PageDuProprietaire {
     const table = w.choisir(TABLES)!;
     const jeton = w.filiation.nouveauJeton(null, 'proprietaire');
     activer(w.ctxA);
-    const r = await this.page.m.mutations.enregistrerDepuisEcran({ table, fiche: { sim_jeton: jeton, libelle: `fiche ${jeton}`, est_exemple: false }, acteur: PROPRIETAIRE });
+    const r = await this.page.m.mutations.enregistrerAvecConflit({ table, fiche: { sim_jeton: jeton, libelle: `fiche ${jeton}`, est_exemple: false }, acteur: PROPRIETAIRE });
     w.noter(`propriétaire crée ${table}:${r.fiche?.id.slice(0, 8)} ${jeton}`);
     if (r.ok) this.page.m.relais.apresModificationFiche();
     if (w.rnd() < 0.7) await this.viderDemandes();
@@ -308,7 +308,7 @@ export class PageDuProprietaire {
     const [table, f] = w.choisir(await fichesDe(this.page.m, w.ctxA)) ?? [];
     if (!table || !f) return;
     activer(w.ctxA);
-    const r = await this.page.m.mutations.supprimerDepuisEcran(suppression(table, f, PROPRIETAIRE));
+    const r = await this.page.m.mutations.supprimerAvecConflit(suppression(table, f, PROPRIETAIRE));
     w.noter(`propriétaire supprime ${table}:${f.id.slice(0, 8)} → ${r.ok}`);
     if (r.ok) {
       w.filiation.noterSuppression(`${table}:${f.id}`, jetonDe(f));

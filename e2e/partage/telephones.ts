@@ -194,13 +194,13 @@ export class Telephones {
       const s = suppression(table, f, acteur, t.session.envoyerMutation);
       const vue = s.fiches[0];
       w.basesSuppression.set(cleBaseSuppression(`${table}:${f.id}`, vue.version, vue.op_uuid), jetonDe(f));
-      const r = await t.m.mutations.supprimerDepuisEcran(s);
+      const r = await t.m.mutations.supprimerAvecConflit(s);
       w.noter(`${t.nom}/${acteur.identifiant} supprime ${table}:${f.id.slice(0, 8)} → ${r.ok ? (r.horsLigne ? 'hors ligne' : 'ok') : r.message}`);
       return;
     }
     const jeton = w.filiation.nouveauJeton(f ? jetonDe(f) : null, acteur.identifiant);
     const fiche = f ? valeursFormulaire(f, jeton) : { sim_jeton: jeton, libelle: `fiche ${jeton}`, est_exemple: false };
-    const r = await t.m.mutations.enregistrerDepuisEcran({
+    const r = await t.m.mutations.enregistrerAvecConflit({
       table,
       fiche,
       versionBase: f ? Number(f.version_enregistrement) || 0 : 0,

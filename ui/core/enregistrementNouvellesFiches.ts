@@ -4,7 +4,7 @@ import { peut } from './droits';
 import { raisonEchecEcriture } from './echecStockage';
 import { enregistrerFichesParLot } from './enregistrementsParLots';
 import type { Acteur, ValeursFiche } from './fiche';
-import { enregistrerDepuisEcran, type EnvoyerMutation, type ResultatEnregistrement } from './mutations';
+import { enregistrerAvecConflit, type EnvoyerMutation, type ResultatEnregistrement } from './mutations';
 
 export interface OptionsLot {
   table: string;
@@ -47,7 +47,7 @@ export async function enregistrerNouvellesFiches(options: OptionsLot): Promise<R
   for (let i = 0; i < fiches.length; i++) {
     const differer = i < fiches.length - 1;
     const envoi: EnvoyerMutation | undefined = envoyerMutation && ((m) => envoyerMutation(m, { differerRafraichissement: differer }));
-    const r = await enregistrerDepuisEcran({ table, fiche: fiches[i], acteur, formation, envoyerMutation: envoi });
+    const r = await enregistrerAvecConflit({ table, fiche: fiches[i], acteur, formation, envoyerMutation: envoi });
     if (r.ok) resultat.enregistrees++;
     else resultat.raison ??= raisonRefus(r);
   }

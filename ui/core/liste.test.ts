@@ -8,7 +8,7 @@ import { chargerExemples } from './exemples';
 import type { Acteur, Fiche } from './fiche';
 import { MESSAGE_NOMBRE_ENTIER, messageMontantEntier, verifierFormulaire } from './formulaire';
 import { anticiperLecture, appliquerVue, basculerTri, baseIndicateurs, chargerListe, filtrerRecherche, ListePreparee, trierFiches, type Vue } from './liste';
-import { enregistrerDepuisEcran, enregistrerFormulaire, supprimerDepuisEcran, type EnvoyerMutation } from './mutations';
+import { enregistrerAvecConflit, enregistrerFormulaire, supprimerAvecConflit, type EnvoyerMutation } from './mutations';
 import { basculerToutSelectionner, retirerDeSelection, selectionVisible, toutEstSelectionne } from './selection';
 
 const m1 = moduleParId('module1')!;
@@ -185,7 +185,7 @@ describe('module-screen entries', () => {
     };
     base().tableModule(m5.table).hook('creating', refus);
     try {
-      const r = await enregistrerDepuisEcran({ table: m5.table, fiche: {}, acteur: awa });
+      const r = await enregistrerAvecConflit({ table: m5.table, fiche: {}, acteur: awa });
       expect(r).toMatchObject({ ok: false, message: 'Enregistrement non appliqué.' });
       expect(String(r.erreur)).toContain('stockage refusé');
     } finally {
@@ -197,17 +197,17 @@ describe('module-screen entries', () => {
     const envoyer = vi.fn<EnvoyerMutation>();
     const options = { table: m5.table, fiche: { code_piece: 'X' }, versionBase: 3, acteur: { identifiant: 'oto', role: 'operateur' }, envoyerMutation: envoyer };
     envoyer.mockResolvedValueOnce({ ok: false, conflit: true });
-    expect(await enregistrerDepuisEcran(options)).toEqual({ ok: false, conflit: true, message: 'Conflit détecté : choisissez la version dans la fenêtre de résolution.' });
+    expect(await enregistrerAvecConflit(options)).toEqual({ ok: false, conflit: true, message: 'Conflit détecté : choisissez la version dans la fenêtre de résolution.' });
     const envoi = envoyer.mock.calls[0][0];
     expect(envoi).toMatchObject({ type: 'upsert', table: m5.table, base_version: 3, record: { code_piece: 'X', version_enregistrement: 4, est_formation: false } });
     envoyer.mockResolvedValueOnce({ ok: true, horsLigne: true });
-    const horsLigne = await enregistrerDepuisEcran(options);
+    const horsLigne = await enregistrerAvecConflit(options);
     expect(horsLigne).toMatchObject({ ok: true, horsLigne: true, message: 'Hors ligne : fiche enregistrée en brouillon et mise en attente de synchronisation.' });
     envoyer.mockResolvedValueOnce({ ok: true, record: { id: 'maitre' } as Fiche });
-    expect((await enregistrerDepuisEcran(options)).fiche?.id).toBe('maitre');
+    expect((await enregistrerAvecConflit(options)).fiche?.id).toBe('maitre');
     envoyer.mockResolvedValueOnce({ ok: false });
-    expect(await enregistrerDepuisEcran(options)).toEqual({ ok: false, message: "Enregistrement refusé par l'appareil maître." });
-    expect(await enregistrerDepuisEcran({ ...options, versionBase: 0, formation: true })).toMatchObject({ ok: true, fiche: { est_formation: true } });
+    expect(await enregistrerAvecConflit(options)).toEqual({ ok: false, message: "Enregistrement refusé par l'appareil maître." });
+    expect(await enregistrerAvecConflit({ ...options, versionBase: 0, formation: true })).toMatchObject({ ok: true, fiche: { est_formation: true } });
     expect(envoyer).toHaveBeenCalledTimes(4);
     expect(await base().tableModule(m5.table).count()).toBe(1);
   });
@@ -217,14 +217,14 @@ describe('module-screen entries', () => {
       .mockResolvedValueOnce({ ok: true })
       .mockResolvedValueOnce({ ok: true, horsLigne: true })
       .mockResolvedValueOnce({ ok: false, message: 'Non.' });
-    const r = await supprimerDepuisEcran({ table: m5.table, fiches: ['a', 'b', 'c', 'd'].map((id) => ({ id, version: 1 })), acteur: awa, envoyerMutation: envoyer });
+    const r = await supprimerAvecConflit({ table: m5.table, fiches: ['a', 'b', 'c', 'd'].map((id) => ({ id, version: 1 })), acteur: awa, envoyerMutation: envoyer });
     expect(r).toEqual({ ok: false, nb: 2, message: 'Non.' });
     expect(envoyer.mock.calls.map((c) => c[0])).toEqual([
       { type: 'delete', table: m5.table, id: 'a', base_version: 1 },
       { type: 'delete', table: m5.table, id: 'b', base_version: 1 },
       { type: 'delete', table: m5.table, id: 'c', base_version: 1 },
     ]);
-    expect(await supprimerDepuisEcran({ table: m5.table, fiches: [{ id: 'a', version: 1 }], acteur: { identifiant: 'o', role: 'operateur' } })).toEqual({
+    expect(await supprimerAvecConflit({ table: m5.table, fiches: [{ id: 'a', version: 1 }], acteur: { identifiant: 'o', role: 'operateur' } })).toEqual({
       ok: false, nb: 0, message: "Votre rôle ne permet pas la suppression d'enregistrements.",
     });
   });

@@ -115,11 +115,11 @@ export function conflitFicheSupprimee(table: string, fiche: ValeursFiche, versio
 }
 
 /**
- * Saves one record for the module screen and the CSV import; never rejects. On this device
+ * Saves one record (for the module screen, the CSV import, a batch); never rejects. On this device
  * the save carries its base version: when the record moved since, nothing is written and the
  * conflict dialog gets both versions.
  */
-export async function enregistrerDepuisEcran(options: OptionsEnregistrement): Promise<ResultatEnregistrement> {
+export async function enregistrerAvecConflit(options: OptionsEnregistrement): Promise<ResultatEnregistrement> {
   const { table, fiche, acteur, envoyerMutation } = options;
   const formation = options.formation ?? false;
   const versionBase = baseDonnee(options.versionBase);
@@ -185,12 +185,12 @@ export const ficheVue = (f: Fiche): FicheVue => ({
 });
 
 /**
- * Deletes records for the module screen; never rejects. On this device, a record that changed
+ * Deletes records; never rejects. On this device, a record that changed
  * after it was seen stays and goes to the conflict dialog (the others are deleted). Remotely,
  * one change per id in order; the first answer that is neither accepted nor offline stops the
  * loop (earlier ones stay done).
  */
-export async function supprimerDepuisEcran(options: OptionsSuppression): Promise<ResultatSuppression> {
+export async function supprimerAvecConflit(options: OptionsSuppression): Promise<ResultatSuppression> {
   const { table, fiches, acteur, envoyerMutation } = options;
   if (!peut(acteur, 'peutSupprimer')) return { ok: false, nb: 0, message: MESSAGE_SUPPRESSION_REFUSEE };
   if (!envoyerMutation || options.formation) {
@@ -249,7 +249,7 @@ export async function enregistrerFormulaire(options: OptionsFormulaire): Promise
   if (ficheEditee) fiche.id = ficheEditee.id;
   else delete fiche.id;
   delete fiche.op_uuid;
-  const resultat = await enregistrerDepuisEcran({
+  const resultat = await enregistrerAvecConflit({
     table: module.table,
     fiche,
     versionBase: ficheEditee ? versionFiche(ficheEditee) : 0,

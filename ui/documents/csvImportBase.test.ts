@@ -7,7 +7,7 @@ import { CodesAutomatiques } from '../core/codesAutomatiques';
 import { enregistrerNouvellesFiches } from '../core/enregistrementNouvellesFiches';
 import type { Acteur, Fiche } from '../core/fiche';
 import { ordonnerChaine, verifierChaineJournal } from '../core/journal';
-import { enregistrerDepuisEcran } from '../core/mutations';
+import { enregistrerAvecConflit } from '../core/mutations';
 import { RAISON_STOCKAGE_PLEIN } from '../core/echecStockage';
 import { enregistrerLignes, messageBilanImport } from './csvImport';
 import { lignesDepuisTexte } from './csvLecture';
@@ -84,7 +84,7 @@ describe('CSV import into the database', () => {
     const lignes = lire();
     const codes = new CodesAutomatiques(m5);
     for (let i = 0; i < lignes.nombre; i++) {
-      expect((await enregistrerDepuisEcran({ table: T, fiche: lignes.ligne(i, codes).fiche, acteur: awa })).ok).toBe(true);
+      expect((await enregistrerAvecConflit({ table: T, fiche: lignes.ligne(i, codes).fiche, acteur: awa })).ok).toBe(true);
     }
     expect(await verifierChaineJournal()).toEqual({ intact: true, total: 700 });
     const uneParUne = await contenu();

@@ -8,7 +8,7 @@ import { conflitsEnAttente, viderConflits, type Conflit } from '../core/conflits
 import type { Acteur, Fiche } from '../core/fiche';
 import { ordonnerChaine, verifierChaineJournal } from '../core/journal';
 import { releverConflitsEnregistrement } from '../core/conflitsEnregistrementGardes';
-import { enregistrerFormulaire, ficheVue, MESSAGE_CONFLIT, MESSAGE_FICHE_SUPPRIMEE, supprimerDepuisEcran } from '../core/mutations';
+import { enregistrerFormulaire, ficheVue, MESSAGE_CONFLIT, MESSAGE_FICHE_SUPPRIMEE, supprimerAvecConflit } from '../core/mutations';
 import { appliquerFicheTiree, enregistrerFiche, enregistrerFicheSurVersion, supprimerFicheTiree } from '../core/enregistrements';
 import { importerPaquet } from './paquetSync';
 import { resoudreConflit } from './resolutionConflits';
@@ -105,7 +105,7 @@ describe('a save made from an older version of the record', () => {
     await base().tableModule(T).put({ ...v1, op_uuid: 'op-autre', nom_administre: 'Ba (autre appareil)' });
     const r = await enregistrerFormulaire({ module: m1, valeurs: valeursFormulaire(v1, { zone_bloc: 'Bloc Z' }), ficheEditee: v1, acteur: awa });
     expect(r).toMatchObject({ ok: false, conflit: true });
-    expect(await supprimerDepuisEcran({ table: T, fiches: [ficheVue(v1)], acteur: awa })).toMatchObject({ ok: false, nb: 0, conflits: 1 });
+    expect(await supprimerAvecConflit({ table: T, fiches: [ficheVue(v1)], acteur: awa })).toMatchObject({ ok: false, nb: 0, conflits: 1 });
     expect(await lire('acte')).toMatchObject({ op_uuid: 'op-autre', nom_administre: 'Ba (autre appareil)', version_enregistrement: 1 });
     expect(conflitsEnAttente().map((c) => [c.source, c.suppression === true, c.distant.op_uuid])).toEqual([
       ['enregistrement', false, 'op-autre'],
@@ -177,7 +177,7 @@ describe('settling reads the record again', () => {
   ])('asks again when the record was deleted after a packet conflict; %s', async (_nom, choix, attendu) => {
     const v1 = await acteV1();
     await importerPaquet({ tables: { [T]: [{ ...v1, op_uuid: 'op-ailleurs', nom_administre: 'Ba (autre appareil)' }] } }, awa);
-    await supprimerDepuisEcran({ table: T, fiches: [ficheVue(v1)], acteur: awa });
+    await supprimerAvecConflit({ table: T, fiches: [ficheVue(v1)], acteur: awa });
     expect(await resoudreConflit(conflitsEnAttente()[0], choix, awa)).toEqual({ ok: false, message: MESSAGE_CONFLIT_A_REVOIR });
     const actuel = conflitsEnAttente()[0];
     expect(actuel).toMatchObject({ vu: null, local: { id: 'acte' } });
@@ -194,7 +194,7 @@ describe("the owner's deletion of records seen at an older version", () => {
     const vues = [v1, autre];
     await appliquerFicheTiree(T, { ...v1, op_uuid: 'op-tel', zone_bloc: 'Bloc B' }, 'oto');
 
-    const r = await supprimerDepuisEcran({ table: T, fiches: vues.map(ficheVue), acteur: awa });
+    const r = await supprimerAvecConflit({ table: T, fiches: vues.map(ficheVue), acteur: awa });
     expect(r).toMatchObject({ ok: false, nb: 1, conflits: 1, message: MESSAGE_CONFLIT });
     expect(await lire('autre')).toBeUndefined();
     expect(await lire('acte')).toMatchObject({ version_enregistrement: 2, zone_bloc: 'Bloc B' });
@@ -206,7 +206,7 @@ describe("the owner's deletion of records seen at an older version", () => {
     expect(await lire('acte')).toMatchObject({ version_enregistrement: 3, zone_bloc: 'Bloc B' });
 
     // The same conflict taken the other way deletes the record, once it is current again.
-    await supprimerDepuisEcran({ table: T, fiches: [{ id: 'acte', version: 2 }], acteur: awa });
+    await supprimerAvecConflit({ table: T, fiches: [{ id: 'acte', version: 2 }], acteur: awa });
     expect(await resoudreConflit(conflitsEnAttente().at(-1)!, 'local', awa)).toMatchObject({ ok: true });
     expect(await lire('acte')).toBeUndefined();
     expect((await lireTombstones()).map((t) => t.id)).toEqual(['autre', 'acte']);

@@ -3,7 +3,7 @@
 import type { Acteur } from '../../core/fiche';
 import { enregistrerNouvellesFiches } from '../../core/enregistrementNouvellesFiches';
 import { chargerListe, type TablesTirees } from '../../core/liste';
-import { enregistrerDepuisEcran, enregistrerFormulaire, ficheVue, supprimerDepuisEcran, type EnvoyerMutation } from '../../core/mutations';
+import { enregistrerAvecConflit, enregistrerFormulaire, ficheVue, supprimerAvecConflit, type EnvoyerMutation } from '../../core/mutations';
 import type { OperationsModule } from './operations';
 
 export interface ContexteOperations {
@@ -20,8 +20,8 @@ export function operationsLocales(ctx: ContexteOperations): OperationsModule {
     charger: (module) => chargerListe(module, ctx.formation, ctx.tablesTirees?.()),
     enregistrerFormulaire: (module, valeurs, ficheEditee) =>
       enregistrerFormulaire({ module, valeurs, ficheEditee: ficheEditee ?? undefined, acteur: ctx.acteur, ...distant }),
-    enregistrer: (module, valeurs) => enregistrerDepuisEcran({ table: module.table, fiche: valeurs, acteur: ctx.acteur, ...distant }),
+    enregistrer: (module, valeurs) => enregistrerAvecConflit({ table: module.table, fiche: valeurs, acteur: ctx.acteur, ...distant }),
     enregistrerLot: (module, fiches) => enregistrerNouvellesFiches({ table: module.table, fiches, acteur: ctx.acteur, ...distant }),
-    supprimer: (module, fiches) => supprimerDepuisEcran({ table: module.table, fiches: fiches.map(ficheVue), acteur: ctx.acteur, ...distant }),
+    supprimer: (module, fiches) => supprimerAvecConflit({ table: module.table, fiches: fiches.map(ficheVue), acteur: ctx.acteur, ...distant }),
   };
 }
