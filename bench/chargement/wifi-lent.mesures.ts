@@ -79,7 +79,13 @@ async function visiter(context: BrowserContext): Promise<Visite> {
   // Late responses (the sharing status the page asks for) are counted too.
   await page.waitForTimeout(1000);
   await page.close();
-  return { octets: [...octets.values()].reduce((a, b) => a + b, 0), requetes, connexions: connexions.size, depuisCache: depuisCache.size, ms };
+  return {
+    octets: [...octets.values()].reduce((a, b) => a + b, 0),
+    requetes,
+    connexions: connexions.size,
+    depuisCache: depuisCache.size,
+    ms,
+  };
 }
 
 const ligne = (nom: string, v: Visite) =>
@@ -87,7 +93,11 @@ const ligne = (nom: string, v: Visite) =>
   `${String(v.connexions).padStart(3)} connexion(s)   page prête en ${(v.ms / 1000).toFixed(2)} s`;
 
 it('first and second visit of the join page over a slow Wi-Fi', async () => {
-  console.log(`machine : ${cpus().length} cœurs, charge ${loadavg().map((c) => c.toFixed(1)).join(' / ')}`);
+  console.log(
+    `machine : ${cpus().length} cœurs, charge ${loadavg()
+      .map((c) => c.toFixed(1))
+      .join(' / ')}`,
+  );
   const context = await navigateur.newContext({ viewport: PHONE, locale: 'fr-FR', hasTouch: true, isMobile: true });
   try {
     const premiere = await visiter(context);

@@ -83,18 +83,31 @@ const hex = (secret: string) => pbkdf2Sync(secret, Buffer.from(SEL, 'hex'), ITER
 
 /** The office, answering the invitation and the salt, and timing the sign-in request. */
 async function bureau(page: Page, premierAcces: boolean, surConnexion: (corps: Record<string, string>) => void): Promise<void> {
-  const repondre = (route: Route, corps: unknown) => route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(corps) });
+  const repondre = (route: Route, corps: unknown) =>
+    route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(corps) });
   await page.route('**/api/wifi/**', async (route) => {
     const chemin = new URL(route.request().url()).pathname;
-    if (chemin === '/api/wifi/info') return repondre(route, { mode_principal: true, app_nom: 'MAVELO', app_version: '2.1.0', structure_nom: 'Banc', revision: 1 });
+    if (chemin === '/api/wifi/info')
+      return repondre(route, { mode_principal: true, app_nom: 'MAVELO', app_version: '2.1.0', structure_nom: 'Banc', revision: 1 });
     if (chemin === '/api/wifi/rejoindre') {
-      return repondre(route, { ok: true, identifiant: SAISIE.identifiant, nom_complet: 'Ama', sel_hex: SEL, a_mot_de_passe: true, premier_acces: premierAcces });
+      return repondre(route, {
+        ok: true,
+        identifiant: SAISIE.identifiant,
+        nom_complet: 'Ama',
+        sel_hex: SEL,
+        a_mot_de_passe: true,
+        premier_acces: premierAcces,
+      });
     }
     if (chemin === '/api/wifi/salt') return repondre(route, { ok: true, sel_hex: SEL, a_mot_de_passe: true, premier_acces: premierAcces });
     if (chemin === '/api/wifi/login') {
       surConnexion(route.request().postDataJSON() as Record<string, string>);
       // Refused, so that the form stays for the next measure.
-      return route.fulfill({ status: 401, contentType: 'application/json', body: JSON.stringify({ ok: false, erreur: 'Code PIN incorrect.' }) });
+      return route.fulfill({
+        status: 401,
+        contentType: 'application/json',
+        body: JSON.stringify({ ok: false, erreur: 'Code PIN incorrect.' }),
+      });
     }
     return route.abort();
   });
@@ -164,8 +177,10 @@ async function mesurer(variante: Variante, parcours: Parcours, cpu: number): Pro
       corps.pin_hash_hex === hex(SAISIE.pin) &&
       corps.mot_de_passe_hash_hex === hex(SAISIE.motDePasse) &&
       (parcours === 'connexion' ||
-        (corps.nouveau_pin_hash_hex === pbkdf2Sync(SAISIE.nouveauPin, Buffer.from(sel2, 'hex'), ITERATIONS_PAR_DEFAUT, 32, 'sha256').toString('hex') &&
-          corps.nouveau_mdp_hash_hex === pbkdf2Sync(SAISIE.nouveauMdp, Buffer.from(sel2, 'hex'), ITERATIONS_PAR_DEFAUT, 32, 'sha256').toString('hex')));
+        (corps.nouveau_pin_hash_hex ===
+          pbkdf2Sync(SAISIE.nouveauPin, Buffer.from(sel2, 'hex'), ITERATIONS_PAR_DEFAUT, 32, 'sha256').toString('hex') &&
+          corps.nouveau_mdp_hash_hex ===
+            pbkdf2Sync(SAISIE.nouveauMdp, Buffer.from(sel2, 'hex'), ITERATIONS_PAR_DEFAUT, 32, 'sha256').toString('hex')));
     return { ms, cpuPageMs: apres.fil - avant.fil, cpuRenduMs: apres.rendu - avant.rendu, retardMaxMs, hashesJustes };
   } finally {
     await context.close();
@@ -175,7 +190,11 @@ async function mesurer(variante: Variante, parcours: Parcours, cpu: number): Pro
 const secondes = (ms: number) => `${(ms / 1000).toFixed(2).padStart(6)} s`;
 
 it('sign-in and first access on a phone at CPU 1x, 4x and 6x, before and now', async () => {
-  console.log(`machine : ${cpus().length} cœurs, charge ${loadavg().map((c) => c.toFixed(1)).join(' / ')}, ${REPETITIONS} mesure(s) par case`);
+  console.log(
+    `machine : ${cpus().length} cœurs, charge ${loadavg()
+      .map((c) => c.toFixed(1))
+      .join(' / ')}, ${REPETITIONS} mesure(s) par case`,
+  );
   for (const parcours of ['connexion', 'premier accès'] as const) {
     for (const cpu of CPU) {
       // The ways take turns, so that a change in the machine's load falls on all of them.

@@ -97,7 +97,10 @@ it(`CSV: export and import of ${N} records`, async () => {
     // The download goes when its page closes: keep a copy for the import.
     const chemin = join(await mkdtemp(join(tmpdir(), 'mavelo-bench-csv-')), telechargement.suggestedFilename());
     await telechargement.saveAs(chemin);
-    await source.page.getByRole('status').filter({ hasText: `${N} ligne(s) CSV exportée(s).` }).waitFor();
+    await source.page
+      .getByRole('status')
+      .filter({ hasText: `${N} ligne(s) CSV exportée(s).` })
+      .waitFor();
     const octets = await readFile(chemin);
     lignes.push(`export: ${N} records, ${(octets.length / 1024 / 1024).toFixed(2)} MB, click to saved file ${dureeExport} ms`);
     await source.context.close();
@@ -141,7 +144,9 @@ it(`CSV: export and import of ${N} records`, async () => {
       };
       requestAnimationFrame(image);
     });
-    const lecturesAvant = await cible.page.evaluate(() => ({ ...(window as unknown as { lecturesCompletes: Record<string, number> }).lecturesCompletes }));
+    const lecturesAvant = await cible.page.evaluate(() => ({
+      ...(window as unknown as { lecturesCompletes: Record<string, number> }).lecturesCompletes,
+    }));
     await cible.page.getByRole('button', { name: /Outils/ }).click();
     const [choix] = await Promise.all([
       cible.page.waitForEvent('filechooser'),
@@ -158,7 +163,10 @@ it(`CSV: export and import of ${N} records`, async () => {
     await cible.page.evaluate(() => void ((window as unknown as { suivi: { choisi: boolean } }).suivi.choisi = true));
     await choix.setFiles(chemin);
     await cible.page.locator('.mavelo-progression-csv').waitFor();
-    await cible.page.getByRole('status').filter({ hasText: `${N} ligne(s) importée(s) depuis le fichier CSV.` }).waitFor({ timeout: 15 * 60 * 1000 });
+    await cible.page
+      .getByRole('status')
+      .filter({ hasText: `${N} ligne(s) importée(s) depuis le fichier CSV.` })
+      .waitFor({ timeout: 15 * 60 * 1000 });
     const dureeImport = Date.now() - t1;
     if (profil) {
       const { profile } = await profil.send('Profiler.stop');
@@ -172,19 +180,33 @@ it(`CSV: export and import of ${N} records`, async () => {
       }
       const total = [...propre.values()].reduce((a, b) => a + b, 0);
       lignes.push(`profile: ${(total / 1000).toFixed(1)} s sampled; own time by function:`);
-      for (const [cle, ms] of [...propre].sort((a, b) => b[1] - a[1]).slice(0, 30)) lignes.push(`  ${ms.toFixed(0).padStart(7)} ms  ${cle}`);
+      for (const [cle, ms] of [...propre].sort((a, b) => b[1] - a[1]).slice(0, 30))
+        lignes.push(`  ${ms.toFixed(0).padStart(7)} ms  ${cle}`);
     }
     const phases = await cible.page.evaluate(
       () => (window as unknown as { phases: Record<string, { n: number; ms: number; max: number }> }).phases,
     );
     const suivi = await cible.page.evaluate(() => {
-      const w = window as unknown as { suivi: { images: number; pire: number; progres: Set<string>; taches: number[] }; lecturesCompletes: Record<string, number> };
-      return { images: w.suivi.images, pire: w.suivi.pire, progres: [...w.suivi.progres], lectures: w.lecturesCompletes, taches: w.suivi.taches };
+      const w = window as unknown as {
+        suivi: { images: number; pire: number; progres: Set<string>; taches: number[] };
+        lecturesCompletes: Record<string, number>;
+      };
+      return {
+        images: w.suivi.images,
+        pire: w.suivi.pire,
+        progres: [...w.suivi.progres],
+        lectures: w.lecturesCompletes,
+        taches: w.suivi.taches,
+      };
     });
     const lecturesModule = (suivi.lectures[module.table] ?? 0) - (lecturesAvant[module.table] ?? 0);
     lignes.push(
       `import: ${N} rows in ${(dureeImport / 1000).toFixed(1)} s (${(dureeImport / N).toFixed(2)} ms a row) | frames while saving ${suivi.images}, longest ${suivi.pire.toFixed(0)} ms` +
-        ` | main-thread tasks over 50 ms: ${suivi.taches.length}, the longest ${[...suivi.taches].sort((x, y) => y - x).slice(0, 5).map((d) => d.toFixed(0)).join(', ')} ms` +
+        ` | main-thread tasks over 50 ms: ${suivi.taches.length}, the longest ${[...suivi.taches]
+          .sort((x, y) => y - x)
+          .slice(0, 5)
+          .map((d) => d.toFixed(0))
+          .join(', ')} ms` +
         ` | ${suivi.progres.length} progress texts seen (last "${suivi.progres.at(-1) ?? ''}") | full reads of the module's store during the import: ${lecturesModule}`,
     );
     // Where the time went: the import's loop (rows read, batch saved, pause for the page, the
@@ -199,5 +221,7 @@ it(`CSV: export and import of ${N} records`, async () => {
     await browser.close();
     await server.close();
   }
-  console.log(`\nCSV, ${module.id}, Chromium ${DESKTOP.width}×${DESKTOP.height}, load average ${loadavg()[0].toFixed(1)} on ${cpus().length} cores\n${lignes.join('\n')}`);
+  console.log(
+    `\nCSV, ${module.id}, Chromium ${DESKTOP.width}×${DESKTOP.height}, load average ${loadavg()[0].toFixed(1)} on ${cpus().length} cores\n${lignes.join('\n')}`,
+  );
 });

@@ -27,7 +27,14 @@ function fiches(n: number) {
 }
 
 const liste = (n: number) =>
-  composerDocument({ module: m1, fiches: fiches(n), titre: `État — ${m1.nom}`, orientation: 'landscape', genre: 'liste', structure: structureParDefaut() });
+  composerDocument({
+    module: m1,
+    fiches: fiches(n),
+    titre: `État — ${m1.nom}`,
+    orientation: 'landscape',
+    genre: 'liste',
+    structure: structureParDefaut(),
+  });
 
 /** Chromium (already running, as a user's browser would be) prints the same list's print page to PDF. */
 async function mesurerChromium(n: number) {
@@ -57,7 +64,14 @@ async function mesurerChromium(n: number) {
 async function mesurerUneFois(n: number, compacter = true) {
   const f = fiches(n);
   const t0 = performance.now();
-  const d = composerDocument({ module: m1, fiches: f, titre: `État — ${m1.nom}`, orientation: 'landscape', genre: 'liste', structure: structureParDefaut() });
+  const d = composerDocument({
+    module: m1,
+    fiches: f,
+    titre: `État — ${m1.nom}`,
+    orientation: 'landscape',
+    genre: 'liste',
+    structure: structureParDefaut(),
+  });
   const definition = construireDefinitionPdf(d, '01/01/2026');
   const t1 = performance.now();
   const { base64 } = await pdfDeDefinition(definition, compacter);
@@ -88,26 +102,52 @@ function scriptsInitiaux(): { fichiers: string[]; octets: number } {
 
 it('documents: PDF of a 1,000-row landscape list and start-up JavaScript', async () => {
   definirSourcePolices(async (nom) => new Uint8Array(readFileSync(join(POLICES, nom))));
-  const charge = () => loadavg().map((v) => v.toFixed(2)).join(' ');
+  const charge = () =>
+    loadavg()
+      .map((v) => v.toFixed(2))
+      .join(' ');
   console.log(`charge moyenne (1, 5, 15 min) au départ : ${charge()}`);
-  await pdfDeDefinition(construireDefinitionPdf(composerDocument({ module: m1, fiches: fiches(1), titre: 'chauffe', orientation: 'landscape', genre: 'liste', structure: structureParDefaut() })));
+  await pdfDeDefinition(
+    construireDefinitionPdf(
+      composerDocument({
+        module: m1,
+        fiches: fiches(1),
+        titre: 'chauffe',
+        orientation: 'landscape',
+        genre: 'liste',
+        structure: structureParDefaut(),
+      }),
+    ),
+  );
   const [petit, grand, brut] = await mesurer([
     { n: 100, compacter: true },
     { n: 1_000, compacter: true },
     { n: 1_000, compacter: false },
   ]);
-  console.log(`liste paysage 100 lignes   : composition ${petit.composition.toFixed(1)} ms, PDF ${petit.generation.toFixed(0)} ms, ${ko(petit.taille)}`);
-  console.log(`liste paysage 1 000 lignes : composition ${grand.composition.toFixed(1)} ms, PDF ${grand.generation.toFixed(0)} ms, ${ko(grand.taille)}`);
+  console.log(
+    `liste paysage 100 lignes   : composition ${petit.composition.toFixed(1)} ms, PDF ${petit.generation.toFixed(0)} ms, ${ko(petit.taille)}`,
+  );
+  console.log(
+    `liste paysage 1 000 lignes : composition ${grand.composition.toFixed(1)} ms, PDF ${grand.generation.toFixed(0)} ms, ${ko(grand.taille)}`,
+  );
   console.log(`rapport 1 000 / 100 lignes : ×${(grand.generation / petit.generation).toFixed(1)} (PDF)`);
   const chromium = await mesurerChromium(1_000);
-  console.log(`Chromium, page d'impression 1 000 lignes vers PDF : ${chromium.generation.toFixed(0)} ms, ${ko(chromium.taille)} (première impression, à froid : ${chromium.premiere.toFixed(0)} ms)`);
+  console.log(
+    `Chromium, page d'impression 1 000 lignes vers PDF : ${chromium.generation.toFixed(0)} ms, ${ko(chromium.taille)} (première impression, à froid : ${chromium.premiere.toFixed(0)} ms)`,
+  );
   console.log(`sans raccourcir les pages, 1 000 lignes : PDF ${brut.generation.toFixed(0)} ms, ${ko(brut.taille)}`);
-  console.log(`notre PDF / Chromium (1 000 lignes) : ×${(grand.generation / chromium.generation).toFixed(2)} du temps, ×${(grand.taille / chromium.taille).toFixed(2)} de la taille`);
+  console.log(
+    `notre PDF / Chromium (1 000 lignes) : ×${(grand.generation / chromium.generation).toFixed(2)} du temps, ×${(grand.taille / chromium.taille).toFixed(2)} de la taille`,
+  );
   console.log(`notre PDF / première impression de Chromium : ×${(grand.generation / chromium.premiere).toFixed(2)} du temps`);
-  console.log(`sans raccourcir / Chromium (1 000 lignes) : ×${(brut.generation / chromium.generation).toFixed(2)} du temps, ×${(brut.taille / chromium.taille).toFixed(2)} de la taille`);
+  console.log(
+    `sans raccourcir / Chromium (1 000 lignes) : ×${(brut.generation / chromium.generation).toFixed(2)} du temps, ×${(brut.taille / chromium.taille).toFixed(2)} de la taille`,
+  );
   console.log(`charge moyenne (1, 5, 15 min) à la fin : ${charge()}`);
 
   const { fichiers, octets } = scriptsInitiaux();
   const constructeur = fichiers.filter((f) => /pdfmake/i.test(f));
-  console.log(`JavaScript initial : ${ko(octets)} en ${fichiers.length} fichier(s) ; constructeur PDF inclus : ${constructeur.length ? constructeur.join(', ') : 'non'}`);
+  console.log(
+    `JavaScript initial : ${ko(octets)} en ${fichiers.length} fichier(s) ; constructeur PDF inclus : ${constructeur.length ? constructeur.join(', ') : 'non'}`,
+  );
 }, 600_000);

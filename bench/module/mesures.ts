@@ -89,7 +89,9 @@ it('module list: first render and search keystroke', async () => {
             while (!document.querySelector('.mavelo-tableau tbody tr td')) await new Promise(requestAnimationFrame);
             const premieres = performance.now() - t0;
             const compte = () =>
-              Number(/^\d+/.exec((document.querySelector('.mavelo-module-compteur')?.textContent ?? '').replace(/[\s\u00a0\u202f]/g, ''))?.[0]);
+              Number(
+                /^\d+/.exec((document.querySelector('.mavelo-module-compteur')?.textContent ?? '').replace(/[\s\u00a0\u202f]/g, ''))?.[0],
+              );
             while (compte() !== n) await new Promise(requestAnimationFrame);
             return { premieres, complete: performance.now() - t0 };
           },

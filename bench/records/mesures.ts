@@ -13,8 +13,26 @@ const REPETITIONS = 15;
 const module = moduleParId('module5')!;
 const acteur = { identifiant: 'bench', role: 'proprietaire' };
 
-const MOTS = ['Mairie', 'Zone', 'Quincaillerie', 'Éclairage', 'Forage', 'Caniveau', 'Comité', 'Dalot', 'Marché', 'École',
-  'Cotisation', 'Fournisseur', 'Maçons', 'Trésorier', 'Contrôleur', 'Délibération', 'Subvention', 'Ciment'];
+const MOTS = [
+  'Mairie',
+  'Zone',
+  'Quincaillerie',
+  'Éclairage',
+  'Forage',
+  'Caniveau',
+  'Comité',
+  'Dalot',
+  'Marché',
+  'École',
+  'Cotisation',
+  'Fournisseur',
+  'Maçons',
+  'Trésorier',
+  'Contrôleur',
+  'Délibération',
+  'Subvention',
+  'Ciment',
+];
 
 function aleatoire(graine: number): () => number {
   let x = graine;
@@ -94,8 +112,11 @@ it('records benchmark', async () => {
     noter('préparation (textes de recherche, tri par défaut)', i, tPreparation);
     preparees.push(preparee);
     let k = 0;
-    noter('enregistrement d’une fiche (transaction, tombstones, journal)', i, await mediane(() =>
-      enregistrerFiche(module.table, { id: `bench-${k++}`, montant_verse: k }, acteur)));
+    noter(
+      'enregistrement d’une fiche (transaction, tombstones, journal)',
+      i,
+      await mediane(() => enregistrerFiche(module.table, { id: `bench-${k++}`, montant_verse: k }, acteur)),
+    );
   }
   // In-memory work, the sizes measured in turn so that the machine's load weighs on both alike.
   const vue = (recherche: string, tri: Tri | undefined = module.triDefaut): Vue => ({ filtreStatut: FILTRE_TOUS, recherche, tri });

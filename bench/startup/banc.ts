@@ -39,7 +39,11 @@ export function preparerBanc(): Banc {
  * Waits for `condition` in the application's page, then reads its marks with `lecture` (the
  * body of a function returning them) and when the application's process started (ms since 1970).
  */
-export async function marquesApresDemarrage<M>(app: DesktopApp, condition: string, lecture: string): Promise<{ marques: M; processus: number }> {
+export async function marquesApresDemarrage<M>(
+  app: DesktopApp,
+  condition: string,
+  lecture: string,
+): Promise<{ marques: M; processus: number }> {
   await app.waitForScript(condition, 30_000);
   const marques = await app.run<M>(lecture);
   return { marques, processus: debutProcessus(app.appPid() ?? 0) };

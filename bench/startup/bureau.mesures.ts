@@ -79,15 +79,34 @@ function debutWeb(app: DesktopApp): number {
 
 const ARGS = ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update'];
 const lancerChromium = (dossier: string): Promise<BrowserContext> =>
-  chromium.launchPersistentContext(dossier, { executablePath: CHROMIUM_PATH, headless: true, args: ARGS, viewport: DESKTOP, locale: 'fr-FR' });
+  chromium.launchPersistentContext(dossier, {
+    executablePath: CHROMIUM_PATH,
+    headless: true,
+    args: ARGS,
+    viewport: DESKTOP,
+    locale: 'fr-FR',
+  });
 
 it.skipIf(!APPLICATION_PRESENTE)('time to the first interactive screen in the desktop window', async () => {
   const d = banc.display();
   const fraiche: number[] = [];
   const pin: number[] = [];
   const pinPage: number[] = [];
-  const parts = { total: [] as number[], web: [] as number[], navigation: [] as number[], script: [] as number[], comptes: [] as number[], peinture: [] as number[] };
-  const chromiumParts = { total: [] as number[], navigation: [] as number[], script: [] as number[], comptes: [] as number[], peinture: [] as number[] };
+  const parts = {
+    total: [] as number[],
+    web: [] as number[],
+    navigation: [] as number[],
+    script: [] as number[],
+    comptes: [] as number[],
+    peinture: [] as number[],
+  };
+  const chromiumParts = {
+    total: [] as number[],
+    navigation: [] as number[],
+    script: [] as number[],
+    comptes: [] as number[],
+    peinture: [] as number[],
+  };
   const reference = { total: [] as number[], web: [] as number[], navigation: [] as number[] };
   let home = '';
   for (let i = 0; i < REPETITIONS; i += 1) {

@@ -28,7 +28,13 @@ afterAll(async () => {
 });
 
 const lancer = (dossier: string): Promise<BrowserContext> =>
-  chromium.launchPersistentContext(dossier, { executablePath: CHROMIUM_PATH, headless: true, args: ARGS, viewport: DESKTOP, locale: 'fr-FR' });
+  chromium.launchPersistentContext(dossier, {
+    executablePath: CHROMIUM_PATH,
+    headless: true,
+    args: ARGS,
+    viewport: DESKTOP,
+    locale: 'fr-FR',
+  });
 
 it('time to the first interactive screen in Chromium', async () => {
   const lignes: string[] = [];
@@ -44,7 +50,14 @@ it('time to the first interactive screen in Chromium', async () => {
     const ctx = await lancer(dossier);
     const page = ctx.pages()[0] ?? (await ctx.newPage());
     const recus: { url: string; taille: number }[] = [];
-    page.on('response', (r) => void r.body().then((b) => recus.push({ url: r.url(), taille: b.length }), () => undefined));
+    page.on(
+      'response',
+      (r) =>
+        void r.body().then(
+          (b) => recus.push({ url: r.url(), taille: b.length }),
+          () => undefined,
+        ),
+    );
     await page.goto(`${server.url}/`);
     await page.getByLabel('Identifiant du Propriétaire *').waitFor();
     fraiche.push(performance.now() - t0);
@@ -87,6 +100,8 @@ it('time to the first interactive screen in Chromium', async () => {
   lignes.push(resumer('  dont page (navigation → écran PIN)', pinPage));
   lignes.push(resumer('Chromium, rechargement → tableau de bord', rechargement));
   const scripts = octets.filter((o) => /\.(js|css)$/.test(o.url));
-  lignes.push(`Fichiers JS/CSS chargés au démarrage : ${scripts.map((o) => `${o.url.split('/').pop()} ${(o.taille / 1024).toFixed(1)} Kio`).join(', ')}`);
+  lignes.push(
+    `Fichiers JS/CSS chargés au démarrage : ${scripts.map((o) => `${o.url.split('/').pop()} ${(o.taille / 1024).toFixed(1)} Kio`).join(', ')}`,
+  );
   console.log(`\n${lignes.join('\n')}\n`);
 });

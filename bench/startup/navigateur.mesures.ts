@@ -134,7 +134,14 @@ it.skipIf(!APPLICATION_PRESENTE)('browser window against a bare chromium --app s
     const debut = Date.now();
     const proc = spawn(
       CHROMIUM_PATH,
-      [`--user-data-dir=${profil}`, `--app=${banc.serveur().url}/index.html`, '--no-first-run', '--no-sandbox', '--password-store=basic', '--remote-debugging-pipe'],
+      [
+        `--user-data-dir=${profil}`,
+        `--app=${banc.serveur().url}/index.html`,
+        '--no-first-run',
+        '--no-sandbox',
+        '--password-store=basic',
+        '--remote-debugging-pipe',
+      ],
       { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'], env: { ...process.env, DISPLAY: d.name } },
     );
     const chromium = new ChromiumNu(proc);

@@ -49,12 +49,17 @@ it('sync packet import in Chromium', async () => {
   const t0 = performance.now();
   await selecteur.setFiles(chemin);
   const resume = `Synchronisation : ${N / 4} ajouté(s), ${N / 4} mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer.`;
-  await page.getByRole('status').filter({ hasText: resume }).waitFor({ timeout: 5 * 60 * 1000 });
+  await page
+    .getByRole('status')
+    .filter({ hasText: resume })
+    .waitFor({ timeout: 5 * 60 * 1000 });
   const duree = performance.now() - t0;
   expect(duree).toBeGreaterThan(0);
   const taches = await page.evaluate(() => (window as unknown as { tachesLongues: number[] }).tachesLongues);
   const pire = Math.max(0, ...taches);
   console.log(`\nChromium : import de ${N} fiches dans une base de ${N} (choix du fichier → résumé affiché) ${duree.toFixed(0)} ms`);
-  console.log(`Chromium : tâches longues pendant l'import : ${taches.length}, la plus longue ${pire.toFixed(0)} ms (lecture JSON du fichier comprise)`);
+  console.log(
+    `Chromium : tâches longues pendant l'import : ${taches.length}, la plus longue ${pire.toFixed(0)} ms (lecture JSON du fichier comprise)`,
+  );
   await context.close();
 });

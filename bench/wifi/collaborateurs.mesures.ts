@@ -81,7 +81,9 @@ it.skipIf(!present)('owner pull cycles under six collaborators sending a change 
   const app = await DesktopApp.launch(display as Display);
   try {
     await attendre(app, `!!champ('Identifiant du Propriétaire *')`);
-    await app.run(`${AIDES} saisir('Code PIN personnel (6 chiffres) *', '246813'); saisir('Confirmez le code PIN *', '246813'); bouton('Créer le compte et démarrer').click(); return true;`);
+    await app.run(
+      `${AIDES} saisir('Code PIN personnel (6 chiffres) *', '246813'); saisir('Confirmez le code PIN *', '246813'); bouton('Créer le compte et démarrer').click(); return true;`,
+    );
     await attendre(app, `!!document.querySelector('[data-testid="total-enregistrements"]')`);
     await semer(app);
     await app.run(`${AIDES} bouton('Équipe').click(); return true;`);
@@ -93,7 +95,9 @@ it.skipIf(!present)('owner pull cycles under six collaborators sending a change 
     const badge = await app.run<string>(`return document.querySelector('.mavelo-badge-vert').textContent;`);
     const base = `http://127.0.0.1:${/:(\d+)$/.exec(badge.trim())?.[1]}`;
     const tokens = await Promise.all(Array.from({ length: COLLABORATEURS }, (_, i) => connecter(base, i)));
-    const taille = Number((await fetch(`${base}/api/wifi/snapshot`, { headers: { Authorization: `Bearer ${tokens[0]}` } })).headers.get('content-length'));
+    const taille = Number(
+      (await fetch(`${base}/api/wifi/snapshot`, { headers: { Authorization: `Bearer ${tokens[0]}` } })).headers.get('content-length'),
+    );
 
     // The owner's window: a 100 ms timer that notes how late it runs.
     await app.run(`performance.clearMeasures('mavelo-cycle-wifi'); window.__retards = []; let attendu = performance.now() + 100;
@@ -144,13 +148,20 @@ it.skipIf(!present)('owner pull cycles under six collaborators sending a change 
     const avecChangements = mesures.cycles.filter((c) => c.appliquees > 0).map((c) => c.duree);
     const sansChangement = mesures.cycles.filter((c) => c.appliquees === 0).map((c) => c.duree);
     const max = (v: number[]) => (v.length ? Math.max(...v).toFixed(0) : '-');
-    console.log(`\n${FICHES} fiches partagées, instantané ${(taille / 1e6).toFixed(1)} Mo, ${COLLABORATEURS} collaborateurs × ${DUREE_S} s`);
+    console.log(
+      `\n${FICHES} fiches partagées, instantané ${(taille / 1e6).toFixed(1)} Mo, ${COLLABORATEURS} collaborateurs × ${DUREE_S} s`,
+    );
     console.log(`démarrage du partage (instantané compris) : ${demarrage.toFixed(0)} ms`);
     console.log(`changements acceptés ${envoyees}, refusés ${refusees}, cycles ${mesures.cycles.length}`);
     if (avecChangements.length) console.log(`${resumer('cycle avec changements', avecChangements)}   pire ${max(avecChangements)} ms`);
     if (sansChangement.length) console.log(`${resumer('cycle sans changement', sansChangement)}   pire ${max(sansChangement)} ms`);
     console.log(`${resumer('envoi → base du propriétaire', mesures.delais)}   pire ${max(mesures.delais)} ms`);
-    console.log(`${resumer('retard d’une minuterie de 100 ms (fenêtre)', mesures.retards.map((r) => Math.max(0, r)))}   pire ${max(mesures.retards)} ms`);
+    console.log(
+      `${resumer(
+        'retard d’une minuterie de 100 ms (fenêtre)',
+        mesures.retards.map((r) => Math.max(0, r)),
+      )}   pire ${max(mesures.retards)} ms`,
+    );
     expect(mesures.delais.length).toBe(envoyees);
   } finally {
     await app.quit();

@@ -16,11 +16,9 @@ describe('the built page in Chromium', () => {
     await expect.poll(() => page.getAttribute('html', 'lang')).toBe('fr');
     await expect.poll(() => page.evaluate(() => getComputedStyle(document.body).fontFamily)).toContain('Roboto');
     // The page's own Roboto faces (WOFF2 copies under /assets/) are the ones in use once loaded.
-    await page.waitForFunction(
-      () => [...document.fonts].some((f) => f.family.includes('Roboto') && f.status === 'loaded'),
-      undefined,
-      { timeout: 30_000 },
-    );
+    await page.waitForFunction(() => [...document.fonts].some((f) => f.family.includes('Roboto') && f.status === 'loaded'), undefined, {
+      timeout: 30_000,
+    });
     const icon = await page.request.get(`${banc.server.url}/icones/accueil.svg`);
     expect(icon.headers()['content-type']).toBe('image/svg+xml');
     await screenshot(page, `demarrage-${name}`);

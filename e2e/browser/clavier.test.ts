@@ -14,7 +14,13 @@ const m1 = moduleParId('module1')!;
 async function ouvrirModule1(page: Page): Promise<void> {
   // The side bar names modules in full; the phone's bottom bar by their short name.
   const large = page.locator('.mavelo-shell').getByRole('button', { name: m1.nom, exact: true });
-  await ((await large.count()) > 0 ? large : page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('button', { name: m1.nomCourt })).first().click();
+  await (
+    (await large.count()) > 0
+      ? large
+      : page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('button', { name: m1.nomCourt })
+  )
+    .first()
+    .click();
   await page.getByRole('heading', { name: m1.nom }).waitFor();
   await page.locator('.mavelo-etat-liste', { hasText: 'Chargement' }).waitFor({ state: 'detached' });
 }
@@ -65,7 +71,10 @@ describe.each([
       await feuille.waitFor({ state: 'detached' });
       await expect.poll(() => ouvreur.evaluate((b) => b === document.activeElement)).toBe(true);
       await ouvreur.click();
-      await page.getByRole('dialog', { name: /^Actions — / }).getByRole('button', { name: 'Supprimer' }).click();
+      await page
+        .getByRole('dialog', { name: /^Actions — / })
+        .getByRole('button', { name: 'Supprimer' })
+        .click();
     } else {
       await page.locator('.mavelo-tableau tbody tr').first().getByRole('checkbox').check();
       ouvreur = page.getByRole('button', { name: 'Supprimer (1)' });

@@ -57,11 +57,18 @@ describe('a save from a form opened before a pulled change', () => {
     const { context, page, erreurs } = await ouvrirConnecte(banc.browser, banc.server.url, viewport);
     await semerFiches(page, m1.table, [acte]);
     const telephone = nom === 'telephone';
-    await page.locator('.mavelo-shell').getByRole('button', { name: telephone ? m1.nomCourt : m1.nom, exact: true }).first().click();
+    await page
+      .locator('.mavelo-shell')
+      .getByRole('button', { name: telephone ? m1.nomCourt : m1.nom, exact: true })
+      .first()
+      .click();
     await page.getByRole('heading', { name: m1.nom }).waitFor();
     if (telephone) {
       await page.getByRole('button', { name: 'Actions' }).first().click();
-      await page.getByRole('dialog', { name: /^Actions — / }).getByRole('button', { name: "Modifier l'enregistrement" }).click();
+      await page
+        .getByRole('dialog', { name: /^Actions — / })
+        .getByRole('button', { name: "Modifier l'enregistrement" })
+        .click();
     } else {
       await page.getByText('REG-E2E-1').first().click();
       await page.getByRole('button', { name: 'Modifier', exact: true }).click();
@@ -79,12 +86,13 @@ describe('a save from a form opened before a pulled change', () => {
     await dialogue.getByText('Ma version locale (v1)').waitFor();
     await dialogue.getByText('Version distante / Maître (v2)').waitFor();
     const differentes = dialogue.locator('tr[data-differe="oui"]');
-    await expect.poll(() => differentes.allInnerTexts()).toEqual([
-      expect.stringMatching(/Ba Mariam\s+Ba$/),
-      expect.stringMatching(/Bloc A\s+Bloc B \(téléphone\)$/),
-    ]);
+    await expect
+      .poll(() => differentes.allInnerTexts())
+      .toEqual([expect.stringMatching(/Ba Mariam\s+Ba$/), expect.stringMatching(/Bloc A\s+Bloc B \(téléphone\)$/)]);
     await screenshot(page, `conflit-enregistrement-${nom}`);
-    await expect.poll(() => lireActe(page)).toMatchObject({ version_enregistrement: 2, nom_administre: 'Ba', zone_bloc: 'Bloc B (téléphone)' });
+    await expect
+      .poll(() => lireActe(page))
+      .toMatchObject({ version_enregistrement: 2, nom_administre: 'Ba', zone_bloc: 'Bloc B (téléphone)' });
 
     await dialogue.getByRole('button', { name: 'Garder ma version locale' }).click();
     await page.getByRole('status').filter({ hasText: 'Conflit résolu sur REG-E2E-1 (version locale conservée).' }).waitFor();
@@ -92,7 +100,11 @@ describe('a save from a form opened before a pulled change', () => {
     await expect.poll(() => lireActe(page)).toMatchObject({ version_enregistrement: 3, nom_administre: 'Ba Mariam', zone_bloc: 'Bloc A' });
     // The outcome stays on the screen of the choice, not on the next one.
     const m2 = moduleParId('module2')!;
-    await page.locator('.mavelo-shell').getByRole('button', { name: telephone ? m2.nomCourt : m2.nom, exact: true }).first().click();
+    await page
+      .locator('.mavelo-shell')
+      .getByRole('button', { name: telephone ? m2.nomCourt : m2.nom, exact: true })
+      .first()
+      .click();
     await page.getByRole('heading', { name: m2.nom }).waitFor();
     await expect.poll(() => page.getByText(/^Conflit résolu sur /).count()).toBe(0);
     expect(erreurs).toEqual([]);

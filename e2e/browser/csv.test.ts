@@ -49,10 +49,7 @@ describe('CSV in the browser', () => {
       `IMP-2,"Marc ""le Sage"", Zone 3",10,Archivé`,
     ].join('\n');
     await page.getByRole('button', { name: /Outils/ }).click();
-    const [choix] = await Promise.all([
-      page.waitForEvent('filechooser'),
-      page.getByRole('button', { name: 'Importer CSV' }).click(),
-    ]);
+    const [choix] = await Promise.all([page.waitForEvent('filechooser'), page.getByRole('button', { name: 'Importer CSV' }).click()]);
     await choix.setFiles({ name: 'registre.csv', mimeType: 'text/csv', buffer: Buffer.from(fichier, 'utf8') });
     await statut(page, '2 ligne(s) importée(s) depuis le fichier CSV.').waitFor();
     await page.getByRole('searchbox', { name: `Rechercher dans ${m1.nom}` }).fill('');
@@ -94,20 +91,26 @@ describe('CSV in the browser', () => {
 
     // A stray inch mark opens nothing: the five rows stay five; a blank spreadsheet row and a
     // decimal amount make no record.
-    await importer('travaux.csv', [
-      'N° registre / acte;Habitant ou Chef de zone;Frais chancellerie;Couleur',
-      'T-1;tuyau 12" posé;1.234,00;bleu',
-      'T-2;Awa;1 500;',
-      'T-3;Paul;abc;',
-      'T-4;Marie "la Grande";2\u202F000;',
-      'T-5;Jean;10;',
-      ';;;',
-      'T-6;Luc;187 500,50;',
-    ].join('\r\n'));
-    await statut(page, '5 ligne(s) importée(s) depuis le fichier CSV. ' +
-      '1 ligne(s) refusée(s) : Montant en FCFA entiers, sans décimales (première : ligne 8, colonne « Frais chancellerie »). ' +
-      '1 ligne(s) vide(s) ignorée(s). Colonne(s) ignorée(s), sans champ correspondant : « Couleur ». ' +
-      '1 valeur(s) illisible(s) laissée(s) vides (première : ligne 4, colonne « Frais chancellerie »).').waitFor();
+    await importer(
+      'travaux.csv',
+      [
+        'N° registre / acte;Habitant ou Chef de zone;Frais chancellerie;Couleur',
+        'T-1;tuyau 12" posé;1.234,00;bleu',
+        'T-2;Awa;1 500;',
+        'T-3;Paul;abc;',
+        'T-4;Marie "la Grande";2\u202F000;',
+        'T-5;Jean;10;',
+        ';;;',
+        'T-6;Luc;187 500,50;',
+      ].join('\r\n'),
+    );
+    await statut(
+      page,
+      '5 ligne(s) importée(s) depuis le fichier CSV. ' +
+        '1 ligne(s) refusée(s) : Montant en FCFA entiers, sans décimales (première : ligne 8, colonne « Frais chancellerie »). ' +
+        '1 ligne(s) vide(s) ignorée(s). Colonne(s) ignorée(s), sans champ correspondant : « Couleur ». ' +
+        '1 valeur(s) illisible(s) laissée(s) vides (première : ligne 4, colonne « Frais chancellerie »).',
+    ).waitFor();
     await page.locator('.mavelo-module-compteur', { hasText: /^5 éléments/ }).waitFor();
     await ligne(page, 'tuyau 12" posé').filter({ hasText: '1 234 FCFA' }).waitFor();
     await ligne(page, 'Marie "la Grande"').filter({ hasText: '2 000 FCFA' }).waitFor();

@@ -50,7 +50,10 @@ describe('documents in the browser', () => {
     expect(telechargement.suggestedFilename()).toMatch(/^fiche-delegation-portrait-\d{4}-\d{2}-\d{2}\.pdf$/);
     const octets = await readFile((await telechargement.path())!);
     expect(octets.subarray(0, 5).toString()).toBe('%PDF-');
-    await v.getByRole('status').filter({ hasText: /téléchargé\. \(Portrait \(A4 vertical\)\)$/ }).waitFor();
+    await v
+      .getByRole('status')
+      .filter({ hasText: /téléchargé\. \(Portrait \(A4 vertical\)\)$/ })
+      .waitFor();
     const [second] = await Promise.all([page.waitForEvent('download'), v.getByRole('button', { name: 'Enregistrer PDF' }).click()]);
     await expect.poll(() => telechargements.length).toBe(2);
     // The same day's second file never takes the first one's name.
@@ -65,7 +68,9 @@ describe('documents in the browser', () => {
     await page.keyboard.press('Escape');
     await v.waitFor({ state: 'detached' });
     // The sheet's own selector follows the choice made in the viewer.
-    const choisie = page.getByRole('radiogroup', { name: 'Orientation du document A4 (impression et PDF)' }).locator('[aria-checked="true"]');
+    const choisie = page
+      .getByRole('radiogroup', { name: 'Orientation du document A4 (impression et PDF)' })
+      .locator('[aria-checked="true"]');
     await expect.poll(() => choisie.first().textContent()).toBe('Paysage');
     expect(erreurs).toEqual([]);
     await context.close();
@@ -122,10 +127,21 @@ describe('documents in the browser', () => {
 
   it('prints the totals row in its own colour after an odd or an even number of rows', async () => {
     const { context, page } = await newPage(banc.browser, DESKTOP);
-    const fond = (selecteur: string) => page.locator(selecteur).first().evaluate((e) => getComputedStyle(e).backgroundColor);
+    const fond = (selecteur: string) =>
+      page
+        .locator(selecteur)
+        .first()
+        .evaluate((e) => getComputedStyle(e).backgroundColor);
     for (const n of [1, 2, 3]) {
       const fiches = Array.from({ length: n }, (_v, i) => ({ ...m1.exemples[i % m1.exemples.length], id: `f${i}` }));
-      const d = composerDocument({ module: m1, fiches, titre: 'Totaux', orientation: 'landscape', genre: 'liste', structure: structureParDefaut() });
+      const d = composerDocument({
+        module: m1,
+        fiches,
+        titre: 'Totaux',
+        orientation: 'landscape',
+        genre: 'liste',
+        structure: structureParDefaut(),
+      });
       await page.setContent(construireHtmlImpression(d, '01/02/2026'));
       await expect.poll(() => fond('tr.tot td'), { message: `${n} ligne(s)` }).toBe('rgb(228, 231, 236)');
       if (n > 1) await expect.poll(() => fond('tbody tr:nth-child(2) td')).toBe('rgb(248, 250, 252)');

@@ -112,8 +112,10 @@ function installerHotePartage(adresse: string): void {
   });
 }
 
-const essai = <T>(page: Page, lire: (e: { actif: boolean; tirage: unknown; liens: string[]; snapshots: number; illisibles: unknown }) => T): Promise<T> =>
-  page.evaluate(`(${lire.toString()})(window.__partageEssai)`) as Promise<T>;
+const essai = <T>(
+  page: Page,
+  lire: (e: { actif: boolean; tirage: unknown; liens: string[]; snapshots: number; illisibles: unknown }) => T,
+): Promise<T> => page.evaluate(`(${lire.toString()})(window.__partageEssai)`) as Promise<T>;
 
 /** The stored invitation list. */
 function invitationsStockees(page: Page): Promise<{ code: string; lien_local: string }[]> {
@@ -170,11 +172,13 @@ describe('team accounts on the owner device', () => {
     await page.getByLabel('Rôle').selectOption('lecteur');
     // Pressed twice: one account.
     await creer.dblclick();
-    await expect.poll(() => info(page).textContent()).toMatch(/^Collaborateur créé \(premier accès protégé\)\. Invitation \d{6} valable 15 minutes prête\.$/);
+    await expect
+      .poll(() => info(page).textContent())
+      .toMatch(/^Collaborateur créé \(premier accès protégé\)\. Invitation \d{6} valable 15 minutes prête\.$/);
     const rangee = ligne(page, 'awa.lecture');
-    await expect.poll(() => rangee.locator('td').allTextContents()).toEqual([
-      'awa.lecture', 'Awa Ndinga', 'Lecteur', 'À personnaliser', 'Actif', 'Inviter (15 min)Révoquer',
-    ]);
+    await expect
+      .poll(() => rangee.locator('td').allTextContents())
+      .toEqual(['awa.lecture', 'Awa Ndinga', 'Lecteur', 'À personnaliser', 'Actif', 'Inviter (15 min)Révoquer']);
     await expect.poll(() => page.locator('.mavelo-equipe-table tbody tr').count()).toBe(2);
     // The secrets and the identity are emptied, the role is back to the default; the number and Wi-Fi name stay.
     for (const champ of ['Nom complet *', 'Identifiant *', 'PIN (6 chiffres) *', 'Mot de passe *']) {
@@ -188,9 +192,16 @@ describe('team accounts on the owner device', () => {
     const code = /Invitation (\d{6})/.exec((await info(page).textContent()) ?? '')![1];
     const carte = page.locator('.mavelo-equipe-invitation');
     await carte.getByRole('heading', { name: `Code d'invitation 15 minutes : ${code}` }).waitFor();
-    await carte.getByText(/^Le lien et le QR Code de cette invitation apparaîtront ici dès que le partage Wi-Fi local sera actif : activez-le en haut de cet écran\.$/).waitFor();
+    await carte
+      .getByText(
+        /^Le lien et le QR Code de cette invitation apparaîtront ici dès que le partage Wi-Fi local sera actif : activez-le en haut de cet écran\.$/,
+      )
+      .waitFor();
     // The confirmation sits in the invitation card it speaks of.
-    await carte.locator('.mavelo-info').filter({ hasText: `Invitation ${code} valable 15 minutes prête.` }).waitFor();
+    await carte
+      .locator('.mavelo-info')
+      .filter({ hasText: `Invitation ${code} valable 15 minutes prête.` })
+      .waitFor();
     for (const nom of ['Copier le lien', "Copier l'invitation", 'Envoyer sur WhatsApp']) {
       await expect.poll(() => carte.getByRole('button', { name: nom }).count(), { message: nom }).toBe(0);
     }
@@ -234,9 +245,9 @@ describe('team accounts on the owner device', () => {
       .poll(() => rangee.evaluate((tr) => tr.nextElementSibling?.textContent ?? ''))
       .toBe('Accès de awa.lecture révoqué immédiatement.');
     await screenshot(page, 'equipe-revocation-bureau');
-    await expect.poll(() => rangee.locator('td').allTextContents()).toEqual([
-      'awa.lecture', 'Awa Ndinga', 'Lecteur', 'À personnaliser', 'Révoqué', 'Réactiver',
-    ]);
+    await expect
+      .poll(() => rangee.locator('td').allTextContents())
+      .toEqual(['awa.lecture', 'Awa Ndinga', 'Lecteur', 'À personnaliser', 'Révoqué', 'Réactiver']);
     await verrouiller(page);
     await page.getByLabel('Compte *').fill('awa.lecture');
     await taperPinAuClavier(page, '135790');
@@ -314,7 +325,10 @@ describe('team accounts on the owner device', () => {
     await page.getByLabel('Mot de passe *').fill('kofi-2026');
     await page.getByRole('button', { name: 'Créer collaborateur & invitation 15 min' }).click();
     const carte = page.locator('.mavelo-equipe-invitation');
-    await carte.locator('.mavelo-info').filter({ hasText: /^Collaborateur créé/ }).waitFor();
+    await carte
+      .locator('.mavelo-info')
+      .filter({ hasText: /^Collaborateur créé/ })
+      .waitFor();
     const code = /Invitation (\d{6})/.exec((await info(page).textContent()) ?? '')![1];
     await carte.getByText(/^Le lien et le QR Code de cette invitation apparaîtront ici/).waitFor();
     await expect.poll(() => invitationsStockees(page)).toEqual([{ code, lien_local: '' }]);
@@ -335,15 +349,23 @@ describe('team accounts on the owner device', () => {
     await page
       .locator('.mavelo-carte-wifi')
       .getByRole('alert')
-      .filter({ hasText: `Le fichier wifi_pending.json du partage Wi-Fi était illisible au démarrage du partage ; il a été conservé tel quel sous « ${misDeCote} ».` })
+      .filter({
+        hasText: `Le fichier wifi_pending.json du partage Wi-Fi était illisible au démarrage du partage ; il a été conservé tel quel sous « ${misDeCote} ».`,
+      })
       .waitFor();
     const lien = `${ADRESSE_PARTAGE}/rejoindre-equipe?invite=${code}`;
     await carte.getByText(`Lien exact : ${lien}`).waitFor();
     await expect.poll(() => invitationsStockees(page)).toEqual([{ code, lien_local: lien }]);
     const qr = carte.getByRole('img', { name: `QR Code invitation ${code}` });
-    await expect.poll(() => qr.evaluate((i: HTMLImageElement) => [i.complete && i.naturalWidth > 0, i.width, i.height])).toEqual([true, 176, 176]);
+    await expect
+      .poll(() => qr.evaluate((i: HTMLImageElement) => [i.complete && i.naturalWidth > 0, i.width, i.height]))
+      .toEqual([true, 176, 176]);
     await qr.screenshot({ path: join(dossier, 'qr-partage.png') });
-    expect(execFileSync('zbarimg', ['--raw', '-q', join(dossier, 'qr-partage.png')]).toString().trim()).toBe(lien);
+    expect(
+      execFileSync('zbarimg', ['--raw', '-q', join(dossier, 'qr-partage.png')])
+        .toString()
+        .trim(),
+    ).toBe(lien);
     await expect.poll(() => carte.getByLabel("Message d'invitation").textContent()).toContain(`${lien}\nCode d'invitation : *${code}*`);
 
     // Copy: the link and the message as shown, confirmed in the card.
@@ -373,7 +395,10 @@ describe('team accounts on the owner device', () => {
     await expect.poll(() => essai(page, (e) => e.liens)).toHaveLength(1);
     const adresse = new URL((await essai(page, (e) => e.liens))[0]);
     expect([adresse.origin + adresse.pathname, adresse.searchParams.get('text')]).toEqual(['https://wa.me/242065554433', message]);
-    await carte.locator('.mavelo-info').filter({ hasText: "WhatsApp s'est ouvert avec votre message : appuyez sur Envoyer dans WhatsApp." }).waitFor();
+    await carte
+      .locator('.mavelo-info')
+      .filter({ hasText: "WhatsApp s'est ouvert avec votre message : appuyez sur Envoyer dans WhatsApp." })
+      .waitFor();
 
     await screenshot(page, 'equipe-partage-bureau');
     await page.setViewportSize(PHONE);
@@ -386,18 +411,15 @@ describe('team accounts on the owner device', () => {
     const rangee = ligne(page, 'kofi');
     await expect.poll(() => rangee.locator('td').nth(3).textContent()).toBe('À personnaliser');
     const stocke = (await compteStocke(page, 'kofi'))!;
-    await page.evaluate(
-      (c) => {
-        (window as unknown as { __partageEssai: { tirage: unknown } }).__partageEssai.tirage = {
-          mutations: [],
-          sessions: [],
-          revision: 2,
-          comptes_maj: [{ ...c, premier_acces: false, sel_hex: 'ab12', pin_hash_hex: 'cd34', mot_de_passe_hash_hex: 'ef56' }],
-          invitations_maj: null,
-        };
-      },
-      stocke,
-    );
+    await page.evaluate((c) => {
+      (window as unknown as { __partageEssai: { tirage: unknown } }).__partageEssai.tirage = {
+        mutations: [],
+        sessions: [],
+        revision: 2,
+        comptes_maj: [{ ...c, premier_acces: false, sel_hex: 'ab12', pin_hash_hex: 'cd34', mot_de_passe_hash_hex: 'ef56' }],
+        invitations_maj: null,
+      };
+    }, stocke);
     await expect.poll(() => rangee.locator('td').nth(3).textContent()).toBe('Personnalisé');
     await expect.poll(() => compteStocke(page, 'kofi')).toMatchObject({ premier_acces: false, pin_hash_hex: 'cd34' });
 
@@ -406,10 +428,14 @@ describe('team accounts on the owner device', () => {
     await expect.poll(() => rangee.evaluate((tr) => tr.nextElementSibling?.textContent ?? '')).toBe('Accès de kofi révoqué immédiatement.');
     await page.getByLabel("Code d'invitation à vérifier").fill(code);
     await page.getByRole('button', { name: "Valider l'invitation" }).click();
-    const verification = page.locator('section', { has: page.getByRole('heading', { name: "Vérifier un code d'invitation (15 minutes)" }) });
+    const verification = page.locator('section', {
+      has: page.getByRole('heading', { name: "Vérifier un code d'invitation (15 minutes)" }),
+    });
     await verification
       .locator('.mavelo-info')
-      .filter({ hasText: `Invitation ${code} non validée : le compte kofi est révoqué. Réactivez-le dans « Comptes de l'équipe » pour qu'il puisse se connecter.` })
+      .filter({
+        hasText: `Invitation ${code} non validée : le compte kofi est révoqué. Réactivez-le dans « Comptes de l'équipe » pour qu'il puisse se connecter.`,
+      })
       .waitFor();
 
     // Phone width: every account card keeps its badges and actions inside the screen.

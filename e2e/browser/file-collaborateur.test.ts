@@ -21,7 +21,13 @@ async function appareilMaitre(page: Page) {
     const jeton = (route.request().headers().authorization ?? '').replace('Bearer ', '');
     switch (url.pathname) {
       case '/api/wifi/info':
-        return json(route, 200, { mode_principal: true, app_nom: 'MAVELO', app_version: '2.1.0', structure_nom: 'Comité de quartier Moungali', revision: 1 });
+        return json(route, 200, {
+          mode_principal: true,
+          app_nom: 'MAVELO',
+          app_version: '2.1.0',
+          structure_nom: 'Comité de quartier Moungali',
+          revision: 1,
+        });
       case '/api/wifi/salt':
         return json(route, 200, { ok: true, sel_hex: '00112233445566778899aabbccddeeff', a_mot_de_passe: true, premier_acces: false });
       case '/api/wifi/login':
@@ -43,7 +49,16 @@ async function appareilMaitre(page: Page) {
 /** Changes left in this browser by earlier sessions: ama's two, kofi's one, and one from an older queue. */
 async function semerFile(page: Page): Promise<void> {
   await page.evaluate(async (table) => {
-    const fiche = (id: string, op: string) => ({ id, op_uuid: op, version_enregistrement: 1, cree_le: '', modifie_le: '', est_formation: false, est_exemple: false, projet: id });
+    const fiche = (id: string, op: string) => ({
+      id,
+      op_uuid: op,
+      version_enregistrement: 1,
+      cree_le: '',
+      modifie_le: '',
+      est_formation: false,
+      est_exemple: false,
+      projet: id,
+    });
     const entrees = [
       { auteur: 'ama', mutation: { op_uuid: 'ama-1', type: 'upsert', table, record: fiche('f-ama', 'ama-1'), cree_le: '' } },
       { auteur: 'ama', mutation: { op_uuid: 'ama-2', type: 'delete', table, id: 'f-vieux', cree_le: '' } },
@@ -60,7 +75,10 @@ async function semerFile(page: Page): Promise<void> {
         tx.onerror = () => ko(tx.error);
       };
     });
-    localStorage.setItem('mavelo-wifi-offline-queue', JSON.stringify([{ op_uuid: 'ancien-1', type: 'upsert', table, record: fiche('f-ancien', 'ancien-1'), cree_le: '' }]));
+    localStorage.setItem(
+      'mavelo-wifi-offline-queue',
+      JSON.stringify([{ op_uuid: 'ancien-1', type: 'upsert', table, record: fiche('f-ancien', 'ancien-1'), cree_le: '' }]),
+    );
   }, T);
 }
 

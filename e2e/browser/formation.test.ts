@@ -83,8 +83,12 @@ describe('training screen', () => {
     await page.getByRole('heading', { name: m1.nom }).waitFor();
     await page.getByRole('button', { name: `Ajouter ${m1.objetCentral}` }).click();
     const saisies: [string, string][] = [
-      ['num_registre', 'FORM-001'], ['nom_administre', 'Essai de formation'], ['zone_bloc', 'Bloc A'],
-      ['telephone_usager', '060000000'], ['nb_personnes', '3'], ['timbre_frais', '1000'],
+      ['num_registre', 'FORM-001'],
+      ['nom_administre', 'Essai de formation'],
+      ['zone_bloc', 'Bloc A'],
+      ['telephone_usager', '060000000'],
+      ['nb_personnes', '3'],
+      ['timbre_frais', '1000'],
     ];
     for (const [cle, valeur] of saisies) await page.locator(`#champ-${cle}`).fill(valeur);
     await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
@@ -103,10 +107,16 @@ describe('training screen', () => {
     await expect.poll(() => violationsGraves(page)).toEqual([]);
     await screenshot(page, 'formation-evaluation-bureau');
     await page.getByRole('button', { name: 'Corriger et noter (/20)' }).click();
-    await page.getByRole('status').filter({ hasText: 'Répondez à l\'ensemble des 5 questions avant de valider votre évaluation.' }).waitFor();
+    await page
+      .getByRole('status')
+      .filter({ hasText: "Répondez à l'ensemble des 5 questions avant de valider votre évaluation." })
+      .waitFor();
     await repondre(page, 4);
     await page.getByRole('button', { name: 'Corriger et noter (/20)' }).dblclick();
-    await page.getByRole('status').filter({ hasText: `Évaluation réussie pour « ${m1.nom} » : 16/20 (4/5 bonnes réponses).` }).waitFor();
+    await page
+      .getByRole('status')
+      .filter({ hasText: `Évaluation réussie pour « ${m1.nom} » : 16/20 (4/5 bonnes réponses).` })
+      .waitFor();
     await carte(page, m1.id).getByText('Réussi', { exact: true }).waitFor();
     await carte(page, m1.id).getByText('Note : 16/20', { exact: false }).waitFor();
     await page.getByText('Progression : 1 module(s) réussi(s) sur 5', { exact: false }).waitFor();
@@ -123,7 +133,10 @@ describe('training screen', () => {
     expect(telechargement.suggestedFilename()).toMatch(/^Certificat-MAVELO-CERT-CVR-MODULE1-\d{4}\.pdf$/);
     const octets = await readFile((await telechargement.path())!);
     expect(octets.subarray(0, 5).toString()).toBe('%PDF-');
-    await v.getByRole('status').filter({ hasText: /téléchargé/ }).waitFor();
+    await v
+      .getByRole('status')
+      .filter({ hasText: /téléchargé/ })
+      .waitFor();
     await page.keyboard.press('Escape');
     await v.waitFor({ state: 'detached' });
 

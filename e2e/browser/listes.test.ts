@@ -67,7 +67,8 @@ describe.each([
     await expect.poll(() => defauts(page)).toEqual({ coupees: [], sansTitre: [] });
     // The long name wraps: its cell is taller than one line.
     const nomLong = page.locator('.mavelo-tableau .mavelo-deux-lignes', { hasText: 'Bénédicte' });
-    if ((await nomLong.count()) > 0) await expect.poll(() => nomLong.evaluate((s) => s.getClientRects().length > 0 && s.clientHeight > 24)).toBe(true);
+    if ((await nomLong.count()) > 0)
+      await expect.poll(() => nomLong.evaluate((s) => s.getClientRects().length > 0 && s.clientHeight > 24)).toBe(true);
     await screenshot(page, `liste-module5-${nom}`);
     expect(erreurs).toEqual([]);
     await context.close();

@@ -114,7 +114,9 @@ describe('module screen on a desktop window', () => {
         await page.locator('.mavelo-tableau th', { hasText: `${libelle} [Z-A]` }).waitFor();
         const index = colonnesVisibles.indexOf(cleMontant) + 2;
         const montants = async () =>
-          (await page.locator(`.mavelo-tableau tbody tr td:nth-child(${index})`).allTextContents()).map((v) => Number(v.replace(/\D/g, '')));
+          (await page.locator(`.mavelo-tableau tbody tr td:nth-child(${index})`).allTextContents()).map((v) =>
+            Number(v.replace(/\D/g, '')),
+          );
         await expect.poll(montants).toSatisfy((n: number[]) => n.length > 1 && n.every((v, i) => i === 0 || n[i - 1] >= v));
       }
       if (m.id === 'module1') await screenshot(page, 'module-liste-bureau');
@@ -257,10 +259,12 @@ describe('back, calendar, view memory and long lists', () => {
     await expect.poll(() => page.locator('.mavelo-tableau tbody tr td input[type="checkbox"]').count()).toBeLessThan(80);
     // Newest first: the oldest record is drawn once the window reaches the bottom. The list
     // restores its remembered position in a frame of its own, so scroll until the row shows.
-    await expect.poll(async () => {
-      await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
-      return ligne(page, 'REG-0000').count();
-    }).toBe(1);
+    await expect
+      .poll(async () => {
+        await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
+        return ligne(page, 'REG-0000').count();
+      })
+      .toBe(1);
 
     // Back from the sheet returns to the list; back with the calendar open closes it first.
     await page.evaluate(() => window.scrollTo(0, 0));
@@ -286,15 +290,31 @@ describe('back, calendar, view memory and long lists', () => {
     const barre = page.getByRole('toolbar', { name: 'Alignement et espacement des cellules du tableau' });
     await barre.getByText('En-tête · Frais chancellerie').waitFor();
     await barre.getByRole('button', { name: 'Centré' }).click();
-    await expect.poll(() => page.locator('.mavelo-tableau tbody tr td:nth-child(7)').first().evaluate((td) => getComputedStyle(td).textAlign)).toBe('center');
+    await expect
+      .poll(() =>
+        page
+          .locator('.mavelo-tableau tbody tr td:nth-child(7)')
+          .first()
+          .evaluate((td) => getComputedStyle(td).textAlign),
+      )
+      .toBe('center');
     await barre.getByRole('button', { name: 'Confort' }).click();
-    await expect.poll(() => page.locator('.mavelo-tableau tbody tr td:nth-child(7)').first().evaluate((td) => getComputedStyle(td).paddingLeft)).toBe('16px');
+    await expect
+      .poll(() =>
+        page
+          .locator('.mavelo-tableau tbody tr td:nth-child(7)')
+          .first()
+          .evaluate((td) => getComputedStyle(td).paddingLeft),
+      )
+      .toBe('16px');
     await page.getByRole('button', { name: /Outils/ }).click();
     await page.getByRole('button', { name: 'Alignement (1)' }).click();
     await barre.waitFor({ state: 'detached' });
-    await expect.poll(() => page.evaluate(() => JSON.parse(localStorage.getItem('mavelo-table-align-v1') ?? '{}'))).toEqual({
-      module1: { densiteGlobale: 'normal', colonnes: { timbre_frais: { h: 'center', pad: 'confort' } }, cellules: {} },
-    });
+    await expect
+      .poll(() => page.evaluate(() => JSON.parse(localStorage.getItem('mavelo-table-align-v1') ?? '{}')))
+      .toEqual({
+        module1: { densiteGlobale: 'normal', colonnes: { timbre_frais: { h: 'center', pad: 'confort' } }, cellules: {} },
+      });
 
     // The search and sort of a module come back after visiting another one.
     await page.getByRole('searchbox').fill('REG-01');
@@ -420,7 +440,10 @@ describe('module screen and shell in agreement', () => {
     await barre.getByRole('button', { name: m.nomCourt }).click();
     await page.getByRole('heading', { name: m.nom }).waitFor();
     await page.getByRole('button', { name: 'Actions' }).first().click();
-    await page.getByRole('dialog', { name: /^Actions — / }).getByRole('button', { name: 'Ouvrir la fiche détaillée' }).click();
+    await page
+      .getByRole('dialog', { name: /^Actions — / })
+      .getByRole('button', { name: 'Ouvrir la fiche détaillée' })
+      .click();
     await page.getByText('Version 1').waitFor();
     await barre.waitFor({ state: 'detached' });
     await page.getByRole('button', { name: /^Menu principal/ }).click();
@@ -496,7 +519,10 @@ describe('module list headings, styles and scroll', () => {
     const libelle = (cle: string) => m.champs.find((c) => c.cle === cle)!.libelle;
     await page.locator('.mavelo-tableau th', { hasText: `${libelle('date_acte')} [Z-A]` }).waitFor();
     await page.locator('.mavelo-tableau th', { hasText: libelle('timbre_frais') }).dblclick();
-    await page.getByRole('toolbar', { name: 'Alignement et espacement des cellules du tableau' }).getByText(`En-tête · ${libelle('timbre_frais')}`).waitFor();
+    await page
+      .getByRole('toolbar', { name: 'Alignement et espacement des cellules du tableau' })
+      .getByText(`En-tête · ${libelle('timbre_frais')}`)
+      .waitFor();
     await expect.poll(() => page.locator('.mavelo-tableau th[aria-sort]').allTextContents()).toEqual([`${libelle('date_acte')} [Z-A]`]);
     expect(erreurs).toEqual([]);
     await context.close();

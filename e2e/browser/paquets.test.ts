@@ -92,7 +92,9 @@ describe('sync packets between two installations', () => {
     expect(telechargement.suggestedFilename()).toMatch(/^sync-cvr-\d{13}\.json$/);
     await a.page
       .getByRole('status')
-      .filter({ hasText: /^Paquet de synchronisation exporté \(incluant 0 suppression\(s\)\)\. Fichier « sync-cvr-\d+\.json » téléchargé\.$/ })
+      .filter({
+        hasText: /^Paquet de synchronisation exporté \(incluant 0 suppression\(s\)\)\. Fichier « sync-cvr-\d+\.json » téléchargé\.$/,
+      })
       .waitFor();
     const chemin = (await telechargement.path())!;
     const paquet = JSON.parse(await readFile(chemin, 'utf8'));
@@ -115,7 +117,9 @@ describe('sync packets between two installations', () => {
     const dialogue = b.page.getByRole('dialog', { name: 'Résolution de conflit de synchronisation' });
     await dialogue.getByRole('heading', { name: 'Conflit de synchronisation (2 restants)', exact: true }).waitFor();
     await dialogue.getByText('Conflit paquet local (.json)').waitFor();
-    await expect.poll(() => dialogue.locator('thead th').allTextContents()).toEqual(['Champ', 'Ma version locale (v2)', 'Version distante / Maître (v2)']);
+    await expect
+      .poll(() => dialogue.locator('thead th').allTextContents())
+      .toEqual(['Champ', 'Ma version locale (v2)', 'Version distante / Maître (v2)']);
     const differente = dialogue.locator('tbody tr[data-differe]');
     await expect.poll(() => differente.locator('td').allTextContents()).toEqual(['Version B1', 'Version A1']);
     await screenshot(b.page, 'paquets-conflit-bureau');
@@ -140,7 +144,10 @@ describe('sync packets between two installations', () => {
     await screenshot(b.page, 'paquets-conflit-telephone');
     await dialogue.getByRole('button', { name: 'Prendre la version distante' }).click();
     await dialogue.waitFor({ state: 'detached' });
-    await b.page.getByRole('status').filter({ hasText: /^Conflit résolu sur REG-c2 \(version distante appliquée\)\./ }).waitFor();
+    await b.page
+      .getByRole('status')
+      .filter({ hasText: /^Conflit résolu sur REG-c2 \(version distante appliquée\)\./ })
+      .waitFor();
     await expect.poll(() => lireFiche(b.page, 'c2')).toEqual({ nom: 'Version A2', version: 3 });
     await expect.poll(() => lireFiche(b.page, 'nouvelle')).toEqual({ nom: 'Awa Ba', version: 1 });
     await screenshot(b.page, 'paquets-resolu-telephone');

@@ -26,7 +26,8 @@ async function ouvrirParametres(page: Page): Promise<void> {
   await page.getByRole('heading', { name: 'Identité de votre entreprise et documents A4' }).waitFor();
 }
 
-const statut = (page: Page, texte: string | RegExp) => page.locator('.mavelo-parametres > .mavelo-panneau-message > span', { hasText: texte });
+const statut = (page: Page, texte: string | RegExp) =>
+  page.locator('.mavelo-parametres > .mavelo-panneau-message > span', { hasText: texte });
 
 /** Saves the PDF of a record sheet of the first module and lists its images with pdfimages. */
 async function imagesDuProchainPdf(page: Page): Promise<string[]> {
@@ -75,9 +76,7 @@ describe('settings screen', () => {
     // A WebP signature is redrawn as PNG, so the documents can draw it too.
     await page.getByLabel('Importer ma signature').setInputFiles(image('signature.webp', '-size', '200x80', 'xc:#B42318'));
     await page.getByRole('img', { name: 'Signature importée' }).waitFor();
-    await expect
-      .poll(() => page.getByRole('img', { name: 'Signature importée' }).getAttribute('src'))
-      .toMatch(/^data:image\/png;base64,/);
+    await expect.poll(() => page.getByRole('img', { name: 'Signature importée' }).getAttribute('src')).toMatch(/^data:image\/png;base64,/);
     await screenshot(page, 'parametres-visuels-bureau');
 
     const avecVisuels = await imagesDuProchainPdf(page);
@@ -99,7 +98,13 @@ describe('settings screen', () => {
           };
         }),
     );
-    expect(stockee).toMatchObject({ nomOrganisme: 'Comité Médina', paysCode: 'SN', afficherLogo: true, apposerSignature: false, apposerCachet: false });
+    expect(stockee).toMatchObject({
+      nomOrganisme: 'Comité Médina',
+      paysCode: 'SN',
+      afficherLogo: true,
+      apposerSignature: false,
+      apposerCachet: false,
+    });
     expect(typeof stockee.signatureDataUrl).toBe('string');
 
     // A phone photo (8160 × 6120, beyond what is decoded in full) is decoded reduced and kept
@@ -108,11 +113,9 @@ describe('settings screen', () => {
     await page.getByLabel('Importer mon cachet').setInputFiles(image('cachet.jpg', '-size', '8160x6120', 'xc:#B42318', '-quality', '85'));
     await statut(page, 'Visuel importé et activé pour vos documents A4.').waitFor();
     const cachet = page.getByRole('img', { name: 'Cachet importé' });
-    await expect.poll(() => cachet.evaluate((i: HTMLImageElement) => [i.naturalWidth, i.naturalHeight, i.src.slice(0, 23)])).toEqual([
-      600,
-      450,
-      'data:image/jpeg;base64,',
-    ]);
+    await expect
+      .poll(() => cachet.evaluate((i: HTMLImageElement) => [i.naturalWidth, i.naturalHeight, i.src.slice(0, 23)]))
+      .toEqual([600, 450, 'data:image/jpeg;base64,']);
     expect(erreurs).toEqual([]);
     await context.close();
   });
@@ -124,7 +127,11 @@ describe('settings screen', () => {
     await curseur.fill('50');
     await page.getByText('Hauteur (50 px)').waitFor();
     const hauteurs = () =>
-      page.evaluate(() => [...document.querySelectorAll('.mavelo-champ input[type="text"], .mavelo-champ select')].map((e) => e.getBoundingClientRect().height));
+      page.evaluate(() =>
+        [...document.querySelectorAll('.mavelo-champ input[type="text"], .mavelo-champ select')].map(
+          (e) => e.getBoundingClientRect().height,
+        ),
+      );
     await expect.poll(async () => [...new Set(await hauteurs())]).toEqual([50]);
     await page.reload();
     await ouvrirParametres(page);
@@ -190,7 +197,10 @@ describe('settings screen', () => {
     await page.getByLabel('Fichier de sauvegarde à restaurer').setInputFiles(fichier);
     const avertissement = dialogue.getByRole('note');
     await avertissement.getByText(`(${nombre} fiche(s) en tout)`, { exact: false }).waitFor();
-    await avertissement.getByRole('listitem').filter({ hasText: /^Délégation : 3 fiche\(s\) actuellement$/ }).waitFor();
+    await avertissement
+      .getByRole('listitem')
+      .filter({ hasText: /^Délégation : 3 fiche\(s\) actuellement$/ })
+      .waitFor();
     await screenshot(page, 'parametres-restauration-bureau');
     await page.setViewportSize(PHONE);
     await screenshot(page, 'parametres-restauration-telephone');
@@ -218,7 +228,10 @@ describe('settings screen', () => {
     // Once decrypted, the file's own counts show beside the current ones, and nothing is replaced yet.
     const contenuFichier = dialogue.getByRole('note', { name: 'Contenu du fichier' });
     await contenuFichier.getByText(`Le fichier contient : ${nombre} fiche(s) en tout`).waitFor();
-    await contenuFichier.getByRole('listitem').filter({ hasText: /^Délégation : 3 fiche\(s\) dans le fichier$/ }).waitFor();
+    await contenuFichier
+      .getByRole('listitem')
+      .filter({ hasText: /^Délégation : 3 fiche\(s\) dans le fichier$/ })
+      .waitFor();
     await avertissement.first().getByText('(0 fiche(s) en tout)', { exact: false }).waitFor();
     await page.setViewportSize(PHONE);
     await screenshot(page, 'parametres-restauration-contenu-telephone');

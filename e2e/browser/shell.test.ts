@@ -140,7 +140,11 @@ describe('shell navigation', () => {
   it('starts in collaborator mode when the owner device answers on the join path, never blocking on failures', async () => {
     const { context, page } = await newPage(banc.browser, PHONE);
     await page.route('**/api/wifi/info', (r) =>
-      r.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ mode_principal: true, structure_nom: 'Comité Moungali' }) }),
+      r.fulfill({
+        status: 200,
+        contentType: 'application/json',
+        body: JSON.stringify({ mode_principal: true, structure_nom: 'Comité Moungali' }),
+      }),
     );
     await page.goto(`${banc.server.url}/rejoindre-equipe?invite=042917`);
     await page.getByRole('heading', { name: "Rejoindre l'équipe" }).waitFor();

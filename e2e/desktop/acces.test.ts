@@ -23,8 +23,7 @@ describe.each(FENETRES)('owner device in the desktop window (%s)', (fenetre) => 
       await seconde.run(`${AIDES} saisir('Code PIN (6 chiffres) *', '246813');`);
       await seconde.run(`${AIDES} bouton("Déverrouiller l'application").click();`);
       await attendre(seconde, `texte().includes('Tableau de bord — Comité de quartier Poto-Poto') && total() === '15'`);
-      const compteurs = () =>
-        seconde.run<string[]>(`return [...document.querySelectorAll('.mavelo-compteur')].map((e) => e.textContent);`);
+      const compteurs = () => seconde.run<string[]>(`return [...document.querySelectorAll('.mavelo-compteur')].map((e) => e.textContent);`);
       await expect.poll(compteurs).toEqual(['3', '3', '3', '3', '3']);
     } finally {
       await seconde.quit();

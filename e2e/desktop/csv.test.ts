@@ -28,7 +28,11 @@ describe('CSV in the desktop window', () => {
       await app.run(`${AIDES} [...document.querySelectorAll('button')].find((b) => b.textContent.trim().startsWith('Outils')).click();`);
       await attendre(app, `!!bouton('CSV') && !bouton('CSV').disabled`);
       await app.run(`${AIDES} bouton('CSV').click();`);
-      await attendre(app, `/^3 ligne\\(s\\) CSV exportée\\(s\\)\\. Fichier enregistré dans : /.test(document.querySelector('.mavelo-message')?.textContent ?? '')`, 60_000);
+      await attendre(
+        app,
+        `/^3 ligne\\(s\\) CSV exportée\\(s\\)\\. Fichier enregistré dans : /.test(document.querySelector('.mavelo-message')?.textContent ?? '')`,
+        60_000,
+      );
 
       await expect.poll(() => csvEnregistres(app.home)).toHaveLength(1);
       const chemin = csvEnregistres(app.home)[0];

@@ -34,7 +34,8 @@ describe.each(FENETRES)('documents in the desktop window (%s)', (fenetre) => {
       await app.run(`${AIDES} bouton('Enregistrer PDF', visionneuse()).click();`);
       await attendre(app, `/Fichier enregistré dans : .*\\(Portrait \\(A4 vertical\\)\\)/.test(visionneuse().innerText)`, 60_000);
 
-      const enregistres = () => fichiers(join(app.home, 'Documents')).filter((f) => /fiche-delegation-portrait-\d{4}-\d{2}-\d{2}\.pdf$/.test(f));
+      const enregistres = () =>
+        fichiers(join(app.home, 'Documents')).filter((f) => /fiche-delegation-portrait-\d{4}-\d{2}-\d{2}\.pdf$/.test(f));
       await expect.poll(enregistres).toHaveLength(1);
       const pdfs = enregistres();
       const statut = () => app.run<string>(`${AIDES} return visionneuse().querySelector('[role="status"]').textContent;`);

@@ -44,7 +44,13 @@ async function creerCollaborateur(app: DesktopApp): Promise<void> {
     premier_acces: true,
     cree_le: new Date().toISOString(),
   };
-  const invitation = { code: CODE, statut: 'active', collaborateur_id: 'c-kofi', identifiant: 'kofi', expire_le_ms: Date.now() + 15 * 60_000 };
+  const invitation = {
+    code: CODE,
+    statut: 'active',
+    collaborateur_id: 'c-kofi',
+    identifiant: 'kofi',
+    expire_le_ms: Date.now() + 15 * 60_000,
+  };
   await app.run(
     `const [compte, invitation] = args;
     await new Promise((ok, ko) => {
@@ -104,7 +110,11 @@ async function creerSurTelephone(page: Page, nom: string, message: string): Prom
 }
 
 async function rejoindre(browser: Browser, port: number): Promise<Page> {
-  const context = await browser.newContext({ viewport: PHONE, locale: 'fr-FR', userAgent: 'Mozilla/5.0 (Linux; Android 11; TECNO KF6) Mobile' });
+  const context = await browser.newContext({
+    viewport: PHONE,
+    locale: 'fr-FR',
+    userAgent: 'Mozilla/5.0 (Linux; Android 11; TECNO KF6) Mobile',
+  });
   const page = await context.newPage();
   await page.goto(`http://office.test:${port}/rejoindre-equipe?invite=${CODE}`);
   const code = page.getByLabel("Code d'invitation à 6 chiffres *");
@@ -112,7 +122,9 @@ async function rejoindre(browser: Browser, port: number): Promise<Page> {
   await expect.poll(() => code.inputValue()).toBe(CODE);
   await expect.poll(() => page.evaluate(() => window.isSecureContext)).toBe(false);
   await page.getByRole('button', { name: "Valider le code d'invitation" }).click();
-  await page.getByText('Invitation validée pour Kofi Mensah. Connectez-vous et personnalisez immédiatement votre mot de passe et votre PIN.').waitFor();
+  await page
+    .getByText('Invitation validée pour Kofi Mensah. Connectez-vous et personnalisez immédiatement votre mot de passe et votre PIN.')
+    .waitFor();
   await page.getByLabel('Mot de passe initial (remis par le Propriétaire) *').fill('depart1');
   await page.getByLabel('Code PIN initial à 6 chiffres *').fill('135790');
   await page.getByLabel('Nouveau mot de passe personnel (6+ car.) *').fill('kofi-perso');
@@ -157,7 +169,9 @@ describe('Wi-Fi sharing between the owner and a phone', () => {
       await telephone.getByRole('button', { name: 'Mettre à jour', exact: true }).click();
       await telephone.getByRole('status').filter({ hasText: 'Modifications enregistrées.' }).waitFor();
       await telephone.getByRole('button', { name: 'Fermer le message' }).click();
-      await expect.poll(async () => (await fichesProprietaire(app)).find((f) => f.nom_administre === 'Awa Ndiaye')?.zone_bloc).toBe('Bloc 9');
+      await expect
+        .poll(async () => (await fichesProprietaire(app)).find((f) => f.nom_administre === 'Awa Ndiaye')?.zone_bloc)
+        .toBe('Bloc 9');
 
       // Offline: three changes wait in the phone, then arrive once, in order.
       await telephone.context().route('**/api/wifi/**', (r) => r.abort());
@@ -175,7 +189,9 @@ describe('Wi-Fi sharing between the owner and a phone', () => {
         .poll(async () => {
           const fiches = await fichesProprietaire(app);
           const ids = new Map(fiches.map((f) => [`${M.table}:${String(f.id)}`, String(f.nom_administre)]));
-          return (await journalProprietaire(app)).filter((e) => e.action === 'CREATION' && e.utilisateur === 'kofi').map((e) => ids.get(e.cible));
+          return (await journalProprietaire(app))
+            .filter((e) => e.action === 'CREATION' && e.utilisateur === 'kofi')
+            .map((e) => ids.get(e.cible));
         })
         .toEqual(['Awa Ndiaye', 'Hors ligne 1', 'Hors ligne 2', 'Hors ligne 3']);
 
@@ -186,7 +202,13 @@ describe('Wi-Fi sharing between the owner and a phone', () => {
         const r = await fetch(`http://127.0.0.1:${port}/api/wifi/mutate`, {
           method: 'POST',
           headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${String(jeton)}` },
-          body: JSON.stringify({ op_uuid: randomUUID(), type: 'upsert', table: M.table, record: { ...fiche, zone_bloc: zone }, base_version: fiche.version_enregistrement }),
+          body: JSON.stringify({
+            op_uuid: randomUUID(),
+            type: 'upsert',
+            table: M.table,
+            record: { ...fiche, zone_bloc: zone },
+            base_version: fiche.version_enregistrement,
+          }),
         });
         expect(r.status).toBe(200);
         await expect.poll(async () => (await fichesProprietaire(app)).find((f) => f.nom_administre === 'Awa Ndiaye')?.zone_bloc).toBe(zone);
@@ -198,13 +220,17 @@ describe('Wi-Fi sharing between the owner and a phone', () => {
       ] as const) {
         await ligne.getByRole('button', { name: 'Actions' }).click();
         await telephone.getByRole('button', { name: "Modifier l'enregistrement" }).click();
-        await telephone.locator('#champ-zone_bloc').fill(choix === 'Garder ma version locale' ? 'Bloc du téléphone 2' : 'Bloc du téléphone');
+        await telephone
+          .locator('#champ-zone_bloc')
+          .fill(choix === 'Garder ma version locale' ? 'Bloc du téléphone 2' : 'Bloc du téléphone');
         await modifierAilleurs(choix === 'Garder ma version locale' ? 'Bloc du bureau 2' : 'Bloc du bureau');
         await telephone.getByRole('button', { name: 'Mettre à jour', exact: true }).click();
         await dialogue.getByText('Conflit Wi-Fi (HTTP 409)').waitFor();
         await dialogue.getByRole('button', { name: choix }).click();
         await dialogue.waitFor({ state: 'detached' });
-        await expect.poll(async () => (await fichesProprietaire(app)).find((f) => f.nom_administre === 'Awa Ndiaye')?.zone_bloc).toBe(attendu);
+        await expect
+          .poll(async () => (await fichesProprietaire(app)).find((f) => f.nom_administre === 'Awa Ndiaye')?.zone_bloc)
+          .toBe(attendu);
       }
 
       // The owner's module screen shows the phone's records; the device is listed, then revoked.
@@ -220,14 +246,19 @@ describe('Wi-Fi sharing between the owner and a phone', () => {
       await attendre(app, `!!bouton('Activer le partage Wi-Fi local')`);
       await app.run(`${AIDES} bouton('Activer le partage Wi-Fi local').click(); return true;`);
       await attendre(app, `!!document.querySelector('.mavelo-badge-vert') && texte().includes('Appareils secondaires connectés (1)')`);
-      await expect.poll(() => app.run<string>(`return document.querySelector('.mavelo-badge-vert').textContent.trim();`)).toMatch(new RegExp(`:${port}$`));
+      await expect
+        .poll(() => app.run<string>(`return document.querySelector('.mavelo-badge-vert').textContent.trim();`))
+        .toMatch(new RegExp(`:${port}$`));
       await creerSurTelephone(telephone, 'Après la relance', 'Enregistrement créé avec succès.');
       await expect.poll(async () => (await fichesProprietaire(app)).filter((f) => f.nom_administre === 'Après la relance').length).toBe(1);
       await app.run(`${AIDES} bouton('Révoquer cet appareil').click(); return true;`);
       await attendre(app, `texte().includes('Appareil « kofi (Téléphone / Tablette Android) » déconnecté et révoqué immédiatement.')`);
       // This browser signed in before: the join screen opens on the direct sign-in.
       await telephone.getByRole('heading', { name: TEXTES_REJOINDRE.titreConnexion }).waitFor({ timeout: 30_000 });
-      await telephone.getByRole('alert').filter({ hasText: /révoqu|expir/i }).waitFor();
+      await telephone
+        .getByRole('alert')
+        .filter({ hasText: /révoqu|expir/i })
+        .waitFor();
 
       // The account stays active: the collaborator signs in again with the personal codes.
       await telephone.getByRole('tab', { name: 'Connexion directe' }).click();
@@ -277,7 +308,9 @@ describe('Wi-Fi sharing between the owner and a phone', () => {
       await premiere.quit().catch(() => undefined);
 
       seconde = await DesktopApp.launch(banc.display, home);
-      await expect.poll(async () => (await fichesProprietaire(seconde!)).filter((f) => f.nom_administre === 'Avant la panne').length).toBe(1);
+      await expect
+        .poll(async () => (await fichesProprietaire(seconde!)).filter((f) => f.nom_administre === 'Avant la panne').length)
+        .toBe(1);
       expect((await journalProprietaire(seconde)).filter((e) => e.utilisateur === 'kofi').map((e) => e.action)).toEqual(['CREATION']);
     } finally {
       await browser.close();

@@ -43,7 +43,10 @@ function navigateurPrincipal(home: string): number {
 
 function touches(display: string, ...keys: string[]): void {
   const env = { ...process.env, DISPLAY: display };
-  const fenetres = execFileSync('xdotool', ['search', '--name', `^${TITRE}$`], { env }).toString().trim().split('\n');
+  const fenetres = execFileSync('xdotool', ['search', '--name', `^${TITRE}$`], { env })
+    .toString()
+    .trim()
+    .split('\n');
   for (const fenetre of fenetres) {
     for (const key of keys) execFileSync('xdotool', ['key', '--window', fenetre, key], { env });
   }
@@ -95,9 +98,7 @@ describe('the browser window at the keyboard', () => {
         { url: `${app.origine}/index.html`, newWindow: true },
       ]) {
         const { targetId } = (await app.send('Target.createTarget', params, false)) as { targetId: string };
-        await expect
-          .poll(async () => (await cibles(app)).some((t) => t.targetId === targetId), { message: params.url })
-          .toBe(false);
+        await expect.poll(async () => (await cibles(app)).some((t) => t.targetId === targetId), { message: params.url }).toBe(false);
       }
       await expect.poll(() => intrus(app)).toEqual([]);
 

@@ -24,7 +24,23 @@ function certificats(): { dossier: string; cle: Buffer; cert: Buffer } {
   const ec = ['-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:P-256', '-nodes'];
   ossl('req', '-x509', ...ec, '-days', '2', '-subj', '/CN=Autorite de test', '-keyout', 'ca.key', '-out', 'ca.pem');
   ossl('req', ...ec, '-subj', '/CN=www.mavelo-civora.example', '-keyout', 'server.key', '-out', 'server.csr');
-  ossl('x509', '-req', '-in', 'server.csr', '-CA', 'ca.pem', '-CAkey', 'ca.key', '-CAcreateserial', '-days', '2', '-extfile', 'ext.cnf', '-out', 'server.pem');
+  ossl(
+    'x509',
+    '-req',
+    '-in',
+    'server.csr',
+    '-CA',
+    'ca.pem',
+    '-CAkey',
+    'ca.key',
+    '-CAcreateserial',
+    '-days',
+    '2',
+    '-extfile',
+    'ext.cnf',
+    '-out',
+    'server.pem',
+  );
   return { dossier, cle: readFileSync(join(dossier, 'server.key')), cert: readFileSync(join(dossier, 'server.pem')) };
 }
 
@@ -88,10 +104,13 @@ describe('updates in the desktop window', () => {
     });
     await new Promise<void>((ok) => serveur.listen(0, '127.0.0.1', ok));
   });
-  afterAll(() => new Promise<void>((ok) => {
-    serveur.closeAllConnections();
-    serveur.close(() => ok());
-  }));
+  afterAll(
+    () =>
+      new Promise<void>((ok) => {
+        serveur.closeAllConnections();
+        serveur.close(() => ok());
+      }),
+  );
 
   it('offers a manifest signed with an accepted key, installs it, and refuses one signed with another key', async () => {
     const app = await DesktopApp.launch(banc.display, DesktopApp.newHome(), {
@@ -104,7 +123,9 @@ describe('updates in the desktop window', () => {
     });
     try {
       await attendre(app, `!!champ('Identifiant du Propriétaire *') && !!bouton('Configurer ma structure')`);
-      await app.run(`${AIDES} saisir('Code PIN personnel (6 chiffres) *', '246813'); saisir('Confirmez le code PIN *', '246813'); bouton('Configurer ma structure').click();`);
+      await app.run(
+        `${AIDES} saisir('Code PIN personnel (6 chiffres) *', '246813'); saisir('Confirmez le code PIN *', '246813'); bouton('Configurer ma structure').click();`,
+      );
       await attendre(app, `!!bouton('Créer le compte et démarrer')`);
       await app.run(`${AIDES} saisir('Nom de votre structure', 'Comité Talangaï'); bouton('Créer le compte et démarrer').click();`);
       await attendre(app, `!!bouton('Mises à jour')`);
@@ -120,7 +141,10 @@ describe('updates in the desktop window', () => {
         window.__progresMaj = [];
         window.addEventListener('mavelo-update-progress', (e) => window.__progresMaj.push(e.detail));
         bouton('Télécharger et installer v2.2.0').click();`);
-      await attendre(app, `texte().includes("ouvert dans l'installateur de paquets") && !!bouton('Vérifier les mises à jour') && !bouton('Vérifier les mises à jour').disabled`);
+      await attendre(
+        app,
+        `texte().includes("ouvert dans l'installateur de paquets") && !!bouton('Vérifier les mises à jour') && !bouton('Vérifier les mises à jour').disabled`,
+      );
       await expect
         .poll(() => readFileSync(join(app.home, '.local', 'share', 'com.mavelo.civora', 'updates', 'MAVELO_civora_v2.2.0.deb')).length)
         .toBe(paquet.length);
@@ -131,7 +155,10 @@ describe('updates in the desktop window', () => {
 
       signature = autreCle.secretKey;
       await app.run(`${AIDES} bouton('Vérifier les mises à jour').click();`);
-      await attendre(app, `texte().includes('Signature numérique Ed25519 refusée par votre application.') && !texte().includes('prête à installer')`);
+      await attendre(
+        app,
+        `texte().includes('Signature numérique Ed25519 refusée par votre application.') && !texte().includes('prête à installer')`,
+      );
       banc.display.screenshot('desktop-maj-refusee.png');
     } finally {
       await app.quit();
@@ -152,7 +179,9 @@ describe('updates in the desktop window', () => {
     let ferme = false;
     try {
       await attendre(app, `!!champ('Identifiant du Propriétaire *') && !!bouton('Configurer ma structure')`);
-      await app.run(`${AIDES} saisir('Code PIN personnel (6 chiffres) *', '246813'); saisir('Confirmez le code PIN *', '246813'); bouton('Configurer ma structure').click();`);
+      await app.run(
+        `${AIDES} saisir('Code PIN personnel (6 chiffres) *', '246813'); saisir('Confirmez le code PIN *', '246813'); bouton('Configurer ma structure').click();`,
+      );
       await attendre(app, `!!bouton('Créer le compte et démarrer')`);
       await app.run(`${AIDES} saisir('Nom de votre structure', 'Comité Talangaï'); bouton('Créer le compte et démarrer').click();`);
       await attendre(app, `!!bouton('Mises à jour')`);
@@ -160,7 +189,11 @@ describe('updates in the desktop window', () => {
       await attendre(app, `!!bouton('Vérifier les mises à jour')`);
 
       // The system has no program for the package: a failure, with where it is and the command.
-      offre = { version: '2.2.1', url: 'https://www.mavelo-civora.example/fichiers/maj.deb', filename: 'MAVELO_civora_v2.2.1-sans-installeur.deb' };
+      offre = {
+        version: '2.2.1',
+        url: 'https://www.mavelo-civora.example/fichiers/maj.deb',
+        filename: 'MAVELO_civora_v2.2.1-sans-installeur.deb',
+      };
       await app.run(`${AIDES} bouton('Vérifier les mises à jour').click();`);
       await attendre(app, `!!bouton('Télécharger et installer v2.2.1') && texte().includes('Taille : 0,2 Mo')`);
       await app.run(`${AIDES} bouton('Télécharger et installer v2.2.1').click();`);
@@ -186,7 +219,10 @@ describe('updates in the desktop window', () => {
       await app.run(`${AIDES} bouton('Accueil').click();`);
       await attendre(app, `!bouton('Vérifier les mises à jour')`);
       await app.run(`${AIDES} bouton('Mises à jour').click();`);
-      await attendre(app, `!!bouton('Vérifier les mises à jour') && bouton('Vérifier les mises à jour').disabled && !!bouton('Téléchargement sécurisé…') && bouton('Téléchargement sécurisé…').disabled && texte().includes('Téléchargement en cours (')`);
+      await attendre(
+        app,
+        `!!bouton('Vérifier les mises à jour') && bouton('Vérifier les mises à jour').disabled && !!bouton('Téléchargement sécurisé…') && bouton('Téléchargement sécurisé…').disabled && texte().includes('Téléchargement en cours (')`,
+      );
       banc.display.screenshot('desktop-maj-en-cours.png');
       expect(readdirSync(dossierMaj).some((n) => n.endsWith('.part'))).toBe(true);
 

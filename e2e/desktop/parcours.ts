@@ -30,7 +30,9 @@ export async function initialiserAvecExemples(app: DesktopApp, pin: string, stru
   await attendre(app, `!!champ('Identifiant du Propriétaire *') && !!bouton('Configurer ma structure')`);
   // Typing and pressing are two steps: the form reads what it has rendered, and a press
   // in the same task as the typing would come before that render.
-  await app.run(`${AIDES} saisir('Code PIN personnel (6 chiffres) *', ${JSON.stringify(pin)}); saisir('Confirmez le code PIN *', ${JSON.stringify(pin)});`);
+  await app.run(
+    `${AIDES} saisir('Code PIN personnel (6 chiffres) *', ${JSON.stringify(pin)}); saisir('Confirmez le code PIN *', ${JSON.stringify(pin)});`,
+  );
   await app.run(`${AIDES} bouton('Configurer ma structure').click();`);
   await attendre(app, `!!champ('Nom de votre structure') && !!bouton('Créer le compte et démarrer')`);
   await app.run(`${AIDES} saisir('Nom de votre structure', ${JSON.stringify(structure)});`);

@@ -46,9 +46,7 @@ describe.each(FENETRES)('Wi-Fi sharing commands of the desktop window (%s)', (fe
       expect(confirmation).toEqual({ ok: true, restantes: 0 });
 
       await app.run(`await window.__MAVELO_HOST__.invoke('arreter_serveur_wifi', {}); return true;`);
-      const arrete = await app.run<Statut>(
-        `return JSON.parse(await window.__MAVELO_HOST__.invoke('etat_serveur_wifi', {}));`,
-      );
+      const arrete = await app.run<Statut>(`return JSON.parse(await window.__MAVELO_HOST__.invoke('etat_serveur_wifi', {}));`);
       expect(arrete.actif).toBe(false);
       expect(arrete.url_base).toBe('');
     } finally {

@@ -84,6 +84,8 @@ export class Filiation {
   }
 
   private suppressionsDe(cle: string, jeton: string): { base: string; rang: number }[] {
-    return (this.suppressions.get(cle) ?? []).filter(({ base }) => base === jeton || (base !== '' && jeton !== '' && this.descendDe(base, jeton)));
+    return (this.suppressions.get(cle) ?? []).filter(
+      ({ base }) => base === jeton || (base !== '' && jeton !== '' && this.descendDe(base, jeton)),
+    );
   }
 }

@@ -36,7 +36,13 @@ export class InstallationB {
     }
     const jeton = w.filiation.nouveauJeton(f ? jetonDe(f) : null, 'bureau_annexe');
     const fiche = f ? valeursFormulaire(f, jeton) : { sim_jeton: jeton, libelle: `fiche ${jeton}`, est_exemple: false };
-    const r = await this.m.mutations.enregistrerAvecConflit({ table, fiche, versionBase: f ? Number(f.version_enregistrement) : 0, opBase: typeof f?.op_uuid === 'string' ? f.op_uuid : undefined, acteur: INSTALLATION_B });
+    const r = await this.m.mutations.enregistrerAvecConflit({
+      table,
+      fiche,
+      versionBase: f ? Number(f.version_enregistrement) : 0,
+      opBase: typeof f?.op_uuid === 'string' ? f.op_uuid : undefined,
+      acteur: INSTALLATION_B,
+    });
     w.noter(`installation B ${f ? 'modifie' : 'crée'} ${table}:${(r.fiche?.id ?? '').slice(0, 8)} ${jeton} → ${r.ok ? 'ok' : r.message}`);
   }
 

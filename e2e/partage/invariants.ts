@@ -45,7 +45,10 @@ export class Invariants {
       if (!apres) {
         this.disparues.add(cle);
         if (!f0.supprimeEnConnaissance(cle, avant.jeton)) {
-          w.violation('supprimée sans avoir été vue', `${cle} : ${avant.jeton} (v${avant.version}, ${f0.auteurs.get(avant.jeton) ?? '?'}) supprimée par qui ne l'avait pas vue`);
+          w.violation(
+            'supprimée sans avoir été vue',
+            `${cle} : ${avant.jeton} (v${avant.version}, ${f0.auteurs.get(avant.jeton) ?? '?'}) supprimée par qui ne l'avait pas vue`,
+          );
           f0.noterSuppression(cle, avant.jeton);
         }
         continue;
@@ -63,9 +66,13 @@ export class Invariants {
     for (const [cle, apres] of actuel) {
       // Only a record the owner had and lost can come back: one seen here for the first time
       // may be a change pulled before the server accepted its deletion, which the next pull brings.
-      if (this.observation.has(cle) || !this.disparues.has(cle) || apres.jeton === '' || !f0.supprimeEnConnaissance(cle, apres.jeton)) continue;
+      if (this.observation.has(cle) || !this.disparues.has(cle) || apres.jeton === '' || !f0.supprimeEnConnaissance(cle, apres.jeton))
+        continue;
       if (f0.choisieApresSuppression(cle, apres.jeton)) continue;
-      w.violation('rétablie après sa suppression', `${cle} : ${apres.jeton} (v${apres.version}, ${f0.auteurs.get(apres.jeton) ?? '?'}) revenue telle qu'elle avait été supprimée`);
+      w.violation(
+        'rétablie après sa suppression',
+        `${cle} : ${apres.jeton} (v${apres.version}, ${f0.auteurs.get(apres.jeton) ?? '?'}) revenue telle qu'elle avait été supprimée`,
+      );
     }
     this.observation = actuel;
     await this.verifierInvitations();
@@ -84,7 +91,10 @@ export class Invariants {
     if (typeof corps.erreur === 'string' && corps.erreur.includes('inactivité') && t.derniereActivite > 0) {
       const calme = w.hote.maintenant() - t.derniereActivite;
       if (calme < INACTIVITE_MS - 60_000) {
-        w.violation('session fermée par un redémarrage', `${t.nom} (${t.compte?.identifiant}) actif il y a ${Math.round(calme / 1000)} s : « ${corps.erreur} »`);
+        w.violation(
+          'session fermée par un redémarrage',
+          `${t.nom} (${t.compte?.identifiant}) actif il y a ${Math.round(calme / 1000)} s : « ${corps.erreur} »`,
+        );
       }
     }
   }
@@ -92,7 +102,10 @@ export class Invariants {
   /** A change is accepted under the name of the person who made it. */
   verifierCompteDeLaModification(op: OpSim, compte: string): void {
     if (compte !== op.premierCompte) {
-      this.w.violation('appliquée sous un autre compte', `${op.type} ${op.cle} faite par ${op.premierCompte}, acceptée dans la session de ${compte}`);
+      this.w.violation(
+        'appliquée sous un autre compte',
+        `${op.type} ${op.cle} faite par ${op.premierCompte}, acceptée dans la session de ${compte}`,
+      );
     }
   }
 
@@ -109,7 +122,10 @@ export class Invariants {
   verifierAccepteeUneFois(op: OpSim): void {
     const premiere = op.reponses.find((r) => r.statut === 200 && !r.idempotent);
     if (premiere) {
-      this.w.violation('acceptée deux fois par le serveur', `${op.type} ${op.cle} (${op.op.slice(0, 8)}) de ${op.premierCompte}, déjà acceptée à l'étape ${premiere.etape}`);
+      this.w.violation(
+        'acceptée deux fois par le serveur',
+        `${op.type} ${op.cle} (${op.op.slice(0, 8)}) de ${op.premierCompte}, déjà acceptée à l'étape ${premiere.etape}`,
+      );
     }
   }
 
@@ -126,7 +142,11 @@ export class Invariants {
 
   /** A save from a form opened on a record deleted since does not bring the record back. */
   verifierEnregistrementDuFormulaire(e: EnregistrementProprietaire, fichePresente: boolean): void {
-    if (e.issue === 'ok' && !fichePresente) this.w.violation('fiche supprimée recréée par le formulaire', `${e.cle} ${e.jeton} : supprimée pendant que le formulaire était ouvert`);
+    if (e.issue === 'ok' && !fichePresente)
+      this.w.violation(
+        'fiche supprimée recréée par le formulaire',
+        `${e.cle} ${e.jeton} : supprimée pendant que le formulaire était ouvert`,
+      );
   }
 
   /** An invitation the owner created is not forgotten by the owner's own device. */
@@ -167,7 +187,11 @@ export class Invariants {
     const finales = new Map<string, string>();
     for (const t of TABLES) for (const f of await m.base.lireToutesFiches(t)) finales.set(`${t}:${f.id}`, jetonDe(f));
     const conflitsFinals = await m.base.base().meta.get('conflits_wifi_tires');
-    const enAttente = new Set((Array.isArray(conflitsFinals?.valeur) ? (conflitsFinals.valeur as unknown[]) : []).map((c) => (estObjet(c) && estObjet(c.distant) ? String(c.distant.op_uuid) : '')));
+    const enAttente = new Set(
+      (Array.isArray(conflitsFinals?.valeur) ? (conflitsFinals.valeur as unknown[]) : []).map((c) =>
+        estObjet(c) && estObjet(c.distant) ? String(c.distant.op_uuid) : '',
+      ),
+    );
     for (const op of w.ops.values()) {
       const acceptee = op.reponses.find((r) => r.statut === 200);
       if (!acceptee) continue;
@@ -175,7 +199,8 @@ export class Invariants {
       const gardee = w.ecritures.enConflit.has(op.op);
       const finale = finales.get(op.cle);
       if (op.type === 'delete') {
-        const inchangee = finale !== undefined && (finale === op.base || (op.base !== '' && finale !== '' && f0.descendDe(op.base, finale)));
+        const inchangee =
+          finale !== undefined && (finale === op.base || (op.base !== '' && finale !== '' && f0.descendDe(op.base, finale)));
         // An edit accepted after the deletion was made on a copy that predates it (the record
         // was gone): it brings the record back, as an edit wins over a deletion its author
         // never saw, and what becomes of the record is then that edit's to account for.
@@ -184,12 +209,14 @@ export class Invariants {
         );
         // A person who, shown the deletion, chose to keep the record afterwards settled it visibly.
         const retablie = finale !== undefined && finale !== '' && f0.choisieApresSuppression(op.cle, finale);
-        if (inchangee && !gardee && !recreee && !retablie) w.violation('suppression acceptée perdue', `${qui} : le propriétaire a toujours ${finale || 'la fiche d’exemple'}`);
+        if (inchangee && !gardee && !recreee && !retablie)
+          w.violation('suppression acceptée perdue', `${qui} : le propriétaire a toujours ${finale || 'la fiche d’exemple'}`);
         continue;
       }
       const n = w.ecritures.applications.get(op.op) ?? 0;
       if (n > 1) w.violation('changement appliqué en double', `${qui} : appliquée ${n} fois chez le propriétaire`);
-      if (n === 0 && !gardee) w.violation('changement accepté perdu', `${qui} : jamais appliquée chez le propriétaire ni gardée en conflit`);
+      if (n === 0 && !gardee)
+        w.violation('changement accepté perdu', `${qui} : jamais appliquée chez le propriétaire ni gardée en conflit`);
       // Still in the record, or knowingly replaced, or deleted by someone who had seen it, or waiting in a conflict.
       if (!op.jeton || enAttente.has(op.op)) continue;
       if (finale !== undefined && f0.descendDe(finale || exempleDe(op.cle), op.jeton)) continue;
@@ -204,7 +231,11 @@ export class Invariants {
       const finale = finales.get(e.cle);
       if (finale !== undefined && f0.descendDe(finale || exempleDe(e.cle), e.jeton)) continue;
       if (f0.supprimeEnConnaissance(e.cle, e.jeton)) continue;
-      if (e.issue === 'ok') w.violation('enregistrement du propriétaire absent', `${e.cle} ${e.jeton} (étape ${e.etape}) : le propriétaire a ${finale ?? 'aucune fiche'}`);
+      if (e.issue === 'ok')
+        w.violation(
+          'enregistrement du propriétaire absent',
+          `${e.cle} ${e.jeton} (étape ${e.etape}) : le propriétaire a ${finale ?? 'aucune fiche'}`,
+        );
       else if (e.issue === 'conflit' && !stockageProprietaire.includes(`"${e.jeton}"`)) {
         w.violation('saisie en conflit perdue', `${e.cle} ${e.jeton} (étape ${e.etape}) : ni dans la fiche ni dans un conflit gardé`);
       }
@@ -238,8 +269,11 @@ export class Invariants {
       for (const table of TABLES) {
         const serveur = new Map((vue[table] ?? []).map((f) => [f.id, `${jetonDe(f)}`]));
         const proprio = new Map([...finales].filter(([k]) => k.startsWith(`${table}:`)).map(([k, v]) => [k.slice(table.length + 1), v]));
-        for (const [id, j] of proprio) if (serveur.get(id) !== j) w.violation('copie du serveur différente', `${table}:${id} propriétaire ${j}, serveur ${serveur.get(id) ?? 'absente'}`);
-        for (const [id, j] of serveur) if (!proprio.has(id)) w.violation('copie du serveur différente', `${table}:${id} seulement sur le serveur (${j})`);
+        for (const [id, j] of proprio)
+          if (serveur.get(id) !== j)
+            w.violation('copie du serveur différente', `${table}:${id} propriétaire ${j}, serveur ${serveur.get(id) ?? 'absente'}`);
+        for (const [id, j] of serveur)
+          if (!proprio.has(id)) w.violation('copie du serveur différente', `${table}:${id} seulement sur le serveur (${j})`);
       }
     }
   }

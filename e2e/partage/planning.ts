@@ -168,7 +168,9 @@ export class Planning {
     await b.recevoirPaquetDuProprietaire();
     await w.telephones.synchroniser(t);
     activer(t.ctx);
-    const vues = Object.entries(t.session.lire().tables ?? {}).flatMap(([table, fiches]) => ordonnees(fiches ?? []).map((f) => `${table}:${f.id}`));
+    const vues = Object.entries(t.session.lire().tables ?? {}).flatMap(([table, fiches]) =>
+      ordonnees(fiches ?? []).map((f) => `${table}:${f.id}`),
+    );
     const cle = w.choisir(vues.filter((c) => (TABLES as readonly string[]).includes(c.slice(0, c.indexOf(':')))));
     if (!cle) return;
     w.compter('paquetsCroises');
@@ -280,7 +282,9 @@ export class Planning {
         modifie_le: maintenant,
         est_formation: false,
       } as Fiche;
-      const base = precedente ? { base_version: Number(precedente.version_enregistrement), base_op_uuid: String(precedente.op_uuid) } : { base_version: 0 };
+      const base = precedente
+        ? { base_version: Number(precedente.version_enregistrement), base_op_uuid: String(precedente.op_uuid) }
+        : { base_version: 0 };
       activer(t.ctx);
       const r = await t.session.envoyerMutation({ type: 'upsert', table, record, ...base }, { differerRafraichissement: true });
       if (!r.ok || r.horsLigne) break;

@@ -63,11 +63,18 @@ export class PageDuProprietaire {
   }
 
   private noterTirage(texte: string): void {
-    const r = JSON.parse(texte) as { mutations?: { type?: string; table?: string; id?: string; record?: { id?: string; sim_jeton?: string } }[]; comptes_maj?: unknown };
-    const m = (r.mutations ?? []).map((x) => `${x.type === 'delete' ? `suppr ${String(x.id).slice(0, 8)}` : `${String(x.record?.id).slice(0, 8)} ${x.record?.sim_jeton ?? ''}`}`);
+    const r = JSON.parse(texte) as {
+      mutations?: { type?: string; table?: string; id?: string; record?: { id?: string; sim_jeton?: string } }[];
+      comptes_maj?: unknown;
+    };
+    const m = (r.mutations ?? []).map(
+      (x) =>
+        `${x.type === 'delete' ? `suppr ${String(x.id).slice(0, 8)}` : `${String(x.record?.id).slice(0, 8)} ${x.record?.sim_jeton ?? ''}`}`,
+    );
     // A burst hands over hundreds at once: the first few say enough.
     const liste = m.length > 12 ? [...m.slice(0, 12), `… ${m.length - 12} de plus`] : m;
-    if (m.length > 0 || Array.isArray(r.comptes_maj)) this.w.noter(`tirage : [${liste.join(', ')}]${Array.isArray(r.comptes_maj) ? ' + comptes_maj' : ''}`);
+    if (m.length > 0 || Array.isArray(r.comptes_maj))
+      this.w.noter(`tirage : [${liste.join(', ')}]${Array.isArray(r.comptes_maj) ? ' + comptes_maj' : ''}`);
   }
 
   async ouvrirPage(): Promise<void> {
@@ -174,11 +181,17 @@ export class PageDuProprietaire {
   async reglerConflits(): Promise<void> {
     activer(this.w.ctxA);
     const m = this.page.m;
-    await reglerConflits(this.w, m, 'propriétaire', async (c, choix) => {
-      const r = await m.resolution.resoudreConflit(c, choix, PROPRIETAIRE);
-      if (r.ok) m.relais.apresModificationFiche();
-      return r.ok;
-    }, (c) => m.base.base().tableModule(c.table).get(c.id));
+    await reglerConflits(
+      this.w,
+      m,
+      'propriétaire',
+      async (c, choix) => {
+        const r = await m.resolution.resoudreConflit(c, choix, PROPRIETAIRE);
+        if (r.ok) m.relais.apresModificationFiche();
+        return r.ok;
+      },
+      (c) => m.base.base().tableModule(c.table).get(c.id),
+    );
     await this.viderDemandes();
   }
 
@@ -210,8 +223,16 @@ export class PageDuProprietaire {
       opBase: typeof f.op_uuid === 'string' ? f.op_uuid : undefined,
       acteur: PROPRIETAIRE,
     });
-    w.noter(`propriétaire enregistre ${cle} ${jeton} sur v${f.version_enregistrement} → ${r.ok ? 'ok' : r.conflit ? 'conflit' : r.message}`);
-    const enregistrement = { cle, jeton, op: r.fiche?.op_uuid ?? '', issue: r.ok ? ('ok' as const) : r.conflit ? ('conflit' as const) : ('refus' as const), etape: w.etape };
+    w.noter(
+      `propriétaire enregistre ${cle} ${jeton} sur v${f.version_enregistrement} → ${r.ok ? 'ok' : r.conflit ? 'conflit' : r.message}`,
+    );
+    const enregistrement = {
+      cle,
+      jeton,
+      op: r.fiche?.op_uuid ?? '',
+      issue: r.ok ? ('ok' as const) : r.conflit ? ('conflit' as const) : ('refus' as const),
+      etape: w.etape,
+    };
     w.enregistrementsProprietaire.push(enregistrement);
     w.invariants.verifierEnregistrementDuFormulaire(enregistrement, presente);
     if (r.ok) this.page.m.relais.apresModificationFiche();
@@ -234,10 +255,24 @@ export class PageDuProprietaire {
         const cle = `${table}:${f.id}`;
         const jeton = w.filiation.nouveauJeton(jetonDe(f), 'proprietaire');
         activer(w.ctxA);
-        const r = await m.mutations.enregistrerAvecConflit({ table, fiche: valeursFormulaire(f, jeton), versionBase: Number(f.version_enregistrement) || 0, opBase: typeof f.op_uuid === 'string' ? f.op_uuid : undefined, acteur: PROPRIETAIRE });
-        w.noter(`second onglet du propriétaire enregistre ${cle} ${jeton} sur v${f.version_enregistrement} → ${r.ok ? 'ok' : r.conflit ? 'conflit' : r.message}`);
+        const r = await m.mutations.enregistrerAvecConflit({
+          table,
+          fiche: valeursFormulaire(f, jeton),
+          versionBase: Number(f.version_enregistrement) || 0,
+          opBase: typeof f.op_uuid === 'string' ? f.op_uuid : undefined,
+          acteur: PROPRIETAIRE,
+        });
+        w.noter(
+          `second onglet du propriétaire enregistre ${cle} ${jeton} sur v${f.version_enregistrement} → ${r.ok ? 'ok' : r.conflit ? 'conflit' : r.message}`,
+        );
         // The conflict of a save is shown in the tab that made it, and that tab closes now.
-        w.enregistrementsProprietaire.push({ cle, jeton, op: r.fiche?.op_uuid ?? '', issue: r.ok ? 'ok' : r.conflit ? 'conflit' : 'refus', etape: w.etape });
+        w.enregistrementsProprietaire.push({
+          cle,
+          jeton,
+          op: r.fiche?.op_uuid ?? '',
+          issue: r.ok ? 'ok' : r.conflit ? 'conflit' : 'refus',
+          etape: w.etape,
+        });
       }
       m.base.fermerBase();
       activer(w.ctxA);
@@ -278,9 +313,23 @@ export class PageDuProprietaire {
           if (r.ok) w.filiation.noterSuppression(cleFiche, jetonDe(f));
         } else {
           const jeton = w.filiation.nouveauJeton(jetonDe(f), 'proprietaire');
-          const r = await m.mutations.enregistrerAvecConflit({ table, fiche: valeursFormulaire(f, jeton), versionBase: Number(f.version_enregistrement) || 0, opBase: typeof f.op_uuid === 'string' ? f.op_uuid : undefined, acteur: PROPRIETAIRE });
-          w.noter(`second onglet du propriétaire enregistre ${cleFiche} ${jeton} sur v${f.version_enregistrement} → ${r.ok ? 'ok' : r.conflit ? 'conflit' : r.message}`);
-          w.enregistrementsProprietaire.push({ cle: cleFiche, jeton, op: r.fiche?.op_uuid ?? '', issue: r.ok ? 'ok' : r.conflit ? 'conflit' : 'refus', etape: w.etape });
+          const r = await m.mutations.enregistrerAvecConflit({
+            table,
+            fiche: valeursFormulaire(f, jeton),
+            versionBase: Number(f.version_enregistrement) || 0,
+            opBase: typeof f.op_uuid === 'string' ? f.op_uuid : undefined,
+            acteur: PROPRIETAIRE,
+          });
+          w.noter(
+            `second onglet du propriétaire enregistre ${cleFiche} ${jeton} sur v${f.version_enregistrement} → ${r.ok ? 'ok' : r.conflit ? 'conflit' : r.message}`,
+          );
+          w.enregistrementsProprietaire.push({
+            cle: cleFiche,
+            jeton,
+            op: r.fiche?.op_uuid ?? '',
+            issue: r.ok ? 'ok' : r.conflit ? 'conflit' : 'refus',
+            etape: w.etape,
+          });
         }
       }
       m.base.fermerBase();
@@ -297,7 +346,11 @@ export class PageDuProprietaire {
     const table = w.choisir(TABLES)!;
     const jeton = w.filiation.nouveauJeton(null, 'proprietaire');
     activer(w.ctxA);
-    const r = await this.page.m.mutations.enregistrerAvecConflit({ table, fiche: { sim_jeton: jeton, libelle: `fiche ${jeton}`, est_exemple: false }, acteur: PROPRIETAIRE });
+    const r = await this.page.m.mutations.enregistrerAvecConflit({
+      table,
+      fiche: { sim_jeton: jeton, libelle: `fiche ${jeton}`, est_exemple: false },
+      acteur: PROPRIETAIRE,
+    });
     w.noter(`propriétaire crée ${table}:${r.fiche?.id.slice(0, 8)} ${jeton}`);
     if (r.ok) this.page.m.relais.apresModificationFiche();
     if (w.rnd() < 0.7) await this.viderDemandes();
@@ -368,10 +421,19 @@ export class PageDuProprietaire {
     const w = this.w;
     activer(w.ctxA);
     const sessions = this.page.m.relais.etatPartage().sessions as { token?: string; identifiant?: string; device_label?: string }[];
-    const s = w.choisir(sessions.filter((x) => typeof x.token === 'string').sort((a, b) => String(a.identifiant).localeCompare(String(b.identifiant))));
+    const s = w.choisir(
+      sessions.filter((x) => typeof x.token === 'string').sort((a, b) => String(a.identifiant).localeCompare(String(b.identifiant))),
+    );
     if (!s) return;
     await this.page.m.commandes
-      .revoquerAppareil(PROPRIETAIRE.identifiant, { token: s.token!, identifiant: s.identifiant ?? '', nom_complet: '', role: '', device_label: s.device_label ?? '', derniere_activite_ms: 0 })
+      .revoquerAppareil(PROPRIETAIRE.identifiant, {
+        token: s.token!,
+        identifiant: s.identifiant ?? '',
+        nom_complet: '',
+        role: '',
+        device_label: s.device_label ?? '',
+        derniere_activite_ms: 0,
+      })
       .catch(() => undefined);
     w.noter(`propriétaire révoque l'appareil de ${s.identifiant}`);
   }

@@ -24,7 +24,8 @@ export async function reglerConflits(
     } catch {
       ok = false;
     }
-    const cote = (f: Conflit['local'], supprime: boolean | undefined): string => (supprime ? 'suppression' : jetonDe(f) || (f.op_uuid ? 'exemple' : 'vide'));
+    const cote = (f: Conflit['local'], supprime: boolean | undefined): string =>
+      supprime ? 'suppression' : jetonDe(f) || (f.op_uuid ? 'exemple' : 'vide');
     const cotes = `${cote(c.local, c.suppression)} / ${cote(c.distant, c.suppressionDistante)}`;
     w.noter(`${lieu} règle ${c.table}:${c.id.slice(0, 8)} (${c.source}, ${cotes}) → ${choix}${ok ? '' : ' (non réglé)'}`);
     if (!ok) {
@@ -48,7 +49,8 @@ export async function reglerConflits(
     // A record deleted since the conflict was listed reads as an empty side: choosing it leaves
     // the record deleted, as choosing a deletion does.
     const gagnantSupprime = c.vu === null && !aUneVersion(gagnant);
-    const suppressionGagne = gagnantSupprime || (choix === 'local' && c.suppression === true) || (choix === 'distant' && c.suppressionDistante === true);
+    const suppressionGagne =
+      gagnantSupprime || (choix === 'local' && c.suppression === true) || (choix === 'distant' && c.suppressionDistante === true);
     const perdantSupprime = (choix === 'distant' && c.suppression === true) || (choix === 'local' && c.suppressionDistante === true);
     // Choosing the deletion deletes, knowingly, the version the person was shown beside it.
     if (suppressionGagne) {

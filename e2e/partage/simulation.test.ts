@@ -52,7 +52,9 @@ describe('Wi-Fi sharing simulation', () => {
       // The step of the first violation: how far a schedule must go to catch its fault (past the last
       // step: in the final settling).
       const premiere = Math.min(...bilan.violations.map((v) => v.etape));
-      console.log(`graine ${bilan.graine}: ${bilan.violations.length === 0 ? 'ok' : `${bilan.violations.length} violation(s) dès l'étape ${premiere}`} · ${stats}`);
+      console.log(
+        `graine ${bilan.graine}: ${bilan.violations.length === 0 ? 'ok' : `${bilan.violations.length} violation(s) dès l'étape ${premiere}`} · ${stats}`,
+      );
       if (process.env.SIM_TRACE) console.log(bilan.trace.join('\n'));
       if (bilan.violations.length > 0) echecs.push(bilan);
       // bench/partage/mutations.sh only asks whether a seed catches the fault.
@@ -61,7 +63,8 @@ describe('Wi-Fi sharing simulation', () => {
     console.log(`${GRAINES.length} schedule(s) in ${((Date.now() - debut) / 1000).toFixed(1)} s, ${echecs.length} failing`);
     if (echecs.length > 0) {
       const parRegle = new Map<string, number[]>();
-      for (const b of echecs) for (const regle of new Set(b.violations.map((v) => v.regle))) parRegle.set(regle, [...(parRegle.get(regle) ?? []), b.graine]);
+      for (const b of echecs)
+        for (const regle of new Set(b.violations.map((v) => v.regle))) parRegle.set(regle, [...(parRegle.get(regle) ?? []), b.graine]);
       console.log([...parRegle].map(([regle, graines]) => `${regle}: seeds ${graines.join(', ')}`).join('\n'));
       console.log(`trace of seed ${echecs[0].graine}:\n${echecs[0].trace.join('\n')}`);
     }

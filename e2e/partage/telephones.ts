@@ -3,7 +3,18 @@
 // a phone sends and every answer it gets, for the invariants to account for.
 import type { SessionCollaborateur } from '../../ui/team/sessionCollaborateur';
 import { activer, Contexte, nouvelleBaseMemoire } from './contexte';
-import { cleBaseSuppression, estObjet, jetonDe, ordonnees, suppression, TABLES, valeursFormulaire, type CompteSim, type Monde, type OpSim } from './monde';
+import {
+  cleBaseSuppression,
+  estObjet,
+  jetonDe,
+  ordonnees,
+  suppression,
+  TABLES,
+  valeursFormulaire,
+  type CompteSim,
+  type Monde,
+  type OpSim,
+} from './monde';
 import { chargerModules, type Modules } from './modules';
 import { reglerConflits } from './reglementConflits';
 
@@ -55,7 +66,10 @@ export class Telephones {
             premiereEtape: w.etape,
             horsLigneAuDepart: !t.enLigne || !w.hote.ecoute,
             enFile: false,
-            base: corps.type === 'delete' ? (w.basesSuppression.get(cleBaseSuppression(`${String(corps.table)}:${id}`, corps.base_version, corps.base_op_uuid)) ?? '') : (w.filiation.parents.get(jetonDe(corps.record)) ?? ''),
+            base:
+              corps.type === 'delete'
+                ? (w.basesSuppression.get(cleBaseSuppression(`${String(corps.table)}:${id}`, corps.base_version, corps.base_op_uuid)) ?? '')
+                : (w.filiation.parents.get(jetonDe(corps.record)) ?? ''),
             telephone: t.nom,
             reponses: [],
           };
@@ -144,14 +158,23 @@ export class Telephones {
     t.compte = null;
     const o = this.outils(t);
     let ctx = t.m.connexion.contexteDirect(c.identifiant);
-    const saisie = { identifiant: c.identifiant, motDePasse: c.motDePasse, pin: c.pin, nouveauMdp: '', confirmationMdp: '', nouveauPin: '', confirmationPin: '' };
+    const saisie = {
+      identifiant: c.identifiant,
+      motDePasse: c.motDePasse,
+      pin: c.pin,
+      nouveauMdp: '',
+      confirmationMdp: '',
+      nouveauPin: '',
+      confirmationPin: '',
+    };
     if (!c.premierAccesFait) {
       const v = await t.m.connexion.validerCodeInvitation(c.code, o);
       if (!v.ok) {
         w.noter(`${t.nom} code de ${c.identifiant} refusé : ${v.message}`);
         await w.invariants.verifierInvitationRefusee(c, v.message);
         activer(t.ctx);
-        if (c.actif && /expiré|utilisée|introuvable|annulée/.test(v.message)) await w.proprietaire.nouvelleInvitation(c).catch(() => undefined);
+        if (c.actif && /expiré|utilisée|introuvable|annulée/.test(v.message))
+          await w.proprietaire.nouvelleInvitation(c).catch(() => undefined);
         return false;
       }
       ctx = v.contexte;
@@ -195,7 +218,9 @@ export class Telephones {
       const vue = s.fiches[0];
       w.basesSuppression.set(cleBaseSuppression(`${table}:${f.id}`, vue.version, vue.op_uuid), jetonDe(f));
       const r = await t.m.mutations.supprimerAvecConflit(s);
-      w.noter(`${t.nom}/${acteur.identifiant} supprime ${table}:${f.id.slice(0, 8)} → ${r.ok ? (r.horsLigne ? 'hors ligne' : 'ok') : r.message}`);
+      w.noter(
+        `${t.nom}/${acteur.identifiant} supprime ${table}:${f.id.slice(0, 8)} → ${r.ok ? (r.horsLigne ? 'hors ligne' : 'ok') : r.message}`,
+      );
       return;
     }
     const jeton = w.filiation.nouveauJeton(f ? jetonDe(f) : null, acteur.identifiant);
@@ -231,7 +256,10 @@ export class Telephones {
     await reglerConflits(w, t.m, t.nom, async (c, choix) => {
       // Keeping one's deletion sends it again, made this time on the copy the conflict showed.
       if (choix === 'local' && c.suppression === true) {
-        w.basesSuppression.set(cleBaseSuppression(`${c.table}:${c.id}`, c.distant.version_enregistrement, c.distant.op_uuid), jetonDe(c.distant));
+        w.basesSuppression.set(
+          cleBaseSuppression(`${c.table}:${c.id}`, c.distant.version_enregistrement, c.distant.op_uuid),
+          jetonDe(c.distant),
+        );
       }
       await t.session.reglerConflit(c, choix);
       // Settling a conflict also settles the record's changes still waiting in this phone's queue.

@@ -59,9 +59,7 @@ export interface BancChromium {
 
 // One static server over a UI build and one Chromium for the tests of a file, started
 // before them and closed after. MAVELO_DIST points at another build than dist/.
-export function bancChromium(
-  dist = process.env.MAVELO_DIST ?? join(process.cwd(), 'dist'),
-): BancChromium {
+export function bancChromium(dist = process.env.MAVELO_DIST ?? join(process.cwd(), 'dist')): BancChromium {
   const banc = {} as { server: StaticServer; browser: Browser };
   beforeAll(async () => {
     banc.server = await startStaticServer(dist);

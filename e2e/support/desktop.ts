@@ -124,14 +124,18 @@ function homeEnv(display: Display, home: string): Record<string, string> {
 async function waitForPage(app: DesktopApp, condition: string, ms: number): Promise<void> {
   let last = '';
   try {
-    await waitFor(async () => {
-      try {
-        return Boolean(await app.run(condition));
-      } catch (e) {
-        last = String(e);
-        return false;
-      }
-    }, condition, ms);
+    await waitFor(
+      async () => {
+        try {
+          return Boolean(await app.run(condition));
+        } catch (e) {
+          last = String(e);
+          return false;
+        }
+      },
+      condition,
+      ms,
+    );
   } catch (e) {
     throw new Error(`${String(e)}${last ? ` (last failure: ${last})` : ''}`);
   }
@@ -141,9 +145,7 @@ export const DesktopApp = {
   newHome,
   /** Starts the application (or another build of the host) with the given home and window. */
   launch(display: Display, home = newHome(), options: LaunchOptions = {}): Promise<DesktopApp> {
-    return options.fenetre === 'navigateur'
-      ? BrowserWindowApp.launch(display, home, options)
-      : WebKitApp.launch(display, home, options);
+    return options.fenetre === 'navigateur' ? BrowserWindowApp.launch(display, home, options) : WebKitApp.launch(display, home, options);
   },
 };
 
@@ -240,7 +242,9 @@ class WebKitApp implements DesktopApp {
   // The application's own process (the driver's child).
   appPid(): number | null {
     try {
-      const out = execFileSync('pgrep', ['-P', String(this.driver.pid)]).toString().trim();
+      const out = execFileSync('pgrep', ['-P', String(this.driver.pid)])
+        .toString()
+        .trim();
       const pid = Number(out.split('\n')[0]);
       return Number.isFinite(pid) && pid > 0 ? pid : null;
     } catch {
@@ -346,14 +350,18 @@ export class BrowserWindowApp implements DesktopApp {
   /** Opens the test's session on the application's page (again, after the browser was replaced). */
   async attach(): Promise<void> {
     let target = '';
-    await waitFor(async () => {
-      const answer = await this.send('Target.getTargets', {}, false).catch(() => ({ targetInfos: [] }));
-      const pages = (answer.targetInfos as { type: string; url: string; targetId: string }[]).filter(
-        (t) => t.type === 'page' && t.url.startsWith(`${this.origine}/`),
-      );
-      target = pages[0]?.targetId ?? '';
-      return target !== '';
-    }, 'the browser window', 60_000);
+    await waitFor(
+      async () => {
+        const answer = await this.send('Target.getTargets', {}, false).catch(() => ({ targetInfos: [] }));
+        const pages = (answer.targetInfos as { type: string; url: string; targetId: string }[]).filter(
+          (t) => t.type === 'page' && t.url.startsWith(`${this.origine}/`),
+        );
+        target = pages[0]?.targetId ?? '';
+        return target !== '';
+      },
+      'the browser window',
+      60_000,
+    );
     const attached = await this.send('Target.attachToTarget', { targetId: target, flatten: true }, false);
     this.session = attached.sessionId as string;
     try {

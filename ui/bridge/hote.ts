@@ -38,24 +38,10 @@ export interface MaveloNative {
     folder: string;
     openAfter: boolean;
   }): Promise<{ path?: unknown } | undefined>;
-  printPdf?(o: {
-    filename: string;
-    base64: string;
-    jobName: string;
-    orientation: Orientation;
-  }): Promise<unknown>;
-  shareFile?(o: {
-    filename: string;
-    mimeType: string;
-    base64: string;
-    title: string;
-    folder: string;
-  }): Promise<unknown>;
+  printPdf?(o: { filename: string; base64: string; jobName: string; orientation: Orientation }): Promise<unknown>;
+  shareFile?(o: { filename: string; mimeType: string; base64: string; title: string; folder: string }): Promise<unknown>;
   openWhatsApp?(o: { url: string }): Promise<unknown>;
-  renderPdfPages?(o: {
-    base64: string;
-    maxWidth: number;
-  }): Promise<{ pages?: PageRendueAndroid[] } | undefined>;
+  renderPdfPages?(o: { base64: string; maxWidth: number }): Promise<{ pages?: PageRendueAndroid[] } | undefined>;
   startWifiServer?(o: { port: number; snapshotJson: string }): Promise<ReponseJsonAndroid>;
   stopWifiServer?(): Promise<unknown>;
   wifiServerStatus?(): Promise<ReponseJsonAndroid>;

@@ -18,8 +18,7 @@ export const MSG_PARTAGE_ANDROID = 'Fenêtre de partage Android ouverte.';
 export const MSG_ECHEC_PARTAGE_ANDROID = 'Partage Android impossible : ';
 export const MSG_PRET_A_PARTAGER = 'Fichier prêt à partager : ';
 
-export const MSG_WHATSAPP_OUVERT =
-  "WhatsApp s'est ouvert avec votre message : appuyez sur Envoyer dans WhatsApp.";
+export const MSG_WHATSAPP_OUVERT = "WhatsApp s'est ouvert avec votre message : appuyez sur Envoyer dans WhatsApp.";
 
 export const MSG_RENDU_PDF_INDISPONIBLE = 'Rendu PDF natif indisponible hors Android.';
 export const MSG_ECHEC_RENDU_PDF = 'Échec rendu PDF natif : ';

@@ -10,7 +10,11 @@ import { MSG_ENDOMMAGE, MSG_HORS_LIGNE, MSG_PERMISSION_ANDROID } from './message
 vi.mock('../core/copiePreventive', () => ({ ecrireCopiePreventive: vi.fn(async () => 3) }));
 vi.mock('../core/journal', () => ({ ajouterEntreeJournal: vi.fn(async () => ({})) }));
 
-const b64u = (o: Uint8Array) => btoa(String.fromCharCode(...o)).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+const b64u = (o: Uint8Array) =>
+  btoa(String.fromCharCode(...o))
+    .replace(/\+/g, '-')
+    .replace(/\//g, '_')
+    .replace(/=+$/, '');
 const cle = ed25519.keygen();
 const CLES = [b64u(cle.publicKey)];
 
@@ -62,10 +66,26 @@ describe('update check', () => {
   });
 
   it.each([
-    ['the same version', manifeste({ latest_version: '2.1.0' }), { ok: true, miseAJourDisponible: false, message: 'Votre application est à jour (version 2.1.0). Vos données restent 100 % hors ligne.' }],
+    [
+      'the same version',
+      manifeste({ latest_version: '2.1.0' }),
+      {
+        ok: true,
+        miseAJourDisponible: false,
+        message: 'Votre application est à jour (version 2.1.0). Vos données restent 100 % hors ligne.',
+      },
+    ],
     ['no update offered', { ok: false, message: 'Rien de neuf.' }, { ok: true, miseAJourDisponible: false, message: 'Rien de neuf.' }],
-    ['a status short of full certification', manifeste({ statut_certification: 'CERTIFIEE' }), { ok: false, message: "Cette version n'est pas encore certifiée à 100 % par MAVELO." }],
-    ["another application's signed manifest", manifeste({ slug: 'autreapp' }), { ok: false, miseAJourDisponible: false, message: MSG_AUTRE_APPLICATION }],
+    [
+      'a status short of full certification',
+      manifeste({ statut_certification: 'CERTIFIEE' }),
+      { ok: false, message: "Cette version n'est pas encore certifiée à 100 % par MAVELO." },
+    ],
+    [
+      "another application's signed manifest",
+      manifeste({ slug: 'autreapp' }),
+      { ok: false, miseAJourDisponible: false, message: MSG_AUTRE_APPLICATION },
+    ],
   ])('answers %s', async (_cas, m, attendu) => {
     installerBureau({ verifier_manifeste_maj_http: () => JSON.stringify({ status: 200, body: JSON.stringify(m), error: '' }) });
     expect(await verifierMiseAJour(CLES)).toMatchObject(attendu);
@@ -86,7 +106,9 @@ describe('update check', () => {
 
   it('asks from the page when the host has no status, and gives the offline message when neither reaches the site', async () => {
     installerBureau({ verifier_manifeste_maj_http: () => JSON.stringify({ status: 0, body: '', error: 'Could not resolve host' }) });
-    const page = vi.fn(async (_url: string) => { throw new TypeError('Failed to fetch'); });
+    const page = vi.fn(async (_url: string) => {
+      throw new TypeError('Failed to fetch');
+    });
     vi.stubGlobal('fetch', page);
     expect(await verifierMiseAJour(CLES)).toMatchObject({ ok: false, message: MSG_HORS_LIGNE });
     // The page asked each address itself after the host had no status for it.
@@ -100,7 +122,10 @@ describe('browser download', () => {
 
   it('refuses bytes whose footprint differs from the manifest and saves nothing', async () => {
     const octets = new Uint8Array(2048).fill(7);
-    vi.stubGlobal('fetch', vi.fn(async () => new Response(octets, { status: 200 })));
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(async () => new Response(octets, { status: 200 })),
+    );
     const enregistre = vi.fn();
     vi.stubGlobal('document', { createElement: enregistre });
     const etapes: number[] = [];
@@ -113,7 +138,12 @@ describe('browser download', () => {
 
 describe('native install', () => {
   afterEach(() => vi.unstubAllGlobals());
-  const demande = (progres: ProgresHote[]) => ({ url: 'https://www.mavelo-civora.example/maj.apk', nomFichier: 'maj.apk', empreinte: 'ab'.repeat(32), progres: (p: ProgresHote) => progres.push(p) });
+  const demande = (progres: ProgresHote[]) => ({
+    url: 'https://www.mavelo-civora.example/maj.apk',
+    nomFichier: 'maj.apk',
+    empreinte: 'ab'.repeat(32),
+    progres: (p: ProgresHote) => progres.push(p),
+  });
 
   it('maps the Android answer, clamps its progress and stops listening at the end', async () => {
     const retire = vi.fn();
@@ -131,24 +161,46 @@ describe('native install', () => {
     installerAndroid(plugin);
     const progres: ProgresHote[] = [];
     expect(await telechargerEtInstallerParHote(demande(progres))).toEqual({
-      ok: true, lancee: false, permissionRequise: true, chemin: '/sdcard/maj.apk', message: MSG_PERMISSION_ANDROID,
+      ok: true,
+      lancee: false,
+      permissionRequise: true,
+      chemin: '/sdcard/maj.apk',
+      message: MSG_PERMISSION_ANDROID,
     });
     expect(progres).toEqual([{ pct: 100, recusMo: 3, attenduMo: 2, octetsRecus: 3_145_728 }]);
     expect(retire).toHaveBeenCalledOnce();
   });
 
   it('wraps a desktop failure with its text', async () => {
-    installerBureau({ telecharger_et_lancer_maj_exe: () => { throw 'Contrôle SHA-256 refusé : fichier supprimé automatiquement. Vos données sont intactes.'; } });
+    installerBureau({
+      telecharger_et_lancer_maj_exe: () => {
+        throw 'Contrôle SHA-256 refusé : fichier supprimé automatiquement. Vos données sont intactes.';
+      },
+    });
     const r = await telechargerEtInstallerParHote(demande([]));
-    expect(r).toMatchObject({ ok: false, message: 'Échec de la mise à jour : Contrôle SHA-256 refusé : fichier supprimé automatiquement. Vos données sont intactes.' });
+    expect(r).toMatchObject({
+      ok: false,
+      message: 'Échec de la mise à jour : Contrôle SHA-256 refusé : fichier supprimé automatiquement. Vos données sont intactes.',
+    });
   });
 
   it('reports a hand-over the system refused as a failure, with where the verified package is', async () => {
     installerBureau({
       telecharger_et_lancer_maj_exe: () =>
-        JSON.stringify({ ok: false, path: '/home/awa/maj.deb', sha256: 'ab'.repeat(32), message: "Ouverture de l'installeur impossible : aucun programme" }),
+        JSON.stringify({
+          ok: false,
+          path: '/home/awa/maj.deb',
+          sha256: 'ab'.repeat(32),
+          message: "Ouverture de l'installeur impossible : aucun programme",
+        }),
     });
     const r = await telechargerEtInstallerParHote(demande([]));
-    expect(r).toEqual({ ok: false, lancee: false, permissionRequise: false, chemin: '/home/awa/maj.deb', message: "Ouverture de l'installeur impossible : aucun programme" });
+    expect(r).toEqual({
+      ok: false,
+      lancee: false,
+      permissionRequise: false,
+      chemin: '/home/awa/maj.deb',
+      message: "Ouverture de l'installeur impossible : aucun programme",
+    });
   });
 });

@@ -6,26 +6,14 @@ import { bytesToHex } from '@noble/hashes/utils.js';
 import { ecrireCopiePreventive } from '../core/copiePreventive';
 import { CLES_MISE_A_JOUR, SITE_EDITEUR_HOTE, VERSION_APPLICATION } from '../core/identity';
 import { ajouterEntreeJournal } from '../core/journal';
-import {
-  empreinteNormalisee,
-  slugApplication,
-  verifierManifeste,
-  versionAnnoncee,
-  type Manifeste,
-} from '../core/miseAJourManifeste';
+import { empreinteNormalisee, slugApplication, verifierManifeste, versionAnnoncee, type Manifeste } from '../core/miseAJourManifeste';
 import { noterVerificationReussie } from '../core/miseAJourRappel';
 import { decimalesFrancaises } from '../core/nombres';
 import { comparerVersions } from '../core/versions';
 import { octetsVersBase64 } from './base64';
 import { enregistrerFichier } from './fichiers';
 import { hoteBureau, pluginAndroid } from './hote';
-import {
-  enMo,
-  lireManifesteParHote,
-  plateformeBureau,
-  telechargerEtInstallerParHote,
-  type ProgresHote,
-} from './miseAJourHote';
+import { enMo, lireManifesteParHote, plateformeBureau, telechargerEtInstallerParHote, type ProgresHote } from './miseAJourHote';
 import {
   MSG_COUPE,
   MSG_ENDOMMAGE,
@@ -44,10 +32,7 @@ import {
   msgInterrompu,
 } from './messagesMiseAJour';
 
-export const CHEMINS_MANIFESTE = [
-  '/wp-json/mavelo/v2/update/manifest',
-  '/index.php?rest_route=/mavelo/v2/update/manifest',
-] as const;
+export const CHEMINS_MANIFESTE = ['/wp-json/mavelo/v2/update/manifest', '/index.php?rest_route=/mavelo/v2/update/manifest'] as const;
 const DELAI_MANIFESTE_MS = 12_000;
 const TAILLE_MAX_MANIFESTE = 1024 * 1024;
 /** The same ceiling as the desktop host's download. */
@@ -137,7 +122,8 @@ export async function verifierMiseAJour(cles: readonly string[] = clesVerificati
     noterVerificationReussie();
     const derniere = versionAnnoncee(manifeste);
     if (manifeste.ok !== true || derniere === '') {
-      const message = typeof manifeste.message === 'string' && manifeste.message !== '' ? manifeste.message : msgDejaDerniere(versionActuelle);
+      const message =
+        typeof manifeste.message === 'string' && manifeste.message !== '' ? manifeste.message : msgDejaDerniere(versionActuelle);
       return { ...base, ok: true, manifeste, message };
     }
     if (comparerVersions(derniere, versionActuelle) <= 0) {

@@ -92,9 +92,7 @@ async function installerParAndroid(d: DemandeInstallation): Promise<ResultatInst
   let ecoute: { remove(): unknown } | undefined;
   try {
     ecoute = await android.addListener?.('updateProgress', (e: unknown) => d.progres(lireProgres(e)));
-    const r = objet(
-      await android.downloadAndInstallUpdate({ url: d.url, filename: d.nomFichier, expectedSha256: d.empreinte }),
-    );
+    const r = objet(await android.downloadAndInstallUpdate({ url: d.url, filename: d.nomFichier, expectedSha256: d.empreinte }));
     const permissionRequise = r.permissionRequired === true;
     const message = chaine(r.message) || (permissionRequise ? MSG_PERMISSION_ANDROID : MSG_INSTALLATEUR_ANDROID);
     return { ok: r.ok === true, lancee: r.launched === true, permissionRequise, chemin: chaine(r.path), message };
@@ -140,12 +138,19 @@ export function telechargerEtInstallerParHote(d: DemandeInstallation): Promise<R
 }
 
 /** After the user allowed installs from this source: opens the downloaded package. */
-export async function lancerPaquetAndroid(chemin: string, empreinte: string): Promise<{ ok: boolean; permissionRequise: boolean; message: string }> {
+export async function lancerPaquetAndroid(
+  chemin: string,
+  empreinte: string,
+): Promise<{ ok: boolean; permissionRequise: boolean; message: string }> {
   const android = pluginAndroid();
   if (!android?.installVerifiedApk) return { ok: false, permissionRequise: false, message: MSG_INSTALLATION_ANDROID_INDISPONIBLE };
   try {
     const r = objet(await android.installVerifiedApk({ path: chemin, expectedSha256: empreinte }));
-    return { ok: r.ok === true, permissionRequise: r.permissionRequired === true, message: chaine(r.message) || MSG_FENETRE_INSTALLATION_ANDROID };
+    return {
+      ok: r.ok === true,
+      permissionRequise: r.permissionRequired === true,
+      message: chaine(r.message) || MSG_FENETRE_INSTALLATION_ANDROID,
+    };
   } catch (e) {
     return { ok: false, permissionRequise: false, message: texteErreur(e) };
   }

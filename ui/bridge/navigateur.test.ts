@@ -123,11 +123,20 @@ describe('plain browser', () => {
 
   it('falls back to the page when the frame cannot be built, and reports when nothing can print', async () => {
     const page = installerPage();
-    vi.stubGlobal('document', { createElement: () => { throw new Error('no DOM'); }, body: {} });
+    vi.stubGlobal('document', {
+      createElement: () => {
+        throw new Error('no DOM');
+      },
+      body: {},
+    });
     expect(await imprimer(impression)).toEqual({ ok: true, message: "Fenêtre d'impression ouverte." });
     expect(page.fenetre.impressions).toBe(1);
 
-    vi.stubGlobal('window', { print: () => { throw new Error('print blocked'); } });
+    vi.stubGlobal('window', {
+      print: () => {
+        throw new Error('print blocked');
+      },
+    });
     expect(await imprimer(impression)).toEqual({ ok: false, message: 'Impression impossible : print blocked' });
   });
 
@@ -136,7 +145,11 @@ describe('plain browser', () => {
     const resultat = await ouvrirWhatsApp('Rappel', '');
     expect(resultat.ok).toBe(true);
     expect(page.fenetre.ouvertures).toEqual([[resultat.url, '_blank', 'noopener,noreferrer']]);
-    vi.stubGlobal('window', { open: () => { throw new Error('popup blocked'); } });
+    vi.stubGlobal('window', {
+      open: () => {
+        throw new Error('popup blocked');
+      },
+    });
     expect((await ouvrirWhatsApp('Rappel')).ok).toBe(true);
   });
 

@@ -9,10 +9,7 @@ export function rendrePdfNatifDisponible(): boolean {
   return typeof pluginAndroid()?.renderPdfPages === 'function';
 }
 
-export async function rendrePagesPdf(
-  pdfBase64: string,
-  largeurMax: number = LARGEUR_RENDU_PDF_PAR_DEFAUT,
-): Promise<ResultatPont> {
+export async function rendrePagesPdf(pdfBase64: string, largeurMax: number = LARGEUR_RENDU_PDF_PAR_DEFAUT): Promise<ResultatPont> {
   const android = pluginAndroid();
   if (!android?.renderPdfPages) {
     return { ok: false, pages: [], message: MSG_RENDU_PDF_INDISPONIBLE };
@@ -22,9 +19,7 @@ export async function rendrePagesPdf(
     const pages = (Array.isArray(reponse?.pages) ? reponse.pages : [])
       .map((page) => page?.dataUrl)
       .filter((dataUrl): dataUrl is string => typeof dataUrl === 'string' && dataUrl !== '');
-    return pages.length > 0
-      ? { ok: true, pages, message: '' }
-      : { ok: false, pages, message: MSG_ECHEC_RENDU_PDF + MSG_RENDU_PDF_VIDE };
+    return pages.length > 0 ? { ok: true, pages, message: '' } : { ok: false, pages, message: MSG_ECHEC_RENDU_PDF + MSG_RENDU_PDF_VIDE };
   } catch (erreur) {
     return { ok: false, pages: [], message: MSG_ECHEC_RENDU_PDF + texteErreur(erreur) };
   }

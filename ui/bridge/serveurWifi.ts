@@ -76,10 +76,7 @@ async function jsonAndroid(android: MaveloNative, appel: MethodeJson): Promise<u
   return reponse?.json;
 }
 
-export async function demarrerServeurWifi(
-  port: number,
-  snapshotJson: string,
-): Promise<EtatPartageWifi> {
+export async function demarrerServeurWifi(port: number, snapshotJson: string): Promise<EtatPartageWifi> {
   const android = pluginAndroid();
   if (android?.startWifiServer) {
     return etatDepuis(await jsonAndroid(android, (a) => a.startWifiServer?.({ port, snapshotJson })));
@@ -115,9 +112,7 @@ export async function etatServeurWifi(): Promise<EtatPartageWifi> {
 export async function publierSnapshotWifi(snapshotJson: string): Promise<ReponsePublication> {
   const android = pluginAndroid();
   if (android?.updateWifiSnapshot) {
-    return lireJson(
-      await jsonAndroid(android, (a) => a.updateWifiSnapshot?.({ snapshotJson })),
-    ) as ReponsePublication;
+    return lireJson(await jsonAndroid(android, (a) => a.updateWifiSnapshot?.({ snapshotJson }))) as ReponsePublication;
   }
   const bureau = hoteBureau();
   if (bureau) {

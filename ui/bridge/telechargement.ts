@@ -2,11 +2,7 @@
 
 const DELAI_LIBERATION_MS = 1500;
 
-export function telechargerDansNavigateur(
-  nomFichier: string,
-  typeMime: string,
-  octets: Uint8Array<ArrayBuffer>,
-): void {
+export function telechargerDansNavigateur(nomFichier: string, typeMime: string, octets: Uint8Array<ArrayBuffer>): void {
   const url = URL.createObjectURL(new Blob([octets], { type: typeMime }));
   const lien = document.createElement('a');
   lien.href = url;

@@ -1,14 +1,6 @@
 // How a field value is shown in lists, forms and documents, and how its cell is aligned.
 import type { DescripteurChamp, TypeChamp } from './catalogue';
-import {
-  DEVISE_DEFAUT,
-  estMontant,
-  estPourcentage,
-  estVide,
-  formaterMontant,
-  formaterNombreFrancais,
-  lireNombre,
-} from './nombres';
+import { DEVISE_DEFAUT, estMontant, estPourcentage, estVide, formaterMontant, formaterNombreFrancais, lireNombre } from './nombres';
 
 export const VALEUR_VIDE = '—';
 
@@ -28,9 +20,7 @@ export function valeurAffichee(
     // A year is never grouped: "2 027" reads as a quantity.
     if (Number.isFinite(n) && estAnnee(champ)) return String(n);
     if (Number.isFinite(n)) {
-      return estPourcentage(champ.cle, champ.libelle)
-        ? `${formaterNombreFrancais(n, 2)} %`
-        : formaterNombreFrancais(n, 0);
+      return estPourcentage(champ.cle, champ.libelle) ? `${formaterNombreFrancais(n, 2)} %` : formaterNombreFrancais(n, 0);
     }
   }
   const texte = String(valeur).trim();
@@ -40,12 +30,45 @@ export function valeurAffichee(
 export type Alignement = 'left' | 'center' | 'right';
 
 const CALCULE_A_DROITE = [
-  'total', 'reste', 'valeur', 'montant', 'cout', 'recette', 'solde', 'net', 'brut', 'prix', 'part',
-  'ecart', 'arriere', 'avance', 'moyenne', 'note', 'taux', 'qte', 'quantite', 'nb', 'nombre',
+  'total',
+  'reste',
+  'valeur',
+  'montant',
+  'cout',
+  'recette',
+  'solde',
+  'net',
+  'brut',
+  'prix',
+  'part',
+  'ecart',
+  'arriere',
+  'avance',
+  'moyenne',
+  'note',
+  'taux',
+  'qte',
+  'quantite',
+  'nb',
+  'nombre',
 ];
 const CLE_A_DROITE = [
-  'montant', 'prix', 'total', 'reste', 'solde', 'tarif', 'cout', 'recette', 'salaire', 'frais',
-  'ecolage', 'acompte', 'versement', 'qte', 'quantite', 'moyenne',
+  'montant',
+  'prix',
+  'total',
+  'reste',
+  'solde',
+  'tarif',
+  'cout',
+  'recette',
+  'salaire',
+  'frais',
+  'ecolage',
+  'acompte',
+  'versement',
+  'qte',
+  'quantite',
+  'moyenne',
 ];
 const DEBUT_CENTRE = ['code', 'ref', 'reference', 'numero', 'num', 'matricule', 'immatriculation', 'prefixe', 'identifiant'];
 const CLE_CENTRE = ['date', 'statut', 'etat'];
@@ -54,12 +77,7 @@ const CLE_CENTRE = ['date', 'statut', 'etat'];
 export function alignementParDefaut(cle: string, type: TypeChamp | string): Alignement {
   const k = String(cle).toLowerCase();
   const contient = (mots: readonly string[]): boolean => mots.some((m) => k.includes(m));
-  if (
-    type === 'montant' ||
-    type === 'entier' ||
-    (type === 'calcule' && contient(CALCULE_A_DROITE)) ||
-    contient(CLE_A_DROITE)
-  ) {
+  if (type === 'montant' || type === 'entier' || (type === 'calcule' && contient(CALCULE_A_DROITE)) || contient(CLE_A_DROITE)) {
     return 'right';
   }
   if (

@@ -88,7 +88,13 @@ describe('remembered first rows of a list', () => {
     localStorage.setItem(cle, JSON.stringify(['b', 'absente', 'a']));
     expect((await apercuListe(m1, false)).map((f) => f.id)).toEqual(['b', 'a']);
     expect(await apercuListe(m1, true)).toEqual([]);
-    for (const brut of ['{', '"a"', '[1]', JSON.stringify(Array.from({ length: RANGS_APERCU + 1 }, (_, i) => `r${i}`)), JSON.stringify(['x'.repeat(201)])]) {
+    for (const brut of [
+      '{',
+      '"a"',
+      '[1]',
+      JSON.stringify(Array.from({ length: RANGS_APERCU + 1 }, (_, i) => `r${i}`)),
+      JSON.stringify(['x'.repeat(201)]),
+    ]) {
       localStorage.setItem(cle, brut);
       expect(idsApercu(m1.table, false)).toEqual([]);
     }

@@ -23,8 +23,19 @@ describe('keyed entries', () => {
   it('lays the stored structure over the defaults field by field', async () => {
     await ecrireParametre('structure', { nomOrganisme: 'Comité Zone 2', afficherLogo: 'oui', niveaux: ['Mairie'], extra: 1 });
     const s = await lireStructure();
-    expect(s).toMatchObject({ nomOrganisme: 'Comité Zone 2', afficherLogo: false, niveaux: ['Mairie'], extra: 1, devise: 'FCFA', signataireFonction: 'Le Responsable' });
-    expect(structurePourPays(structureAvecDefauts({}), 'CD')).toMatchObject({ paysCode: 'CD', devise: 'CDF', mentionsDroite: 'République démocratique du Congo\nDevise : CDF (CDF)' });
+    expect(s).toMatchObject({
+      nomOrganisme: 'Comité Zone 2',
+      afficherLogo: false,
+      niveaux: ['Mairie'],
+      extra: 1,
+      devise: 'FCFA',
+      signataireFonction: 'Le Responsable',
+    });
+    expect(structurePourPays(structureAvecDefauts({}), 'CD')).toMatchObject({
+      paysCode: 'CD',
+      devise: 'CDF',
+      mentionsDroite: 'République démocratique du Congo\nDevise : CDF (CDF)',
+    });
   });
 
   it('merges incoming tombstones into the stored list', async () => {

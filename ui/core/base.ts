@@ -189,12 +189,16 @@ export async function ecrireFiche(table: string, fiche: Fiche): Promise<void> {
 
 export async function ecrireFiches(table: string, fiches: readonly Fiche[]): Promise<void> {
   verifierTableModule(table);
-  await base().tableModule(table).bulkPut([...fiches]);
+  await base()
+    .tableModule(table)
+    .bulkPut([...fiches]);
 }
 
 export async function supprimerFichesParId(table: string, ids: readonly string[]): Promise<void> {
   verifierTableModule(table);
-  await base().tableModule(table).bulkDelete([...ids]);
+  await base()
+    .tableModule(table)
+    .bulkDelete([...ids]);
 }
 
 export async function viderTable(table: string): Promise<void> {

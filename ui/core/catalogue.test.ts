@@ -20,8 +20,12 @@ describe('catalogue', () => {
   });
 
   it('derives the store declarations from the list columns', () => {
-    expect(SCHEMA.gouvernance_actes_quartier).toBe('id, cree_le, est_exemple, est_formation, num_registre, date_acte, nom_administre, nature_acte');
-    expect(SCHEMA.budget_participatif_civora).toBe('id, cree_le, est_exemple, est_formation, code_piece, date_operation, source_beneficiaire, montant_attendu');
+    expect(SCHEMA.gouvernance_actes_quartier).toBe(
+      'id, cree_le, est_exemple, est_formation, num_registre, date_acte, nom_administre, nature_acte',
+    );
+    expect(SCHEMA.budget_participatif_civora).toBe(
+      'id, cree_le, est_exemple, est_formation, code_piece, date_operation, source_beneficiaire, montant_attendu',
+    );
     expect(declarationTableModule({ colonnes: ['cree_le', 'nom', '', 'nom'] })).toBe('id, cree_le, est_exemple, est_formation, nom');
     expect(NOM_BASE).toBe('mavelo_com_mavelo_civora');
   });
@@ -30,9 +34,16 @@ describe('catalogue', () => {
     const maintenant = new Date(2026, 10, 20, 9, 0, 0);
     maintenant.setTime(maintenant.getTime() - (maintenant.getTime() % 10000) + 4821);
     expect(valeursParDefaut(moduleParId('module5')!, maintenant)).toEqual({
-      code_piece: 'CAI-2026-4821', date_operation: '20/11/2026', source_beneficiaire: '',
-      ligne_budget: 'Dotation Mairie / Budget local', mode_paiement: 'Mandat / Virement Mairie',
-      montant_attendu: '', montant_verse: '', reste_a_payer: 0, statut: 'Partiellement mobilisé', observations: '',
+      code_piece: 'CAI-2026-4821',
+      date_operation: '20/11/2026',
+      source_beneficiaire: '',
+      ligne_budget: 'Dotation Mairie / Budget local',
+      mode_paiement: 'Mandat / Virement Mairie',
+      montant_attendu: '',
+      montant_verse: '',
+      reste_a_payer: 0,
+      statut: 'Partiellement mobilisé',
+      observations: '',
     });
     expect(genererCode('PRO-', new Date(maintenant.getTime() + 10000))).toBe('PRO-2026-4821');
   });
@@ -41,7 +52,10 @@ describe('catalogue', () => {
     for (const m of CATALOGUE) {
       const champ = champStatut(m)!;
       expect(champ.finaux?.length, m.id).toBeGreaterThan(0);
-      expect(champ.finaux!.every((f) => champ.options!.includes(f)), m.id).toBe(true);
+      expect(
+        champ.finaux!.every((f) => champ.options!.includes(f)),
+        m.id,
+      ).toBe(true);
       const initial = valeursParDefaut(m)[champ.cle];
       expect(champ.options, m.id).toContain(initial);
       expect(champ.finaux, m.id).not.toContain(initial);

@@ -33,9 +33,7 @@ export interface Tri {
 }
 
 /** Sum of a numeric field (records with statut "Annulée" left out), or a count (optionally of one status). */
-export type RegleIndicateur =
-  | { readonly forme: 'somme'; readonly cle: string }
-  | { readonly forme: 'compte'; readonly statut?: string };
+export type RegleIndicateur = { readonly forme: 'somme'; readonly cle: string } | { readonly forme: 'compte'; readonly statut?: string };
 
 export interface Indicateur {
   readonly libelle: string;
@@ -198,7 +196,7 @@ const MODULE1: DescripteurModule = {
         18,
         0,
         'Archivé',
-        "Ordre du jour : priorités voirie 2027, salubrité du marché et éclairage public.",
+        'Ordre du jour : priorités voirie 2027, salubrité du marché et éclairage public.',
       ],
     ],
   ),
@@ -246,10 +244,7 @@ const MODULE2: DescripteurModule = {
     compte('Total doléances'),
   ],
   documents: [
-    documentA4(
-      'bordereau-doleance-saisine-mairie-a4',
-      'Fiche officielle de doléance citoyenne et bordereau de transmission Mairie A4',
-    ),
+    documentA4('bordereau-doleance-saisine-mairie-a4', 'Fiche officielle de doléance citoyenne et bordereau de transmission Mairie A4'),
   ],
   exemples: exemples(
     [
@@ -439,10 +434,7 @@ const MODULE4: DescripteurModule = {
     compte('Total hygiène'),
   ],
   documents: [
-    documentA4(
-      'rapport-hygiene-salubrite-quartier-a4',
-      "Rapport officiel d'inspection d'hygiène publique et salubrité du quartier A4",
-    ),
+    documentA4('rapport-hygiene-salubrite-quartier-a4', "Rapport officiel d'inspection d'hygiène publique et salubrité du quartier A4"),
   ],
   exemples: exemples(
     [
@@ -532,14 +524,7 @@ const MODULE5: DescripteurModule = {
     }),
     champ('observations', 'Délibération & justificatifs', 'textarea'),
   ],
-  colonnes: [
-    'code_piece',
-    'date_operation',
-    'source_beneficiaire',
-    'montant_attendu',
-    'montant_verse',
-    'reste_a_payer',
-  ],
+  colonnes: ['code_piece', 'date_operation', 'source_beneficiaire', 'montant_attendu', 'montant_verse', 'reste_a_payer'],
   triDefaut: { colonne: 'date_operation', sens: 'desc' },
   indicateurs: [
     somme('Total encaissé', 'montant_verse'),
@@ -548,10 +533,7 @@ const MODULE5: DescripteurModule = {
     compte('Total finances'),
   ],
   documents: [
-    documentA4(
-      'etat-budget-participatif-civora-a4',
-      "État d'exécution du budget participatif et caisse du comité de quartier A4",
-    ),
+    documentA4('etat-budget-participatif-civora-a4', "État d'exécution du budget participatif et caisse du comité de quartier A4"),
   ],
   exemples: exemples(
     [
@@ -586,7 +568,7 @@ const MODULE5: DescripteurModule = {
         400000,
         340000,
         'Partiellement mobilisé',
-        '10 % d\'apport local réunis à 85 % · Affichage public au tableau du siège.',
+        "10 % d'apport local réunis à 85 % · Affichage public au tableau du siège.",
       ],
       [
         'BUD-CVR-03',

@@ -8,17 +8,12 @@ export type Comptages = Record<string, number>;
 
 export async function compterFichesLocales(): Promise<Comptages> {
   const db = base();
-  const nombres = await Promise.all(
-    CATALOGUE.map((m) => db.tableModule(m.table).filter(estFicheReelle).count()),
-  );
+  const nombres = await Promise.all(CATALOGUE.map((m) => db.tableModule(m.table).filter(estFicheReelle).count()));
   return Object.fromEntries(CATALOGUE.map((m, i) => [m.id, nombres[i]]));
 }
 
 export function compterFichesDistantes(tables: Readonly<Record<string, readonly Fiche[] | undefined>>): Comptages {
-  return Object.fromEntries(
-    CATALOGUE.map((m) => [m.id, fichesReelles(tables[m.table] ?? []).length]),
-  );
+  return Object.fromEntries(CATALOGUE.map((m) => [m.id, fichesReelles(tables[m.table] ?? []).length]));
 }
 
-export const totalComptages = (c: Readonly<Comptages>): number =>
-  CATALOGUE.reduce((s, m) => s + (c[m.id] ?? 0), 0);
+export const totalComptages = (c: Readonly<Comptages>): number => CATALOGUE.reduce((s, m) => s + (c[m.id] ?? 0), 0);

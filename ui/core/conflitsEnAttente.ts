@@ -57,7 +57,9 @@ export function conflitsEnAttente(): readonly Conflit[] {
  * not stored here: the other side's version (by its version and op_uuid) for a packet or the
  * Wi-Fi, or what the person asked for on this device for a save or deletion from an older copy.
  */
-export function cleConflit(c: Pick<Conflit, 'table' | 'id' | 'source' | 'local' | 'distant' | 'suppression' | 'suppressionDistante'>): string {
+export function cleConflit(
+  c: Pick<Conflit, 'table' | 'id' | 'source' | 'local' | 'distant' | 'suppression' | 'suppressionDistante'>,
+): string {
   const tenu = coteStocke(c) === 'local' ? c.distant : c.local;
   const op = typeof tenu.op_uuid === 'string' ? tenu.op_uuid : '';
   const changement =

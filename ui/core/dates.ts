@@ -8,8 +8,7 @@ export const MESSAGE_MOIS = 'Le mois doit être compris entre 01 et 12.';
 export const MESSAGE_ANNEE = "L'année doit être comprise entre 1900 et 2100.";
 export const MESSAGE_JOUR = 'Le jour doit être compris entre 01 et 31.';
 export const MESSAGE_DATE_OBLIGATOIRE = 'La date est obligatoire (format JJ/MM/AAAA).';
-export const messageDateInexistante = (texte: string): string =>
-  `La date ${texte} n'existe pas dans le calendrier.`;
+export const messageDateInexistante = (texte: string): string => `La date ${texte} n'existe pas dans le calendrier.`;
 
 const FORME_DATE = /^(\d{2})\/(\d{2})\/(\d{4})$/;
 const DEBUT_ISO = /^(\d{4})-(\d{2})-(\d{2})/;

@@ -41,9 +41,7 @@ export function permissionsRole(role: unknown): Permissions {
 
 /** The role's French label; an unknown code is labelled as the reader it is treated as. */
 export function libelleRole(role: unknown): string {
-  return typeof role === 'string' && Object.hasOwn(LIBELLES_ROLES, role)
-    ? LIBELLES_ROLES[role as CodeRole]
-    : LIBELLES_ROLES.lecteur;
+  return typeof role === 'string' && Object.hasOwn(LIBELLES_ROLES, role) ? LIBELLES_ROLES[role as CodeRole] : LIBELLES_ROLES.lecteur;
 }
 
 export const MESSAGE_ECRITURE_REFUSEE = 'Rôle Lecteur : enregistrement refusé (lecture seule).';

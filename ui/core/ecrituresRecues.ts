@@ -47,7 +47,13 @@ export async function integrerFichesRecues<R>(
   const db = base();
   const store = db.tableModule(table);
   return db.transaction('rw', [store, db.meta], async () => {
-    const locales = ids.length === 0 ? [] : await store.where(':id').between(...bornes(ids), true, true).toArray();
+    const locales =
+      ids.length === 0
+        ? []
+        : await store
+            .where(':id')
+            .between(...bornes(ids), true, true)
+            .toArray();
     const liste = lireListeTombstones((await db.meta.get(CLE_TOMBSTONES))?.valeur);
     const marques = new Map<string, Tombstone>();
     for (const t of liste) if (t.table === table) marques.set(t.id, t);

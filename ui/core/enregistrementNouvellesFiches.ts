@@ -22,8 +22,7 @@ export interface ResultatLot {
 }
 
 /** Why one record's save failed: the storage's own cause when the device refused the write. */
-const raisonRefus = (r: ResultatEnregistrement): string | undefined =>
-  r.erreur !== undefined ? raisonEchecEcriture(r.erreur) : r.message;
+const raisonRefus = (r: ResultatEnregistrement): string | undefined => (r.erreur !== undefined ? raisonEchecEcriture(r.erreur) : r.message);
 
 /**
  * Saves the records and says how many were saved (a change queued while offline counts).

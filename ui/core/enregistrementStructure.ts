@@ -28,7 +28,12 @@ export function enregistrerStructure(
       const db = base();
       await db.transaction('rw', db.parametres, db.journal, async () => {
         await db.parametres.put({ cle: CLE_STRUCTURE, valeur: identite });
-        await ajouterEntreeJournal(identifiant || IDENTIFIANT_SANS_COMPTE, ACTION_MAJ_PARAMETRES, CIBLE_STRUCTURE, String(identite.nomOrganisme ?? ''));
+        await ajouterEntreeJournal(
+          identifiant || IDENTIFIANT_SANS_COMPTE,
+          ACTION_MAJ_PARAMETRES,
+          CIBLE_STRUCTURE,
+          String(identite.nomOrganisme ?? ''),
+        );
       });
     } catch (e) {
       return e instanceof Error ? e.message : String(e);

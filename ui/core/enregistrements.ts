@@ -59,7 +59,10 @@ export async function enregistrerFicheSurVersion(
 ): Promise<IssueEnregistrement> {
   verifierTableModule(table);
   exigerEcriture(acteur);
-  return ecrireFiche(table, partiel, acteur.identifiant, formation, { version: versionBase, op: versionBase > 0 ? texteDonne(opBase) : undefined });
+  return ecrireFiche(table, partiel, acteur.identifiant, formation, {
+    version: versionBase,
+    op: versionBase > 0 ? texteDonne(opBase) : undefined,
+  });
 }
 
 /**
@@ -72,12 +75,7 @@ export async function enregistrerFicheSurVersion(
  * entry is appended. A failing write or append leaves everything as it was and rejects with
  * the error.
  */
-export async function enregistrerFiche(
-  table: string,
-  partiel: ValeursFiche,
-  acteur: Acteur,
-  formation = false,
-): Promise<Fiche> {
+export async function enregistrerFiche(table: string, partiel: ValeursFiche, acteur: Acteur, formation = false): Promise<Fiche> {
   verifierTableModule(table);
   exigerEcriture(acteur);
   return ecrite(await ecrireFiche(table, partiel, acteur.identifiant, formation, null));
@@ -123,12 +121,7 @@ async function ecrireFiche(
     if (!formation) {
       const reste = retirerTombstone(liste, table, id);
       if (reste !== liste) await db.meta.put({ cle: CLE_TOMBSTONES, valeur: reste });
-      await ajouterEntreeJournal(
-        utilisateur,
-        stocke ? 'MODIFICATION' : 'CREATION',
-        `${table}:${id}`,
-        `version=${version}`,
-      );
+      await ajouterEntreeJournal(utilisateur, stocke ? 'MODIFICATION' : 'CREATION', `${table}:${id}`, `version=${version}`);
     }
     return { ok: true, fiche };
   });
@@ -186,7 +179,13 @@ async function effacerFiches(table: string, ids: readonly string[], utilisateur:
     // only a copy that had not changed since.
     const stockes = await store.bulkGet(liste);
     await store.bulkDelete(liste);
-    const marques: Tombstone[] = liste.map((id, i) => ({ table, id, deleted_at: maintenant, deleted_by: utilisateur, ops_vues: opsVues(stockes[i]) }));
+    const marques: Tombstone[] = liste.map((id, i) => ({
+      table,
+      id,
+      deleted_at: maintenant,
+      deleted_by: utilisateur,
+      ops_vues: opsVues(stockes[i]),
+    }));
     const existants = lireListeTombstones((await db.meta.get(CLE_TOMBSTONES))?.valeur);
     await db.meta.put({ cle: CLE_TOMBSTONES, valeur: fusionnerListesTombstones(existants, marques) });
     await ajouterEntreeJournal(utilisateur, 'SUPPRESSION_GROUPEE', table, `nb=${liste.length}`);

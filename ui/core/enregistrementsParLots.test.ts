@@ -26,7 +26,12 @@ describe('batch save', () => {
     await supprimerFiches(T, ['mort'], awa);
     const fiches = await enregistrerFichesParLot(
       T,
-      [{ id: 'r1', op_uuid: existante.op_uuid, code_piece: 'rejoue' }, { code_piece: 'B' }, { id: 'r1', montant_verse: 2 }, { id: 'mort', code_piece: 'C' }],
+      [
+        { id: 'r1', op_uuid: existante.op_uuid, code_piece: 'rejoue' },
+        { code_piece: 'B' },
+        { id: 'r1', montant_verse: 2 },
+        { id: 'mort', code_piece: 'C' },
+      ],
       awa,
     );
     expect(fiches[0]).toEqual(existante);
@@ -62,7 +67,9 @@ describe('batch save', () => {
   });
 
   it('in training mode writes the records and no entry', async () => {
-    expect(await enregistrerNouvellesFiches({ table: T, fiches: [{ code_piece: 'A' }], acteur: awa, formation: true })).toEqual({ enregistrees: 1 });
+    expect(await enregistrerNouvellesFiches({ table: T, fiches: [{ code_piece: 'A' }], acteur: awa, formation: true })).toEqual({
+      enregistrees: 1,
+    });
     expect((await base().tableModule(T).toArray())[0].est_formation).toBe(true);
     expect(await journal()).toEqual([]);
   });
@@ -73,10 +80,19 @@ describe('batch save', () => {
       if (m.type === 'upsert') envois.push([String(m.record.code_piece), o?.differerRafraichissement === true]);
       return m.type === 'upsert' && m.record.code_piece === 'B' ? { ok: false, message: 'refus' } : { ok: true };
     };
-    const resultat = await enregistrerNouvellesFiches({ table: T, fiches: ['A', 'B', 'C'].map((c) => ({ code_piece: c })), acteur: awa, envoyerMutation });
+    const resultat = await enregistrerNouvellesFiches({
+      table: T,
+      fiches: ['A', 'B', 'C'].map((c) => ({ code_piece: c })),
+      acteur: awa,
+      envoyerMutation,
+    });
     // The owner's own words for the refused record.
     expect(resultat).toEqual({ enregistrees: 2, raison: 'refus' });
-    expect(envois).toEqual([['A', true], ['B', true], ['C', false]]);
+    expect(envois).toEqual([
+      ['A', true],
+      ['B', true],
+      ['C', false],
+    ]);
     expect(await base().tableModule(T).count()).toBe(0);
   });
 });

@@ -5,5 +5,4 @@
 export const estFicheReelle = (fiche: { readonly est_formation?: unknown }): boolean => fiche.est_formation !== true;
 
 /** The real records among `fiches`, in their order. */
-export const fichesReelles = <T extends { readonly est_formation?: unknown }>(fiches: readonly T[]): T[] =>
-  fiches.filter(estFicheReelle);
+export const fichesReelles = <T extends { readonly est_formation?: unknown }>(fiches: readonly T[]): T[] => fiches.filter(estFicheReelle);

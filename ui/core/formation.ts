@@ -81,8 +81,7 @@ export function genererQuestions(module: DescripteurModule): QuestionEvaluation[
         'Sur un serveur externe sur Internet',
       ],
       bonneIndex: 0,
-      explication:
-        "Le mode formation isole strictement vos essais afin de ne jamais mélanger l'entraînement et vos vraies opérations.",
+      explication: "Le mode formation isole strictement vos essais afin de ne jamais mélanger l'entraînement et vos vraies opérations.",
     },
     {
       id: 'q5',
@@ -93,8 +92,7 @@ export function genererQuestions(module: DescripteurModule): QuestionEvaluation[
         'Supprimer la base locale avant chaque saisie',
       ],
       bonneIndex: 1,
-      explication:
-        'La Fiche vierge papier permet de noter les opérations sur le terrain puis de les reporter proprement sans doublon.',
+      explication: 'La Fiche vierge papier permet de noter les opérations sur le terrain puis de les reporter proprement sans doublon.',
     },
   ];
 }
@@ -131,8 +129,7 @@ export function badgeFormation(resultat: Pick<ResultatFormation, 'note'> | undef
 }
 
 export type IssueCorrection =
-  | { ok: false; message: string }
-  | { ok: true; message: string; note: number; bonnes: number; resultat: ResultatFormation };
+  { ok: false; message: string } | { ok: true; message: string; note: number; bonnes: number; resultat: ResultatFormation };
 
 /** A stored mark, when it is one of the marks an evaluation can give. */
 function noteLue(v: unknown): number | undefined {

@@ -25,10 +25,7 @@ export function contributionIndicateur(regle: RegleIndicateur, fiche: ValeursFic
 }
 
 /** Key figures over the records given (see `contributionIndicateur`). */
-export function calculerIndicateurs(
-  module: DescripteurModule,
-  fiches: readonly ValeursFiche[],
-): ValeurIndicateur[] {
+export function calculerIndicateurs(module: DescripteurModule, fiches: readonly ValeursFiche[]): ValeurIndicateur[] {
   const cleStatut = champStatut(module)?.cle ?? 'statut';
   return module.indicateurs.map((ind) => {
     let valeur = 0;

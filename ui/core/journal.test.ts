@@ -77,8 +77,14 @@ describe('audit journal', () => {
   it('orders entries of one millisecond by their links, whatever their ids, and still flags a broken link', async () => {
     const t = '2026-11-20T10:00:00.000Z';
     const e = (id: string, precedent: string, courant: string): EntreeJournal => ({
-      id, horodatage: t, utilisateur: 'u', action: 'A', cible: 'c', details: '',
-      hash_precedent: precedent, hash_courant: courant,
+      id,
+      horodatage: t,
+      utilisateur: 'u',
+      action: 'A',
+      cible: 'c',
+      details: '',
+      hash_precedent: precedent,
+      hash_courant: courant,
     });
     // Stored (id) order z, m, a; links a -> m -> z.
     const enregistrees = [e('z', 'h2', 'h3'), e('m', 'h1', 'h2'), e('a', ZEROS, 'h1')];
@@ -92,7 +98,12 @@ describe('audit journal', () => {
       Array.from({ length: 85 }, (_, i) => ({
         id: `e${i}`,
         horodatage: new Date(Date.UTC(2026, 0, 1, 0, 0, i)).toISOString(),
-        utilisateur: 'u', action: 'A', cible: 'c', details: '', hash_precedent: '', hash_courant: '',
+        utilisateur: 'u',
+        action: 'A',
+        cible: 'c',
+        details: '',
+        hash_precedent: '',
+        hash_courant: '',
       })),
     );
     const recentes = await lireDernieresEntreesJournal();

@@ -32,7 +32,7 @@ export function texteEmpreinte(
 export function ordonnerChaine(entrees: readonly EntreeJournal[]): EntreeJournal[] {
   const ordre: EntreeJournal[] = [];
   let attendu = HASH_INITIAL;
-  for (let debut = 0; debut < entrees.length; ) {
+  for (let debut = 0; debut < entrees.length;) {
     let fin = debut + 1;
     while (fin < entrees.length && entrees[fin].horodatage === entrees[debut].horodatage) fin++;
     const memeInstant = entrees.slice(debut, fin);
@@ -89,12 +89,7 @@ function entreeChainee(hashPrecedent: string, { utilisateur, action, cible, deta
  * fails the caller's whole change; otherwise in its own. Either way the read of the previous
  * hash and the write are one step with respect to any other append.
  */
-export async function ajouterEntreeJournal(
-  utilisateur: string,
-  action: string,
-  cible: string,
-  details: string,
-): Promise<EntreeJournal> {
+export async function ajouterEntreeJournal(utilisateur: string, action: string, cible: string, details: string): Promise<EntreeJournal> {
   const [entree] = await ajouterEntreesJournal([{ utilisateur, action, cible, details }]);
   return entree;
 }
@@ -129,9 +124,7 @@ export async function ajouterEntreesJournal(nouvelles: readonly NouvelleEntree[]
   });
 }
 
-export type ResultatVerification =
-  | { intact: true; total: number }
-  | { intact: false; total: number; anomalieIndex: number };
+export type ResultatVerification = { intact: true; total: number } | { intact: false; total: number; anomalieIndex: number };
 
 /** Walks the whole journal in chain order and reports the first entry whose link or hash is wrong. */
 export async function verifierChaineJournal(): Promise<ResultatVerification> {
@@ -141,9 +134,7 @@ export async function verifierChaineJournal(): Promise<ResultatVerification> {
   for (let i = 0; i < total; i++) {
     const e = entrees[i];
     if (e.hash_precedent !== attendu) return { intact: false, total, anomalieIndex: i };
-    const recalcule = await sha256Hex(
-      texteEmpreinte(e.hash_precedent, e.horodatage, e.utilisateur, e.action, e.cible, e.details),
-    );
+    const recalcule = await sha256Hex(texteEmpreinte(e.hash_precedent, e.horodatage, e.utilisateur, e.action, e.cible, e.details));
     if (recalcule !== e.hash_courant) return { intact: false, total, anomalieIndex: i };
     attendu = e.hash_courant;
   }

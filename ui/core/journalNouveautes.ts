@@ -27,8 +27,7 @@ const ESPACES =
   "Gouvernance, Zones & Attestations, Doléances Citoyennes & Liaison Mairie, Projets d'Infrastructure & Chantiers, Hygiène Publique, Eau & Salubrité, Budget Participatif & Caisse Comité";
 
 export const JOURNAL_NOUVEAUTES: JournalNouveautes = {
-  garantie:
-    'Installer une nouvelle version conserve tous vos dossiers, vos comptes, vos documents et vos réglages sur cet appareil.',
+  garantie: 'Installer une nouvelle version conserve tous vos dossiers, vos comptes, vos documents et vos réglages sur cet appareil.',
   versions: [
     {
       version: '2.1.0',
@@ -68,7 +67,11 @@ export interface BlocJournal extends VersionJournal {
 }
 
 /** The entries as shown: the first one carries the running version; entries with nothing in the filter are left out. */
-export function blocsJournal(filtre: FiltreJournal, journal: JournalNouveautes = JOURNAL_NOUVEAUTES, version = VERSION_APPLICATION): BlocJournal[] {
+export function blocsJournal(
+  filtre: FiltreJournal,
+  journal: JournalNouveautes = JOURNAL_NOUVEAUTES,
+  version = VERSION_APPLICATION,
+): BlocJournal[] {
   return journal.versions
     .map((v, i) => ({
       ...v,

@@ -7,7 +7,17 @@ import { enregistrerFiche } from './enregistrements';
 import { chargerExemples } from './exemples';
 import type { Acteur, Fiche } from './fiche';
 import { MESSAGE_NOMBRE_ENTIER, messageMontantEntier, verifierFormulaire } from './formulaire';
-import { anticiperLecture, appliquerVue, basculerTri, baseIndicateurs, chargerListe, filtrerRecherche, ListePreparee, trierFiches, type Vue } from './liste';
+import {
+  anticiperLecture,
+  appliquerVue,
+  basculerTri,
+  baseIndicateurs,
+  chargerListe,
+  filtrerRecherche,
+  ListePreparee,
+  trierFiches,
+  type Vue,
+} from './liste';
 import { enregistrerAvecConflit, enregistrerFormulaire, supprimerAvecConflit, type EnvoyerMutation } from './mutations';
 import { basculerToutSelectionner, retirerDeSelection, selectionVisible, toutEstSelectionne } from './selection';
 
@@ -26,9 +36,14 @@ describe('list', () => {
     await enregistrerFiche(m3.table, { id: 'reel' }, awa);
     await enregistrerFiche(m3.table, { id: 'essai' }, awa, true);
     expect((await chargerListe(m3, false)).map((f) => f.id)[0]).toBe('reel');
-    expect((await chargerListe(m3, false))).toHaveLength(4);
+    expect(await chargerListe(m3, false)).toHaveLength(4);
     expect((await chargerListe(m3, true)).map((f) => f.id)).toEqual(['essai']);
-    const tirees = { [m3.table]: [{ id: 'a', modifie_le: '1', est_formation: true }, { id: 'b', modifie_le: '2' }] as unknown as Fiche[] };
+    const tirees = {
+      [m3.table]: [
+        { id: 'a', modifie_le: '1', est_formation: true },
+        { id: 'b', modifie_le: '2' },
+      ] as unknown as Fiche[],
+    };
     expect((await chargerListe(m3, false, tirees)).map((f) => f.id)).toEqual(['b']);
   });
 
@@ -48,7 +63,11 @@ describe('list', () => {
     const liste = await chargerListe(m3, false);
     expect(filtrerRecherche(liste, '  ECLAIRAGE ')).toHaveLength(0);
     const m2 = await chargerListe(moduleParId('module2')!, false);
-    expect(filtrerRecherche(m2, 'ex-module2').map((f) => f.id).sort()).toEqual(['ex-module2-1', 'ex-module2-2', 'ex-module2-3']);
+    expect(
+      filtrerRecherche(m2, 'ex-module2')
+        .map((f) => f.id)
+        .sort(),
+    ).toEqual(['ex-module2-1', 'ex-module2-2', 'ex-module2-3']);
     expect(filtrerRecherche(m2, 'éclairage').map((f) => f.id)).toEqual(['ex-module2-3']);
     expect(filtrerRecherche([{ id: 'x', type_equipement: 'Éclairage solaire public' }], 'eclairage solaire')).toHaveLength(1);
     expect(filtrerRecherche(liste, '')).toHaveLength(3);
@@ -67,7 +86,9 @@ describe('list', () => {
     expect(ids(trierFiches(fiches, m1, { colonne: 'timbre_frais', sens: 'desc' }))).toBe('14523');
     expect(ids(trierFiches(fiches, m1, { colonne: 'date_acte', sens: 'asc' }))).toBe('25341');
     expect(ids(trierFiches(fiches, m1, { colonne: 'nom_administre', sens: 'asc' }))).toBe('45132');
-    expect(ids(appliquerVue(fiches, m1, { filtreStatut: 'Archivé', recherche: 'o', tri: { colonne: 'nom_administre', sens: 'desc' } }))).toBe('215');
+    expect(
+      ids(appliquerVue(fiches, m1, { filtreStatut: 'Archivé', recherche: 'o', tri: { colonne: 'nom_administre', sens: 'desc' } })),
+    ).toBe('215');
     expect(ids(appliquerVue(fiches, m1, { filtreStatut: 'TOUS', recherche: '' }))).toBe('12345');
     expect(basculerTri({ colonne: 'a', sens: 'asc' }, 'a')).toEqual({ colonne: 'a', sens: 'desc' });
     expect(basculerTri({ colonne: 'a', sens: 'desc' }, 'b')).toEqual({ colonne: 'b', sens: 'asc' });
@@ -88,11 +109,19 @@ describe('list', () => {
     const vues: Vue[] = [];
     for (const recherche of ['', 'e', 'ELODIE', 'f1', 'f6', 'e\nec', 'x', 'angel\u0000x', 'absent'])
       for (const filtreStatut of ['TOUS', statuts[1]])
-        for (const tri of [undefined, { colonne: 'timbre_frais', sens: 'desc' as const }, { colonne: 'nom_administre', sens: 'asc' as const }, { colonne: 'date_acte', sens: 'desc' as const }])
+        for (const tri of [
+          undefined,
+          { colonne: 'timbre_frais', sens: 'desc' as const },
+          { colonne: 'nom_administre', sens: 'asc' as const },
+          { colonne: 'date_acte', sens: 'desc' as const },
+        ])
           vues.push({ recherche, filtreStatut, tri });
     for (const vue of vues) {
       const attendue = appliquerVue(fiches, m1, vue);
-      expect(preparee.appliquer(vue).map((f) => f.id), JSON.stringify(vue)).toEqual(attendue.map((f) => f.id));
+      expect(
+        preparee.appliquer(vue).map((f) => f.id),
+        JSON.stringify(vue),
+      ).toEqual(attendue.map((f) => f.id));
       expect(preparee.indicateurs(vue), JSON.stringify(vue)).toEqual(calculerIndicateurs(m1, baseIndicateurs(attendue)));
     }
     expect(preparee.ordre({ colonne: 'date_acte', sens: 'desc' })).toBe(preparee.ordre({ colonne: 'date_acte', sens: 'desc' }));
@@ -104,7 +133,10 @@ describe('list', () => {
       for (const [k, recherche] of frappes.entries()) {
         const vue: Vue = { recherche, filtreStatut, tri: k % 2 ? { colonne: 'date_acte', sens: 'desc' } : undefined };
         const attendue = appliquerVue(fiches, m1, vue);
-        expect(tapee.appliquer(vue).map((f) => f.id), JSON.stringify(vue)).toEqual(attendue.map((f) => f.id));
+        expect(
+          tapee.appliquer(vue).map((f) => f.id),
+          JSON.stringify(vue),
+        ).toEqual(attendue.map((f) => f.id));
         expect(tapee.indicateurs(vue), JSON.stringify(vue)).toEqual(calculerIndicateurs(m1, baseIndicateurs(attendue)));
       }
     }
@@ -116,12 +148,19 @@ describe('list', () => {
     const interrompue = new ListePreparee(m1, fiches, true);
     interrompue.preparer(7);
     for (const liste of [parTranches, interrompue])
-      for (const vue of vues) expect(liste.appliquer(vue).map((f) => f.id), JSON.stringify(vue)).toEqual(appliquerVue(fiches, m1, vue).map((f) => f.id));
+      for (const vue of vues)
+        expect(
+          liste.appliquer(vue).map((f) => f.id),
+          JSON.stringify(vue),
+        ).toEqual(appliquerVue(fiches, m1, vue).map((f) => f.id));
     expect(interrompue.prete).toBe(true);
   });
 
   it('bases indicators on real records unless only samples remain, and selects all or none', () => {
-    const l = [{ id: 'a', est_exemple: true }, { id: 'b', est_exemple: false }];
+    const l = [
+      { id: 'a', est_exemple: true },
+      { id: 'b', est_exemple: false },
+    ];
     expect(baseIndicateurs(l).map((f) => f.id)).toEqual(['b']);
     expect(baseIndicateurs([l[0]]).map((f) => f.id)).toEqual(['a']);
     const tout = basculerToutSelectionner(new Set(['z']), l);
@@ -168,10 +207,20 @@ describe('module-screen entries', () => {
     const cree = await enregistrerFormulaire({ module: m5, valeurs: { ...m5.exemples[1] }, acteur: awa });
     expect(cree).toMatchObject({ ok: true, message: 'Enregistrement créé avec succès.' });
     expect(cree.fiche).toMatchObject({ reste_a_payer: 60000, est_exemple: false, version_enregistrement: 1 });
-    const edite = await enregistrerFormulaire({ module: m5, valeurs: { ...cree.fiche, montant_verse: 400000 }, ficheEditee: cree.fiche, acteur: awa });
-    expect(edite).toMatchObject({ ok: true, message: 'Modifications enregistrées.', fiche: { reste_a_payer: 0, version_enregistrement: 2 } });
+    const edite = await enregistrerFormulaire({
+      module: m5,
+      valeurs: { ...cree.fiche, montant_verse: 400000 },
+      ficheEditee: cree.fiche,
+      acteur: awa,
+    });
+    expect(edite).toMatchObject({
+      ok: true,
+      message: 'Modifications enregistrées.',
+      fiche: { reste_a_payer: 0, version_enregistrement: 2 },
+    });
     expect(await enregistrerFormulaire({ module: m5, valeurs: {}, acteur: { identifiant: 'l', role: 'lecteur' } })).toEqual({
-      ok: false, message: 'Rôle Lecteur : enregistrement refusé (lecture seule).',
+      ok: false,
+      message: 'Rôle Lecteur : enregistrement refusé (lecture seule).',
     });
     const invalide = await enregistrerFormulaire({ module: m5, valeurs: {}, acteur: awa });
     expect(invalide.ok).toBe(false);
@@ -195,37 +244,69 @@ describe('module-screen entries', () => {
 
   it('stamps and sends changes through the remote function on a collaborator browser', async () => {
     const envoyer = vi.fn<EnvoyerMutation>();
-    const options = { table: m5.table, fiche: { code_piece: 'X' }, versionBase: 3, acteur: { identifiant: 'oto', role: 'operateur' }, envoyerMutation: envoyer };
+    const options = {
+      table: m5.table,
+      fiche: { code_piece: 'X' },
+      versionBase: 3,
+      acteur: { identifiant: 'oto', role: 'operateur' },
+      envoyerMutation: envoyer,
+    };
     envoyer.mockResolvedValueOnce({ ok: false, conflit: true });
-    expect(await enregistrerAvecConflit(options)).toEqual({ ok: false, conflit: true, message: 'Conflit détecté : choisissez la version dans la fenêtre de résolution.' });
+    expect(await enregistrerAvecConflit(options)).toEqual({
+      ok: false,
+      conflit: true,
+      message: 'Conflit détecté : choisissez la version dans la fenêtre de résolution.',
+    });
     const envoi = envoyer.mock.calls[0][0];
-    expect(envoi).toMatchObject({ type: 'upsert', table: m5.table, base_version: 3, record: { code_piece: 'X', version_enregistrement: 4, est_formation: false } });
+    expect(envoi).toMatchObject({
+      type: 'upsert',
+      table: m5.table,
+      base_version: 3,
+      record: { code_piece: 'X', version_enregistrement: 4, est_formation: false },
+    });
     envoyer.mockResolvedValueOnce({ ok: true, horsLigne: true });
     const horsLigne = await enregistrerAvecConflit(options);
-    expect(horsLigne).toMatchObject({ ok: true, horsLigne: true, message: 'Hors ligne : fiche enregistrée en brouillon et mise en attente de synchronisation.' });
+    expect(horsLigne).toMatchObject({
+      ok: true,
+      horsLigne: true,
+      message: 'Hors ligne : fiche enregistrée en brouillon et mise en attente de synchronisation.',
+    });
     envoyer.mockResolvedValueOnce({ ok: true, record: { id: 'maitre' } as Fiche });
     expect((await enregistrerAvecConflit(options)).fiche?.id).toBe('maitre');
     envoyer.mockResolvedValueOnce({ ok: false });
     expect(await enregistrerAvecConflit(options)).toEqual({ ok: false, message: "Enregistrement refusé par l'appareil maître." });
-    expect(await enregistrerAvecConflit({ ...options, versionBase: 0, formation: true })).toMatchObject({ ok: true, fiche: { est_formation: true } });
+    expect(await enregistrerAvecConflit({ ...options, versionBase: 0, formation: true })).toMatchObject({
+      ok: true,
+      fiche: { est_formation: true },
+    });
     expect(envoyer).toHaveBeenCalledTimes(4);
     expect(await base().tableModule(m5.table).count()).toBe(1);
   });
 
   it('sends deletions one by one and stops at the first refusal', async () => {
-    const envoyer = vi.fn<EnvoyerMutation>()
+    const envoyer = vi
+      .fn<EnvoyerMutation>()
       .mockResolvedValueOnce({ ok: true })
       .mockResolvedValueOnce({ ok: true, horsLigne: true })
       .mockResolvedValueOnce({ ok: false, message: 'Non.' });
-    const r = await supprimerAvecConflit({ table: m5.table, fiches: ['a', 'b', 'c', 'd'].map((id) => ({ id, version: 1 })), acteur: awa, envoyerMutation: envoyer });
+    const r = await supprimerAvecConflit({
+      table: m5.table,
+      fiches: ['a', 'b', 'c', 'd'].map((id) => ({ id, version: 1 })),
+      acteur: awa,
+      envoyerMutation: envoyer,
+    });
     expect(r).toEqual({ ok: false, nb: 2, message: 'Non.' });
     expect(envoyer.mock.calls.map((c) => c[0])).toEqual([
       { type: 'delete', table: m5.table, id: 'a', base_version: 1 },
       { type: 'delete', table: m5.table, id: 'b', base_version: 1 },
       { type: 'delete', table: m5.table, id: 'c', base_version: 1 },
     ]);
-    expect(await supprimerAvecConflit({ table: m5.table, fiches: [{ id: 'a', version: 1 }], acteur: { identifiant: 'o', role: 'operateur' } })).toEqual({
-      ok: false, nb: 0, message: "Votre rôle ne permet pas la suppression d'enregistrements.",
+    expect(
+      await supprimerAvecConflit({ table: m5.table, fiches: [{ id: 'a', version: 1 }], acteur: { identifiant: 'o', role: 'operateur' } }),
+    ).toEqual({
+      ok: false,
+      nb: 0,
+      message: "Votre rôle ne permet pas la suppression d'enregistrements.",
     });
   });
 });

@@ -101,11 +101,7 @@ export function retenirApercuListe(module: DescripteurModule, formation: boolean
  * outside training mode they come from the pulled snapshot; otherwise from the store, only the
  * records whose training flag equals the one given.
  */
-export async function chargerListe(
-  module: DescripteurModule,
-  formation: boolean,
-  tablesTirees?: TablesTirees,
-): Promise<Fiche[]> {
+export async function chargerListe(module: DescripteurModule, formation: boolean, tablesTirees?: TablesTirees): Promise<Fiche[]> {
   let fiches: Fiche[];
   if (tablesTirees && !formation) {
     fiches = fichesReelles(tablesTirees[module.table] ?? []);
@@ -117,7 +113,11 @@ export async function chargerListe(
 
 /** NFD, combining accents removed, lower case, trimmed. */
 export function normaliserRecherche(texte: string): string {
-  return texte.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase().trim();
+  return texte
+    .normalize('NFD')
+    .replace(/[\u0300-\u036f]/g, '')
+    .toLowerCase()
+    .trim();
 }
 
 /** Every property value of the record as text (envelope included, absent as empty), joined by spaces. */
@@ -349,7 +349,10 @@ export class ListePreparee<T extends ValeursFiche> {
     // Few records kept: sort them by their place in the order rather than walk the whole order.
     if (indices.length * 8 < ordre.length) {
       const rang = this.rang(ordre);
-      return Array.from(indices.slice().sort((a, b) => rang[a] - rang[b]), (i) => this.fiches[i]);
+      return Array.from(
+        indices.slice().sort((a, b) => rang[a] - rang[b]),
+        (i) => this.fiches[i],
+      );
     }
     const resultat: T[] = [];
     for (const i of ordre) if (garde[i]) resultat.push(this.fiches[i]);

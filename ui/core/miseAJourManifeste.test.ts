@@ -12,7 +12,11 @@ import {
   type Manifeste,
 } from './miseAJourManifeste';
 
-const b64u = (o: Uint8Array) => btoa(String.fromCharCode(...o)).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+const b64u = (o: Uint8Array) =>
+  btoa(String.fromCharCode(...o))
+    .replace(/\+/g, '-')
+    .replace(/\//g, '_')
+    .replace(/=+$/, '');
 const cle = () => ed25519.keygen();
 const [premiere, seconde, autre] = [cle(), cle(), cle()];
 const CLES = [b64u(premiere.publicKey), b64u(seconde.publicKey)];

@@ -35,7 +35,14 @@ describe('update reminder', () => {
   it('is never due when storage fails or holds nonsense', () => {
     stock.set(CLE_ANCRE_RAPPEL, 'abc');
     expect(verificationMiseAJourDue(Date.now() + 1000 * JOUR)).toBe(false);
-    vi.stubGlobal('localStorage', { getItem: () => { throw new Error('x'); }, setItem: () => { throw new Error('x'); } });
+    vi.stubGlobal('localStorage', {
+      getItem: () => {
+        throw new Error('x');
+      },
+      setItem: () => {
+        throw new Error('x');
+      },
+    });
     expect(verificationMiseAJourDue(Date.now())).toBe(false);
   });
 });

@@ -83,8 +83,7 @@ export interface OptionsEnregistrement {
   envoyerMutation?: EnvoyerMutation;
 }
 
-const texteDonne = (v: unknown): string | undefined =>
-  v === undefined || v === null || String(v) === '' ? undefined : String(v);
+const texteDonne = (v: unknown): string | undefined => (v === undefined || v === null || String(v) === '' ? undefined : String(v));
 
 /** A base version as given: a whole number of at least 1, or 0 for a new record. */
 const baseDonnee = (v: unknown): number => (typeof v === 'number' && Number.isSafeInteger(v) && v > 0 ? v : 0);
@@ -152,7 +151,13 @@ export async function enregistrerAvecConflit(options: OptionsEnregistrement): Pr
   let reponse: ReponseMutation;
   try {
     const opBase = versionBase > 0 ? texteDonne(options.opBase) : undefined;
-    reponse = await envoyerMutation({ type: 'upsert', table, record: locale, base_version: versionBase, ...(opBase ? { base_op_uuid: opBase } : {}) });
+    reponse = await envoyerMutation({
+      type: 'upsert',
+      table,
+      record: locale,
+      base_version: versionBase,
+      ...(opBase ? { base_op_uuid: opBase } : {}),
+    });
   } catch (erreur) {
     return { ok: false, message: MESSAGE_REFUS_MAITRE, erreur };
   }

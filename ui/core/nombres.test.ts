@@ -61,7 +61,13 @@ describe('numbers and amounts', () => {
   it('classifies the catalogue fields as amounts and percentages', () => {
     const montants = CATALOGUE.flatMap((m) => m.champs.filter((c) => estMontant(c.cle, c.type)).map((c) => c.cle));
     expect(montants).toEqual([
-      'timbre_frais', 'cout_estime', 'budget_ouvrage', 'frais_intervention', 'montant_attendu', 'montant_verse', 'reste_a_payer',
+      'timbre_frais',
+      'cout_estime',
+      'budget_ouvrage',
+      'frais_intervention',
+      'montant_attendu',
+      'montant_verse',
+      'reste_a_payer',
     ]);
     const pourcentages = CATALOGUE.flatMap((m) => m.champs.filter((c) => estPourcentage(c.cle, c.libelle)).map((c) => c.cle));
     expect(pourcentages).toEqual(['taux_avancement']);

@@ -80,7 +80,9 @@ export function valeurNombreSaisi(texte: string): number | string {
 export function lireNombre(valeur: unknown): number {
   if (typeof valeur === 'number') return valeur;
   if (valeur === undefined || valeur === null) return NaN;
-  const t = String(valeur).replace(/[ \u00A0\u202F]/g, '').replace(',', '.');
+  const t = String(valeur)
+    .replace(/[ \u00A0\u202F]/g, '')
+    .replace(',', '.');
   return t === '' ? NaN : Number(t);
 }
 
@@ -112,14 +114,57 @@ export function formaterMontant(valeur: unknown, devise: string = DEVISE_DEFAUT)
 }
 
 const NON_MONTANT = [
-  'pct', 'pourcent', 'taux', 'nb_', 'nombre_', 'quantite', 'qte', 'duree', 'mois', 'jour', 'heure',
-  'age', 'note', 'score', 'km', 'kilometr', 'annee',
+  'pct',
+  'pourcent',
+  'taux',
+  'nb_',
+  'nombre_',
+  'quantite',
+  'qte',
+  'duree',
+  'mois',
+  'jour',
+  'heure',
+  'age',
+  'note',
+  'score',
+  'km',
+  'kilometr',
+  'annee',
 ];
 const MOTS_MONTANT = [
-  'montant', 'solde', 'total', 'verse', 'attendu', 'arriere', 'avance', 'cout', 'prix', 'valeur',
-  'recette', 'charge', 'benefice', 'marge', 'reste', 'acompte', 'tarif', 'frais', 'cotisation',
-  'offrande', 'dime', 'loyer', 'salaire', 'caution', 'plafond', 'contrib', 'part_proprietaire',
-  'part_conducteur', 'part_chauffeur', 'part_controleur', 'penalite', 'amende',
+  'montant',
+  'solde',
+  'total',
+  'verse',
+  'attendu',
+  'arriere',
+  'avance',
+  'cout',
+  'prix',
+  'valeur',
+  'recette',
+  'charge',
+  'benefice',
+  'marge',
+  'reste',
+  'acompte',
+  'tarif',
+  'frais',
+  'cotisation',
+  'offrande',
+  'dime',
+  'loyer',
+  'salaire',
+  'caution',
+  'plafond',
+  'contrib',
+  'part_proprietaire',
+  'part_conducteur',
+  'part_chauffeur',
+  'part_controleur',
+  'penalite',
+  'amende',
 ];
 
 const contientUn = (texte: string, mots: readonly string[]): boolean => mots.some((m) => texte.includes(m));

@@ -1,7 +1,11 @@
 import { expect, it } from 'vitest';
 import { finPhase, suivrePhases } from './phases';
 
-const mesures = () => performance.getEntriesByType('measure').map((e) => e.name).filter((n) => n.startsWith('essai:'));
+const mesures = () =>
+  performance
+    .getEntriesByType('measure')
+    .map((e) => e.name)
+    .filter((n) => n.startsWith('essai:'));
 
 it('marks phases only while a task follows them, and clears them when it ends', () => {
   finPhase('essai:seule', performance.now());

@@ -2,12 +2,7 @@
 
 /** Lower case, é/è/ô/à without accent, every run of white space as one space. */
 function normaliserStatut(texte: string): string {
-  return texte
-    .toLowerCase()
-    .replace(/[éè]/g, 'e')
-    .replace(/ô/g, 'o')
-    .replace(/à/g, 'a')
-    .replace(/\s+/g, ' ');
+  return texte.toLowerCase().replace(/[éè]/g, 'e').replace(/ô/g, 'o').replace(/à/g, 'a').replace(/\s+/g, ' ');
 }
 
 const MOTS_COURTS: readonly (readonly [readonly string[], string])[] = [

@@ -5,7 +5,7 @@ export type Zone = 'local' | 'session';
 
 function zone(z: Zone): Storage | null {
   try {
-    return z === 'local' ? globalThis.localStorage ?? null : globalThis.sessionStorage ?? null;
+    return z === 'local' ? (globalThis.localStorage ?? null) : (globalThis.sessionStorage ?? null);
   } catch {
     return null;
   }

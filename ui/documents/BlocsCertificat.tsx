@@ -3,7 +3,15 @@
 import { EMETTEUR, LIGNE_CONTACT_EMETTEUR } from './emetteur';
 import { LIGNE_POUR_EMETTEUR, ligneFaitAEmetteur, type ModeOfficielMavelo } from './titreOfficiel';
 
-export function EnteteEmetteur({ reference, dateReussite, dateDelivrance }: { reference?: string; dateReussite: string; dateDelivrance: string }) {
+export function EnteteEmetteur({
+  reference,
+  dateReussite,
+  dateDelivrance,
+}: {
+  reference?: string;
+  dateReussite: string;
+  dateDelivrance: string;
+}) {
   return (
     <header class="mavelo-a4-feuille-entete officiel">
       <div>

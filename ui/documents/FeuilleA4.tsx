@@ -45,7 +45,10 @@ export function FeuilleA4({ description: d, page, numero, total, date, officiel 
   }`;
 
   return (
-    <div class={`mavelo-a4-feuille${paysage ? ' paysage' : ''}`} style={{ width: `${g.largeurApercuPx}px`, minHeight: `${g.hauteurApercuPx}px` }}>
+    <div
+      class={`mavelo-a4-feuille${paysage ? ' paysage' : ''}`}
+      style={{ width: `${g.largeurApercuPx}px`, minHeight: `${g.hauteurApercuPx}px` }}
+    >
       <div class="mavelo-a4-feuille-bandeau" aria-hidden="true" />
       {officiel ? (
         <EnteteEmetteur reference={d.reference} dateReussite={officiel.dateReussite} dateDelivrance={date} />
@@ -98,7 +101,11 @@ export function FeuilleA4({ description: d, page, numero, total, date, officiel 
             {page.lignes.map((ligne, r) => (
               <tr key={page.debut + r}>
                 {d.entetes.map((_t, i) => (
-                  <td key={i} class={classeInsecable(ligne[i])} style={styleCellule(d.alignementsCellules?.[page.debut + r]?.[i], hCol(i), densite)}>
+                  <td
+                    key={i}
+                    class={classeInsecable(ligne[i])}
+                    style={styleCellule(d.alignementsCellules?.[page.debut + r]?.[i], hCol(i), densite)}
+                  >
                     {ligne[i] ?? ''}
                   </td>
                 ))}
@@ -164,4 +171,3 @@ export function FeuilleA4({ description: d, page, numero, total, date, officiel 
     </div>
   );
 }
-

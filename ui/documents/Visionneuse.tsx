@@ -5,15 +5,7 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/ho
 import { partagerFichier, rendrePagesPdf, rendrePdfNatifDisponible } from '../bridge';
 import { aujourdhui } from '../core/dates';
 import { sansVerrouEntreTemps } from '../core/fermetureAuVerrou';
-import {
-  pagesApercu,
-  sceneUtile,
-  texteZoom,
-  zoomARemplacer,
-  zoomLargeur,
-  zoomManuel,
-  zoomPage,
-} from './apercu';
+import { pagesApercu, sceneUtile, texteZoom, zoomARemplacer, zoomLargeur, zoomManuel, zoomPage } from './apercu';
 import { Icone } from '../widgets/Icone';
 import { orientationDe, type DescriptionDocument, type Orientation } from './description';
 import { FeuilleA4 } from './FeuilleA4';
@@ -44,7 +36,6 @@ export interface ProprietesVisionneuse {
 }
 
 type ModeZoom = 'largeur' | 'page' | 'manuel';
-
 
 export function Visionneuse(p: ProprietesVisionneuse) {
   const d = p.description;
@@ -227,13 +218,23 @@ export function Visionneuse(p: ProprietesVisionneuse) {
             <button type="button" class="mavelo-btn" aria-pressed={modeZoom === 'page'} onClick={() => setModeZoom('page')}>
               Page
             </button>
-            <button type="button" class="mavelo-btn" aria-label="Zoom arrière" onClick={() => (setModeZoom('manuel'), setZoom((z) => zoomManuel(z, -1)))}>
+            <button
+              type="button"
+              class="mavelo-btn"
+              aria-label="Zoom arrière"
+              onClick={() => (setModeZoom('manuel'), setZoom((z) => zoomManuel(z, -1)))}
+            >
               −
             </button>
             <span class="indicateur" aria-live="polite">
               {texteZoom(zoom)}
             </span>
-            <button type="button" class="mavelo-btn" aria-label="Zoom avant" onClick={() => (setModeZoom('manuel'), setZoom((z) => zoomManuel(z, 1)))}>
+            <button
+              type="button"
+              class="mavelo-btn"
+              aria-label="Zoom avant"
+              onClick={() => (setModeZoom('manuel'), setZoom((z) => zoomManuel(z, 1)))}
+            >
               +
             </button>
             <button type="button" class="mavelo-btn" onClick={() => setPleinEcran((v) => !v)}>
@@ -294,7 +295,13 @@ export function Visionneuse(p: ProprietesVisionneuse) {
             </button>
           )}
           {p.onOuvrirExterne && (
-            <button type="button" class="mavelo-btn" aria-label="Autres options PDF" aria-expanded={menu} onClick={() => setMenu((v) => !v)}>
+            <button
+              type="button"
+              class="mavelo-btn"
+              aria-label="Autres options PDF"
+              aria-expanded={menu}
+              onClick={() => setMenu((v) => !v)}
+            >
               ⋯
             </button>
           )}

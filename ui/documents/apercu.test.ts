@@ -4,8 +4,15 @@ import { pagesApercu, sceneUtile, texteZoom, zoomLargeur, zoomManuel, zoomPage }
 import type { DescriptionDocument, Orientation } from './description';
 
 const liste = (n: number, orientation: Orientation, autres: Partial<DescriptionDocument> = {}): DescriptionDocument => ({
-  titre: 't', dateDocument: '', structure: structureParDefaut(), orientation, typeDocument: 'liste',
-  entetes: ['a'], lignes: Array.from({ length: n }, (_v, i) => [String(i)]), signable: true, ...autres,
+  titre: 't',
+  dateDocument: '',
+  structure: structureParDefaut(),
+  orientation,
+  typeDocument: 'liste',
+  entetes: ['a'],
+  lignes: Array.from({ length: n }, (_v, i) => [String(i)]),
+  signable: true,
+  ...autres,
 });
 
 describe('preview paging', () => {

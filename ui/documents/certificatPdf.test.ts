@@ -48,8 +48,22 @@ describe.skipIf(!POPPLER)('certificate and diploma PDF files', { timeout: 30_000
   it.each([
     ['certificate', certificat, 'portrait', /Page size:\s+595\.28 x 841\.89 pts/, 'CERTIFICAT OFFICIEL DE RÉUSSITE DE MODULE', '16/20'],
     ['certificate', certificat, 'landscape', /Page size:\s+841\.89 x 595\.28 pts/, 'CERTIFICAT OFFICIEL DE RÉUSSITE DE MODULE', '16/20'],
-    ['diploma', diplome, 'portrait', /Page size:\s+595\.28 x 841\.89 pts/, 'DIPLÔME OFFICIEL MAVELO DE FIN DE FORMATION', 'Intégralité des 5 modules'],
-    ['diploma', diplome, 'landscape', /Page size:\s+841\.89 x 595\.28 pts/, 'DIPLÔME OFFICIEL MAVELO DE FIN DE FORMATION', 'Intégralité des 5 modules'],
+    [
+      'diploma',
+      diplome,
+      'portrait',
+      /Page size:\s+595\.28 x 841\.89 pts/,
+      'DIPLÔME OFFICIEL MAVELO DE FIN DE FORMATION',
+      'Intégralité des 5 modules',
+    ],
+    [
+      'diploma',
+      diplome,
+      'landscape',
+      /Page size:\s+841\.89 x 595\.28 pts/,
+      'DIPLÔME OFFICIEL MAVELO DE FIN DE FORMATION',
+      'Intégralité des 5 modules',
+    ],
   ] as const)('%s in %s: one A4 page, Roboto embedded, its texts', async (_genre, titre, orientation, taille, intitule, mention) => {
     const t = { ...titre, orientation };
     const { ok, base64 } = await pdfDeDefinition(definitionCertificat(t));
@@ -66,7 +80,16 @@ describe.skipIf(!POPPLER)('certificate and diploma PDF files', { timeout: 30_000
     // Only embedded faces: the issuer's visuals draw their texts in Roboto too.
     expect(polices).not.toMatch(/\bno\s+no\s+no\b|Helvetica|Arial/);
     const texte = outil('pdftotext', '-layout', chemin, '-').replace(/\s+/g, ' ');
-    for (const attendu of [intitule, 'Décerné à', t.apprenant, t.reference, mention, 'Fait à', 'POUR MAVELO', `Réf. ${t.reference} · Page 1 sur 1`]) {
+    for (const attendu of [
+      intitule,
+      'Décerné à',
+      t.apprenant,
+      t.reference,
+      mention,
+      'Fait à',
+      'POUR MAVELO',
+      `Réf. ${t.reference} · Page 1 sur 1`,
+    ]) {
       expect(texte).toContain(attendu);
     }
   });

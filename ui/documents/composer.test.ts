@@ -15,9 +15,15 @@ const fiches = (m: DescripteurModule, n: number): ValeursFiche[] =>
 
 class Stockage {
   m = new Map<string, string>();
-  getItem(k: string) { return this.m.get(k) ?? null; }
-  setItem(k: string, v: string) { this.m.set(k, v); }
-  removeItem(k: string) { this.m.delete(k); }
+  getItem(k: string) {
+    return this.m.get(k) ?? null;
+  }
+  setItem(k: string, v: string) {
+    this.m.set(k, v);
+  }
+  removeItem(k: string) {
+    this.m.delete(k);
+  }
 }
 
 beforeEach(() => {
@@ -74,7 +80,12 @@ describe('list documents', () => {
     });
     const m = mod('module1');
     const d = composerDocument({
-      module: m, fiches: fiches(m, 2), titre: 't', orientation: 'portrait', genre: 'liste', structure,
+      module: m,
+      fiches: fiches(m, 2),
+      titre: 't',
+      orientation: 'portrait',
+      genre: 'liste',
+      structure,
       reglages: lireReglagesTableau('module1'),
     });
     expect(d.densiteTableau).toBe('confort');
@@ -103,7 +114,7 @@ describe('record sheets', () => {
     expect(d.pairesFiche).toHaveLength(m.champs.length);
     expect(d.sousTitre).toBe(`${m.nom} — Document officiel Portrait (A4 vertical)`);
     expect(d.pairesFiche?.find((p) => p.estMontant)?.valeur).toMatch(/FCFA$/);
-    expect(d.pairesFiche?.find((p) => p.libelle.startsWith("Pièce"))?.pleineLargeur).toBe(true);
+    expect(d.pairesFiche?.find((p) => p.libelle.startsWith('Pièce'))?.pleineLargeur).toBe(true);
     expect(d.signable).toBe(true);
     expect(d.entetes).toEqual([]);
   });
@@ -111,7 +122,12 @@ describe('record sheets', () => {
   it('falls back on the first 8 characters of the id for the reference, and on a dash for empty values', () => {
     const m = mod('module1');
     const d = composerDocument({
-      module: m, fiches: [{ id: '0123456789abcdef' }], titre: 't', orientation: 'portrait', genre: 'fiche', structure,
+      module: m,
+      fiches: [{ id: '0123456789abcdef' }],
+      titre: 't',
+      orientation: 'portrait',
+      genre: 'fiche',
+      structure,
     });
     expect(d.reference).toBe('01234567');
     expect(d.pairesFiche?.find((p) => p.libelle.startsWith('Habitant'))?.valeur).toBe('—');
@@ -177,7 +193,15 @@ describe('orientation memory', () => {
     enregistrerReglagesTableau(m.id, { densiteGlobale: 'compact', colonnes: { nature_acte: { h: 'right' } }, cellules: {} });
     // What the viewer builds now follows the choices just made, not the defaults.
     const orientation = lireOrientations().liste;
-    const d = composerDocument({ module: m, fiches: fiches(m, 2), titre: 't', orientation, genre: 'liste', structure, reglages: lireReglagesTableau(m.id) });
+    const d = composerDocument({
+      module: m,
+      fiches: fiches(m, 2),
+      titre: 't',
+      orientation,
+      genre: 'liste',
+      structure,
+      reglages: lireReglagesTableau(m.id),
+    });
     expect([d.orientation, d.densiteTableau, d.alignements?.[m.colonnes.indexOf('nature_acte')]]).toEqual(['portrait', 'compact', 'right']);
     expect(composerFicheVierge(m, structure).orientation).toBe('portrait');
     // Once the storage takes writes again, the next one carries the pending choices.

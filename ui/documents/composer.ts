@@ -35,7 +35,6 @@ function valeurChamp(champ: DescripteurChamp, fiche: ValeursFiche): unknown {
   return champ.calcule ? champ.calcule(fiche) : fiche[champ.cle];
 }
 
-
 function composerFiche(d: DemandeDocument): DescriptionDocument {
   const { module, structure, orientation } = d;
   const fiche = d.fiches[0] ?? {};

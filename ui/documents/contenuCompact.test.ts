@@ -14,7 +14,10 @@ import { definitionCertificat } from './definitionCertificat';
 import { definirSourcePolices, pdfDeDefinition } from './generateurPdf';
 
 const lignes = (...l: string[]): string => `${l.join('\n')}\n`;
-const compacte = (...l: string[]): string[] => compacterContenu(lignes(...l)).trimEnd().split('\n');
+const compacte = (...l: string[]): string[] =>
+  compacterContenu(lignes(...l))
+    .trimEnd()
+    .split('\n');
 
 describe('shortened page operators', () => {
   it.each([
@@ -25,7 +28,18 @@ describe('shortened page operators', () => {
     ],
     [
       'a colour space restated resets its colour; the same space and colour are dropped',
-      ['/DeviceRGB cs', '0.1 0.2 0.3 scn', '0 0 5 5 re', 'f', '/DeviceRGB cs', '0.1 0.2 0.3 scn', '5 5 5 5 re', 'f', '/DeviceGray cs', '0.5 scn'],
+      [
+        '/DeviceRGB cs',
+        '0.1 0.2 0.3 scn',
+        '0 0 5 5 re',
+        'f',
+        '/DeviceRGB cs',
+        '0.1 0.2 0.3 scn',
+        '5 5 5 5 re',
+        'f',
+        '/DeviceGray cs',
+        '0.5 scn',
+      ],
       ['/DeviceRGB cs', '0.1 0.2 0.3 scn', '0 0 5 5 re', 'f', '5 5 5 5 re', 'f', '/DeviceGray cs', '0.5 scn'],
     ],
     [
@@ -33,15 +47,19 @@ describe('shortened page operators', () => {
       ['/DeviceRGB cs', '1 0 0 scn', '/DeviceRGB CS', '1 0 0 SCN', '/DeviceRGB cs', '1 0 0 scn'],
       ['/DeviceRGB cs', '1 0 0 scn', '/DeviceRGB CS', '1 0 0 SCN'],
     ],
-    ['a fill with no path paints nothing', ['/DeviceRGB cs', '1 1 1 scn', 'f', '0 0 1 1 re', 'f', 'f'], ['/DeviceRGB cs', '1 1 1 scn', '0 0 1 1 re', 'f']],
     [
-      'an operator it does not know: what follows is kept',
-      ['0.9 w', '/Im1 Do', '0.9 w', 'f'],
-      ['0.9 w', '/Im1 Do', '0.9 w', 'f'],
+      'a fill with no path paints nothing',
+      ['/DeviceRGB cs', '1 1 1 scn', 'f', '0 0 1 1 re', 'f', 'f'],
+      ['/DeviceRGB cs', '1 1 1 scn', '0 0 1 1 re', 'f'],
     ],
+    ['an operator it does not know: what follows is kept', ['0.9 w', '/Im1 Do', '0.9 w', 'f'], ['0.9 w', '/Im1 Do', '0.9 w', 'f']],
     [
       'coordinates to 1/1,000 pt, colours to 1/10,000, glyph spacing as it is',
-      ['86.868333 29.0004 -0.0001 38.375 re', '0.9725490196078431 0.9803921568627451 0.9882352941176471 scn', '[<0007> 9.277344 <0008> 0] TJ'],
+      [
+        '86.868333 29.0004 -0.0001 38.375 re',
+        '0.9725490196078431 0.9803921568627451 0.9882352941176471 scn',
+        '[<0007> 9.277344 <0008> 0] TJ',
+      ],
       ['86.868 29 0 38.375 re', '0.9725 0.9804 0.9882 scn', '[<0007> 9.277344 <0008> 0] TJ'],
     ],
   ])('%s', (_cas, entree, attendu) => {
@@ -49,37 +67,80 @@ describe('shortened page operators', () => {
   });
 
   it('joins text objects under the same transformation, places words relatively, and restates the colour set between them', () => {
-    const mot = (x: string, y: string, glyphes: string) => ['q', '1 0 0 -1 0 595.28 cm', 'BT', `1 0 0 1 ${x} ${y} Tm`, '/F1 8 Tf', `[<${glyphes}> 0] TJ`, 'ET', 'Q'];
+    const mot = (x: string, y: string, glyphes: string) => [
+      'q',
+      '1 0 0 -1 0 595.28 cm',
+      'BT',
+      `1 0 0 1 ${x} ${y} Tm`,
+      '/F1 8 Tf',
+      `[<${glyphes}> 0] TJ`,
+      'ET',
+      'Q',
+    ];
     const sortie = compacte(
-      '/Gs2 gs', '/DeviceRGB cs', '0 0 0 scn', 'f',
+      '/Gs2 gs',
+      '/DeviceRGB cs',
+      '0 0 0 scn',
+      'f',
       ...mot('41.825964', '554.158125', '0015'),
-      '/Gs2 gs', '/DeviceRGB cs', '0 0 0 scn', 'f',
+      '/Gs2 gs',
+      '/DeviceRGB cs',
+      '0 0 0 scn',
+      'f',
       ...mot('52.54862', '554.158125', '0007'),
-      '/DeviceRGB cs', '1 1 1 scn', 'f',
+      '/DeviceRGB cs',
+      '1 1 1 scn',
+      'f',
       ...mot('41.825964', '544.783125', '0022'),
       // Something else under another transformation stays apart.
-      'q', '1 0 0 1 0 0 cm', 'BT', '1 0 0 1 10 10 Tm', '/F2 9 Tf', '[<0001> 0] TJ', 'ET', 'Q',
-      '0 0 1 1 re', 'f',
+      'q',
+      '1 0 0 1 0 0 cm',
+      'BT',
+      '1 0 0 1 10 10 Tm',
+      '/F2 9 Tf',
+      '[<0001> 0] TJ',
+      'ET',
+      'Q',
+      '0 0 1 1 re',
+      'f',
     );
     expect(sortie).toEqual([
-      '/Gs2 gs', '/DeviceRGB cs', '0 0 0 scn',
-      'q', '1 0 0 -1 0 595.28 cm', 'BT', '1 0 0 1 41.826 554.158 Tm', '/F1 8 Tf', '[<0015> 0] TJ',
-      '10.723 0 Td', '[<0007> 0] TJ',
+      '/Gs2 gs',
+      '/DeviceRGB cs',
+      '0 0 0 scn',
+      'q',
+      '1 0 0 -1 0 595.28 cm',
+      'BT',
+      '1 0 0 1 41.826 554.158 Tm',
+      '/F1 8 Tf',
+      '[<0015> 0] TJ',
+      '10.723 0 Td',
+      '[<0007> 0] TJ',
       '1 1 1 scn',
-      '-10.723 -9.375 Td', '[<0022> 0] TJ',
-      'ET', 'Q',
+      '-10.723 -9.375 Td',
+      '[<0022> 0] TJ',
+      'ET',
+      'Q',
       // The white set between the joined objects was in force after them: it is set again.
       '1 1 1 scn',
-      'q', '1 0 0 1 0 0 cm', 'BT', '1 0 0 1 10 10 Tm', '/F2 9 Tf', '[<0001> 0] TJ', 'ET', 'Q',
-      '0 0 1 1 re', 'f',
+      'q',
+      '1 0 0 1 0 0 cm',
+      'BT',
+      '1 0 0 1 10 10 Tm',
+      '/F2 9 Tf',
+      '[<0001> 0] TJ',
+      'ET',
+      'Q',
+      '0 0 1 1 re',
+      'f',
     ]);
   });
 
   it('strokes end-to-end segments on one line as one, and only those', () => {
     const trait = (a: string, b: string) => [`${a} m`, `${b} l`, 'S'];
-    expect(compacte(...trait('28 28.45', '115.44 28.45'), ...trait('115.44 28.45', '202.64 28.45'), ...trait('202.64 28.45', '289.83 28.45'))).toEqual([
-      '28 28.45 m', '289.83 28.45 l', 'S',
-    ]);
+    expect(
+      compacte(...trait('28 28.45', '115.44 28.45'), ...trait('115.44 28.45', '202.64 28.45'), ...trait('202.64 28.45', '289.83 28.45')),
+    ).toEqual(['28 28.45 m', '289.83 28.45 l', 'S']);
     expect(compacte(...trait('10 0', '10 5'), ...trait('10 5', '10 9'))).toEqual(['10 0 m', '10 9 l', 'S']);
     const apart: [string, string[]][] = [
       ['a gap', [...trait('0 1', '5 1'), ...trait('6 1', '9 1')]],
@@ -144,8 +205,35 @@ describe.skipIf(!POPPLER)('real documents drawn with shortened operators', { tim
     });
   const cas: [string, () => DefinitionPdf][] = [
     ['a 40-row landscape list', () => construireDefinitionPdf(liste(40), '01/01/2026')],
-    ['a portrait record sheet', () => construireDefinitionPdf(composerDocument({ module: m1, fiches: [m1.exemples[0]], titre: m1.objetCentral, orientation: 'portrait', genre: 'fiche', structure }), '01/01/2026')],
-    ['a landscape certificate', () => definitionCertificat({ typeTitre: 'certificat', apprenant: 'Hélène Ngoma', moduleNom: m1.nom, note: 16, dateReussite: '20/11/2026', dateDelivrance: '21/11/2026', reference: 'CERT-1', orientation: 'landscape' })],
+    [
+      'a portrait record sheet',
+      () =>
+        construireDefinitionPdf(
+          composerDocument({
+            module: m1,
+            fiches: [m1.exemples[0]],
+            titre: m1.objetCentral,
+            orientation: 'portrait',
+            genre: 'fiche',
+            structure,
+          }),
+          '01/01/2026',
+        ),
+    ],
+    [
+      'a landscape certificate',
+      () =>
+        definitionCertificat({
+          typeTitre: 'certificat',
+          apprenant: 'Hélène Ngoma',
+          moduleNom: m1.nom,
+          note: 16,
+          dateReussite: '20/11/2026',
+          dateDelivrance: '21/11/2026',
+          reference: 'CERT-1',
+          orientation: 'landscape',
+        }),
+    ],
   ];
   it.each(cas)('%s looks the same, in fewer bytes', async (nom, definition) => {
     const brut = await pdfDeDefinition(definition(), false);

@@ -165,7 +165,16 @@ function retirerRedites(lignes: Ligne[]): Ligne[] {
     } else if (PEINTURE.has(l.op)) {
       if (!chemin) continue;
       chemin = false;
-    } else if (l.op === 'W' || l.op === 'W*' || l.op === 'BT' || l.op === 'ET' || l.op === 'cm' || l.op === 'Tm' || l.op === 'TJ' || l.op === 'Tj') {
+    } else if (
+      l.op === 'W' ||
+      l.op === 'W*' ||
+      l.op === 'BT' ||
+      l.op === 'ET' ||
+      l.op === 'cm' ||
+      l.op === 'Tm' ||
+      l.op === 'TJ' ||
+      l.op === 'Tj'
+    ) {
       // Known operators that leave the tracked values alone.
     } else if (COULEUR.has(l.op)) {
       // A colour set another way: the fill or stroke colour is no longer known.

@@ -95,7 +95,11 @@ describe('CSV cells', () => {
     ['byte-order mark, CR LF, blank lines', '\uFEFFa;b\r\n\r\n   \r\n1;2\n3;4\n', ['a;b', '1;2', '3;4']],
     ['a quoted line break stays in its row', 'a;b\r\n"l1\r\nl2";x\r\ny;z', ['a;b', '"l1\r\nl2";x', 'y;z']],
     ['a quote left open ends its row at the line break', 'a;b\n"x;y\nz;w', ['a;b', '"x;y', 'z;w']],
-    ['a quote inside a cell joins no rows', 'a;b\ntuyau 12" posé;1\nc;2\nd;3\ne";4\nf;5', ['a;b', 'tuyau 12" posé;1', 'c;2', 'd;3', 'e";4', 'f;5']],
+    [
+      'a quote inside a cell joins no rows',
+      'a;b\ntuyau 12" posé;1\nc;2\nd;3\ne";4\nf;5',
+      ['a;b', 'tuyau 12" posé;1', 'c;2', 'd;3', 'e";4', 'f;5'],
+    ],
     ['a quote after spaces opens a value', 'a;b\n  "l1\nl2";x\ny;z', ['a;b', '  "l1\nl2";x', 'y;z']],
     ['a doubled quote inside a quoted value', 'a;b\n"x ""y"";\nz";1\nc;2', ['a;b', '"x ""y"";\nz";1', 'c;2']],
     ['comma files too', 'a,b\n12" x,"1\n2"\nc,d', ['a,b', '12" x,"1\n2"', 'c,d']],
@@ -105,7 +109,9 @@ describe('CSV cells', () => {
 
   it('splits a large file a slice at a time into the same rows', async () => {
     // Slices end at every place a mark can fall: inside quoted values, on doubled quotes, at line ends.
-    const lignes = Array.from({ length: 3000 }, (_, i) => [`"note ${i}\r\nsuite ""${i}"";"`, `v${i}`, i % 7 ? 'x' : '', `12" ${i}`].join(';'));
+    const lignes = Array.from({ length: 3000 }, (_, i) =>
+      [`"note ${i}\r\nsuite ""${i}"";"`, `v${i}`, i % 7 ? 'x' : '', `12" ${i}`].join(';'),
+    );
     const texte = `\uFEFFa;b;c;d\r\n${lignes.join('\r\n')}\n\n`;
     let pauses = 0;
     const enTranches = await decouperLignesCsvParTranches(texte, ';', async () => void pauses++, 0);
@@ -154,7 +160,16 @@ describe('CSV numbers and header', () => {
 
 describe('CSV file', () => {
   it('writes the label header with computed fields, raw values, CR LF, no final break, no envelope', () => {
-    const fiche = { ...m5.exemples[0], id: 'x1', op_uuid: 'op', version_enregistrement: 3, est_exemple: true, montant_attendu: 25000, montant_verse: 10000, reste_a_payer: 15000 };
+    const fiche = {
+      ...m5.exemples[0],
+      id: 'x1',
+      op_uuid: 'op',
+      version_enregistrement: 3,
+      est_exemple: true,
+      montant_attendu: 25000,
+      montant_verse: 10000,
+      reste_a_payer: 15000,
+    };
     const texte = texteCsv(m5, [fiche, fiche, fiche]);
     expect(texte.startsWith('\uFEFF')).toBe(true);
     expect(texte.endsWith('\n')).toBe(false);
@@ -172,7 +187,13 @@ describe('CSV file', () => {
   it('reads a comma file: later column wins, missing cells unset then automatic, numbers converted, computed', () => {
     const texte = 'Montant prévu,montant_verse,Montant prévu,Mode de règlement,Date opération\n"25 000",10,"1.234,00",Espèces\n , 10,5 ,\n';
     const [a, b] = fiches(lignesDepuisTexte(m5, texte, MIDI));
-    expect(a).toMatchObject({ est_exemple: false, montant_attendu: 1234, montant_verse: 10, mode_paiement: 'Espèces', date_operation: '02/12/2026' });
+    expect(a).toMatchObject({
+      est_exemple: false,
+      montant_attendu: 1234,
+      montant_verse: 10,
+      mode_paiement: 'Espèces',
+      date_operation: '02/12/2026',
+    });
     expect(a.code_piece).toMatch(/^CAI-2026-\d{4}$/);
     expect(a).not.toHaveProperty('statut');
     expect(b).toMatchObject({ montant_attendu: 5, montant_verse: 10, mode_paiement: '', date_operation: '02/12/2026' });
@@ -254,12 +275,19 @@ describe('CSV import run', () => {
   });
 
   it('reports unreadable numbers left empty with the first row and column, and the ignored columns', async () => {
-    const texte = 'Mairie, Zone ou Tiers;Montant prévu;Couleur;Somme reçue / payée;Taille\nA;1 000;bleu;abc;x\nB;2.500,00;;200;\nC;12-3;;1,2,3;\n';
+    const texte =
+      'Mairie, Zone ou Tiers;Montant prévu;Couleur;Somme reçue / payée;Taille\nA;1 000;bleu;abc;x\nB;2.500,00;;200;\nC;12-3;;1,2,3;\n';
     const lecture = lignesDepuisTexte(m5, texte, MIDI);
     if (!lecture.ok) throw new Error(lecture.message);
     const lots: ValeursFiche[] = [];
-    const bilan = await enregistrerLignes(m5, lecture.lignes, { enregistrerLot: async (l) => (lots.push(...l), { enregistrees: l.length }) });
-    expect(lots.map((f) => [f.montant_attendu, f.montant_verse])).toEqual([[1000, undefined], [2500, 200], [undefined, undefined]]);
+    const bilan = await enregistrerLignes(m5, lecture.lignes, {
+      enregistrerLot: async (l) => (lots.push(...l), { enregistrees: l.length }),
+    });
+    expect(lots.map((f) => [f.montant_attendu, f.montant_verse])).toEqual([
+      [1000, undefined],
+      [2500, 200],
+      [undefined, undefined],
+    ]);
     expect(bilan).toMatchObject({ enregistrees: 3, illisibles: 3, premiereIllisible: { ligne: 2, colonne: 'Somme reçue / payée' } });
     expect(messageBilanImport(bilan, lecture.lignes)).toBe(
       '3 ligne(s) importée(s) depuis le fichier CSV. Colonne(s) ignorée(s), sans champ correspondant : « Couleur », « Taille ». ' +
@@ -281,9 +309,20 @@ describe('CSV import run', () => {
     const lecture = lignesDepuisTexte(m5, texte, MIDI);
     if (!lecture.ok) throw new Error(lecture.message);
     const lots: ValeursFiche[] = [];
-    const bilan = await enregistrerLignes(m5, lecture.lignes, { enregistrerLot: async (l) => (lots.push(...l), { enregistrees: l.length }) });
-    expect(lots.map((f) => [f.source_beneficiaire, f.montant_attendu])).toEqual([['A', 187500], ['D', 2000]]);
-    expect(bilan).toMatchObject({ total: 6, enregistrees: 2, vides: 2, refusees: 2, premiereRefusee: { ligne: 4, colonne: 'Montant prévu' } });
+    const bilan = await enregistrerLignes(m5, lecture.lignes, {
+      enregistrerLot: async (l) => (lots.push(...l), { enregistrees: l.length }),
+    });
+    expect(lots.map((f) => [f.source_beneficiaire, f.montant_attendu])).toEqual([
+      ['A', 187500],
+      ['D', 2000],
+    ]);
+    expect(bilan).toMatchObject({
+      total: 6,
+      enregistrees: 2,
+      vides: 2,
+      refusees: 2,
+      premiereRefusee: { ligne: 4, colonne: 'Montant prévu' },
+    });
     expect(messageBilanImport(bilan, lecture.lignes)).toBe(
       `2 ligne(s) importée(s) depuis le fichier CSV. 2 ligne(s) refusée(s) : ${messageMontantEntier()} (première : ligne 4, colonne « Montant prévu »). 2 ligne(s) vide(s) ignorée(s).`,
     );
@@ -291,7 +330,11 @@ describe('CSV import run', () => {
 
   it.each([
     ['a full disk', new Dexie.QuotaExceededError('plein'), RAISON_STOCKAGE_PLEIN],
-    ['the wrapped full disk of an aborted transaction', new Dexie.AbortError('abandon', new DOMException('plein', 'QuotaExceededError')), RAISON_STOCKAGE_PLEIN],
+    [
+      'the wrapped full disk of an aborted transaction',
+      new Dexie.AbortError('abandon', new DOMException('plein', 'QuotaExceededError')),
+      RAISON_STOCKAGE_PLEIN,
+    ],
     ['another refusal of the storage', new DOMException('lecture seule', 'UnknownError'), raisonEcritureRefusee('UnknownError')],
   ])('says how many rows were not saved and why, after %s', async (_cas, erreur, raison) => {
     let lots = 0;
@@ -310,12 +353,19 @@ describe('CSV import run', () => {
   });
 
   it.each([
-    ['another module\'s file', `${m1.champs.slice(0, 6).map((c) => c.libelle).join(';')}\nx;y`],
+    [
+      "another module's file",
+      `${m1.champs
+        .slice(0, 6)
+        .map((c) => c.libelle)
+        .join(';')}\nx;y`,
+    ],
     ['unknown columns', 'foo;bar;baz\n1;2;3\n4;5;6'],
   ])('refuses %s: no header cell names a field', (_cas, texte) => {
     const lecture = lignesDepuisTexte(m5, texte);
     expect(lecture.ok).toBe(false);
-    if (!lecture.ok) expect(lecture.message).toMatch(new RegExp(`^${MESSAGE_CSV_ILLISIBLE.replace(/[.()]/g, '\\$&')} Aucune colonne ne correspond`));
+    if (!lecture.ok)
+      expect(lecture.message).toMatch(new RegExp(`^${MESSAGE_CSV_ILLISIBLE.replace(/[.()]/g, '\\$&')} Aucune colonne ne correspond`));
   });
 
   it('gives every row made in the same millisecond its own code, avoiding the codes already in the module', async () => {
@@ -371,7 +421,8 @@ describe('CSV round trip', () => {
   });
 
   it('gives back every field of every module, with new ids, through the save path', async () => {
-    const sauver = (m: DescripteurModule) => (fiches: ValeursFiche[]) => enregistrerNouvellesFiches({ table: m.table, fiches, acteur: awa });
+    const sauver = (m: DescripteurModule) => (fiches: ValeursFiche[]) =>
+      enregistrerNouvellesFiches({ table: m.table, fiches, acteur: awa });
     const exports = new Map<string, { texte: string; avant: Fiche[] }>();
     for (const m of CATALOGUE) {
       const lignes = HOSTILES.map((_, i) => Object.fromEntries(m.champs.map((c) => [c.cle, valeurPour(c, i)])));

@@ -128,7 +128,16 @@ export async function enregistrerLignes(
 ): Promise<BilanImport> {
   const total = lignes.nombre;
   const codes = new CodesAutomatiques(module, destination.existantes?.() ?? []);
-  const bilan: BilanImport = { total, lues: 0, enregistrees: 0, interrompu: false, illisibles: 0, vides: 0, refusees: 0, nonEnregistrees: 0 };
+  const bilan: BilanImport = {
+    total,
+    lues: 0,
+    enregistrees: 0,
+    interrompu: false,
+    illisibles: 0,
+    vides: 0,
+    refusees: 0,
+    nonEnregistrees: 0,
+  };
   destination.progression?.(0, total);
   let taille = LOT_INITIAL;
   while (bilan.lues < total) {
@@ -149,7 +158,11 @@ export async function enregistrerLignes(
       }
       if (decimales && decimales.length > 0) {
         bilan.refusees++;
-        bilan.premiereRefusee ??= { ligne: numero, colonne: lignes.entete[decimales[0]], raison: raisonDecimales(module, lignes, decimales[0]) };
+        bilan.premiereRefusee ??= {
+          ligne: numero,
+          colonne: lignes.entete[decimales[0]],
+          raison: raisonDecimales(module, lignes, decimales[0]),
+        };
         continue;
       }
       if (illisibles.length > 0) {

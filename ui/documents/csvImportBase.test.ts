@@ -29,25 +29,30 @@ afterEach(() => {
 });
 
 describe('CSV import into the database', () => {
-  const fichier = (n: number) => `Mairie, Zone ou Tiers;Montant prévu\n${Array.from({ length: n }, (_, i) => `tiers ${i};${i}`).join('\n')}`;
+  const fichier = (n: number) =>
+    `Mairie, Zone ou Tiers;Montant prévu\n${Array.from({ length: n }, (_, i) => `tiers ${i};${i}`).join('\n')}`;
 
-  it('imports 1,200 rows in several transactions, one CREATION each, with a chain that verifies and unique codes', { timeout: 60_000 }, async () => {
-    const lecture = lignesDepuisTexte(m5, fichier(1200));
-    if (!lecture.ok) throw new Error(lecture.message);
-    let lots = 0;
-    const bilan = await enregistrerLignes(m5, lecture.lignes, {
-      enregistrerLot: (fiches) => (lots++, enregistrerNouvellesFiches({ table: T, fiches, acteur: awa })),
-    });
-    expect(lots).toBeGreaterThan(1);
-    expect(bilan.enregistrees).toBe(1200);
-    const fiches = await base().tableModule(T).toArray();
-    expect(fiches).toHaveLength(1200);
-    expect(new Set(fiches.map((f) => f.code_piece)).size).toBe(1200);
-    const entrees = await journal();
-    expect(entrees.filter((e) => e.action === 'CREATION')).toHaveLength(1200);
-    expect(new Set(entrees.map((e) => e.cible))).toEqual(new Set(fiches.map((f) => `${T}:${f.id}`)));
-    expect(await verifierChaineJournal()).toEqual({ intact: true, total: 1200 });
-  });
+  it(
+    'imports 1,200 rows in several transactions, one CREATION each, with a chain that verifies and unique codes',
+    { timeout: 60_000 },
+    async () => {
+      const lecture = lignesDepuisTexte(m5, fichier(1200));
+      if (!lecture.ok) throw new Error(lecture.message);
+      let lots = 0;
+      const bilan = await enregistrerLignes(m5, lecture.lignes, {
+        enregistrerLot: (fiches) => (lots++, enregistrerNouvellesFiches({ table: T, fiches, acteur: awa })),
+      });
+      expect(lots).toBeGreaterThan(1);
+      expect(bilan.enregistrees).toBe(1200);
+      const fiches = await base().tableModule(T).toArray();
+      expect(fiches).toHaveLength(1200);
+      expect(new Set(fiches.map((f) => f.code_piece)).size).toBe(1200);
+      const entrees = await journal();
+      expect(entrees.filter((e) => e.action === 'CREATION')).toHaveLength(1200);
+      expect(new Set(entrees.map((e) => e.cible))).toEqual(new Set(fiches.map((f) => `${T}:${f.id}`)));
+      expect(await verifierChaineJournal()).toEqual({ intact: true, total: 1200 });
+    },
+  );
 
   it('stores the same records and journal entries as saving each row on its own', { timeout: 60_000 }, async () => {
     // One clock for both runs: the automatic codes then follow the same sequence.
@@ -66,7 +71,16 @@ describe('CSV import into the database', () => {
       return entrees.map((e) => {
         const fiche: Partial<Fiche> = { ...parId.get(e.cible.slice(T.length + 1)) };
         expect(fiche.cree_le).toBe(fiche.modifie_le);
-        expect(Object.keys(e).sort()).toEqual(['action', 'cible', 'details', 'hash_courant', 'hash_precedent', 'horodatage', 'id', 'utilisateur']);
+        expect(Object.keys(e).sort()).toEqual([
+          'action',
+          'cible',
+          'details',
+          'hash_courant',
+          'hash_precedent',
+          'horodatage',
+          'id',
+          'utilisateur',
+        ]);
         delete fiche.id;
         delete fiche.op_uuid;
         delete fiche.cree_le;
@@ -75,7 +89,9 @@ describe('CSV import into the database', () => {
       });
     };
 
-    const bilan = await enregistrerLignes(m5, lire(), { enregistrerLot: (fiches) => enregistrerNouvellesFiches({ table: T, fiches, acteur: awa }) });
+    const bilan = await enregistrerLignes(m5, lire(), {
+      enregistrerLot: (fiches) => enregistrerNouvellesFiches({ table: T, fiches, acteur: awa }),
+    });
     expect(bilan).toMatchObject({ enregistrees: 700, illisibles: 234 });
     expect(await verifierChaineJournal()).toEqual({ intact: true, total: 700 });
     const parLots = await contenu();
@@ -121,7 +137,9 @@ describe('CSV import into the database', () => {
     };
     const lecture = lignesDepuisTexte(m5, fichier(1000));
     if (!lecture.ok) throw new Error(lecture.message);
-    const bilan = await enregistrerLignes(m5, lecture.lignes, { enregistrerLot: (fiches) => enregistrerNouvellesFiches({ table: T, fiches, acteur: awa }) });
+    const bilan = await enregistrerLignes(m5, lecture.lignes, {
+      enregistrerLot: (fiches) => enregistrerNouvellesFiches({ table: T, fiches, acteur: awa }),
+    });
     const stockees = await base().tableModule(T).count();
     expect(stockees).toBeGreaterThan(0);
     expect(bilan).toMatchObject({ enregistrees: stockees, nonEnregistrees: 1000 - stockees, raisonNonEnregistrees: RAISON_STOCKAGE_PLEIN });

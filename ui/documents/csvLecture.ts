@@ -133,7 +133,10 @@ function lectureDesLignes(module: DescripteurModule, lignes: readonly string[], 
 }
 
 const listeColonnes = (colonnes: readonly string[]): string =>
-  colonnes.map((c) => `« ${c.length > 40 ? `${c.slice(0, 40)}…` : c} »`).slice(0, 8).join(', ') + (colonnes.length > 8 ? '…' : '');
+  colonnes
+    .map((c) => `« ${c.length > 40 ? `${c.slice(0, 40)}…` : c} »`)
+    .slice(0, 8)
+    .join(', ') + (colonnes.length > 8 ? '…' : '');
 
 /** The refusal of a file whose header names no field of the module. */
 export const messageAucuneColonne = (entete: readonly string[]): string =>

@@ -122,10 +122,7 @@ export function definitionCertificat(t: TitreOfficiel): DefinitionPdf {
     {
       table: {
         widths: ['*', '*'],
-        body: lignesTableauTitre(t).map(([libelle, valeur]) => [
-          { text: libelle, bold: true, fillColor: C.FOND_CLAIR },
-          { text: valeur },
-        ]),
+        body: lignesTableauTitre(t).map(([libelle, valeur]) => [{ text: libelle, bold: true, fillColor: C.FOND_CLAIR }, { text: valeur }]),
       },
       layout: dispositionTableau,
       margin: [20, 0, 20, 20],

@@ -15,7 +15,10 @@ const base = (autres: Partial<DescriptionDocument> = {}): DescriptionDocument =>
 });
 
 const paire = (libelle: string, pleineLargeur = false): PaireFiche => ({ libelle, valeur: 'v', estMontant: false, pleineLargeur });
-const textes = (b: unknown): string[] => JSON.stringify(b).match(/"text":"[^"]*"/g)?.map((t) => t.slice(8, -1)) ?? [];
+const textes = (b: unknown): string[] =>
+  JSON.stringify(b)
+    .match(/"text":"[^"]*"/g)
+    ?.map((t) => t.slice(8, -1)) ?? [];
 const tableauDe = (def: ReturnType<typeof construireDefinitionPdf>) =>
   def.content.find((b) => (b.table as { headerRows?: number } | undefined)?.headerRows === 1) as BlocPdf & {
     table: { body: BlocPdf[][]; widths: string[] };
@@ -41,13 +44,21 @@ describe('PDF definition', () => {
   });
 
   it.each([
-    [9, true, 8], [8, true, 8], [7, true, 8.5], [6, false, 8.2], [5, false, 9], [0, false, 9],
+    [9, true, 8],
+    [8, true, 8],
+    [7, true, 8.5],
+    [6, false, 8.2],
+    [5, false, 9],
+    [0, false, 9],
   ])('uses a table font for %i columns (landscape %s) of %s', (n, paysage, taille) => {
     expect(taillePoliceTableau(n, paysage)).toBe(taille);
   });
 
   it('puts pairs in rows of 2-2-1 in portrait, completing short rows', () => {
-    const blocs = blocsPaires(['a', 'b', 'c', 'd', 'e'].map((l) => paire(l)), 2);
+    const blocs = blocsPaires(
+      ['a', 'b', 'c', 'd', 'e'].map((l) => paire(l)),
+      2,
+    );
     expect(blocs.map((b) => (b.columns as BlocPdf[]).length)).toEqual([2, 2, 2]);
     expect((blocs[2].columns as BlocPdf[])[1]).toEqual({ width: '*', text: '' });
   });
@@ -66,11 +77,19 @@ describe('PDF definition', () => {
     const d = base({
       orientation: 'landscape',
       entetes: ['A', 'B'],
-      lignes: [['1', '2'], ['3', '4'], ['5', '6']],
+      lignes: [
+        ['1', '2'],
+        ['3', '4'],
+        ['5', '6'],
+      ],
       ligneTotaux: ['TOTAL (3)', '9'],
       alignements: ['left', 'right'],
       alignementsEntetes: [{ h: 'center' }, {}],
-      alignementsCellules: [[{ v: 'top', pad: 'confort' }, {}], [{}, { h: 'center' }], [{}, {}]],
+      alignementsCellules: [
+        [{ v: 'top', pad: 'confort' }, {}],
+        [{}, { h: 'center' }],
+        [{}, {}],
+      ],
       densiteTableau: 'compact',
     });
     const t = tableauDe(construireDefinitionPdf(d));
@@ -103,7 +122,13 @@ describe('PDF definition', () => {
     expect(sig.unbreakable).toBe(true);
     expect(textes(sig)).toEqual(['', 'Fait à ________, le 02/03/2026', 'Le Responsable', 'Signature et cachet']);
     const png = 'data:image/png;base64,iVBORw0KGgo=';
-    const avec: Structure = { ...structureParDefaut(), apposerCachet: true, cachetDataUrl: png, signataireNom: 'A. Nkaya', signataireTitre: 'M.' };
+    const avec: Structure = {
+      ...structureParDefaut(),
+      apposerCachet: true,
+      cachetDataUrl: png,
+      signataireNom: 'A. Nkaya',
+      signataireTitre: 'M.',
+    };
     const t = textes(construireDefinitionPdf(base({ structure: avec })).content.at(-1));
     expect(t).toContain('Signature importée');
     expect(t.at(-1)).toBe('M. A. Nkaya');

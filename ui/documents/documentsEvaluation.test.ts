@@ -37,11 +37,18 @@ describe('evaluation subject and correction', () => {
 
   it('the correction: the stored mark (14 when none), the right answer ticked and explained', () => {
     const d = composerCorrige(m3, 'landscape', { ...ctx, note: 16 });
-    expect(d).toMatchObject({ titre: `Corrigé officiel d'évaluation — ${m3.nom}`, reference: 'CORR-CVR-MODULE3', orientation: 'landscape' });
+    expect(d).toMatchObject({
+      titre: `Corrigé officiel d'évaluation — ${m3.nom}`,
+      reference: 'CORR-CVR-MODULE3',
+      orientation: 'landscape',
+    });
     expect(d.sections?.[0].paragraphes[1]).toBe('Note validée : 16/20 (seuil officiel : 14/20 — 4 points par bonne réponse).');
     expect(composerCorrige(m3, 'portrait', ctx).sections?.[0].paragraphes[1]).toMatch(/^Note validée : 14\/20 /);
     const q2 = d.sections?.[2];
-    expect(q2).toMatchObject({ encadre: 'juridique', paragraphes: ['Bonne réponse : Code ouvrage', expect.stringMatching(/^Explication : Le champ « Code ouvrage »/)] });
+    expect(q2).toMatchObject({
+      encadre: 'juridique',
+      paragraphes: ['Bonne réponse : Code ouvrage', expect.stringMatching(/^Explication : Le champ « Code ouvrage »/)],
+    });
     expect(q2?.points).toEqual(['[ ] Clé API distante', '[X] Code ouvrage', '[ ] Mot de passe serveur']);
   });
 

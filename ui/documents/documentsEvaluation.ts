@@ -62,9 +62,12 @@ export function composerSujet(module: DescripteurModule, orientation: Orientatio
       `Cochez une seule réponse par question (${QUESTIONS_PAR_MODULE} questions × ${POINTS_PAR_BONNE_REPONSE} points = ${NOTE_MAX} points, seuil de réussite : ${SEUIL_REUSSITE}/${NOTE_MAX}).`,
     ],
   };
-  const questions = genererQuestions(module).map(
-    (q, i): SectionDocument => ({ titre: enTeteQuestion(q, i), paragraphes: [], points: q.options.map((o) => `[ ] ${o}`), insecable: true }),
-  );
+  const questions = genererQuestions(module).map((q, i): SectionDocument => ({
+    titre: enTeteQuestion(q, i),
+    paragraphes: [],
+    points: q.options.map((o) => `[ ] ${o}`),
+    insecable: true,
+  }));
   return description(
     module,
     orientation,
@@ -84,15 +87,13 @@ export function composerCorrige(module: DescripteurModule, orientation: Orientat
       `Note validée : ${ctx.note ?? SEUIL_REUSSITE}/${NOTE_MAX} (seuil officiel : ${SEUIL_REUSSITE}/${NOTE_MAX} — ${POINTS_PAR_BONNE_REPONSE} points par bonne réponse).`,
     ],
   };
-  const questions = genererQuestions(module).map(
-    (q, i): SectionDocument => ({
-      titre: enTeteQuestion(q, i),
-      encadre: 'juridique',
-      paragraphes: [`Bonne réponse : ${q.options[q.bonneIndex]}`, `Explication : ${q.explication}`],
-      points: q.options.map((o, j) => `${j === q.bonneIndex ? '[X]' : '[ ]'} ${o}`),
-      insecable: true,
-    }),
-  );
+  const questions = genererQuestions(module).map((q, i): SectionDocument => ({
+    titre: enTeteQuestion(q, i),
+    encadre: 'juridique',
+    paragraphes: [`Bonne réponse : ${q.options[q.bonneIndex]}`, `Explication : ${q.explication}`],
+    points: q.options.map((o, j) => `${j === q.bonneIndex ? '[X]' : '[ ]'} ${o}`),
+    insecable: true,
+  }));
   return description(
     module,
     orientation,

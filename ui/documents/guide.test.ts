@@ -21,12 +21,7 @@ describe('offline guide', { timeout: 60_000 }, () => {
     const texte = execFileSync('pdftotext', ['-layout', chemin, '-'], { encoding: 'utf8' }).replace(/\s+/g, ' ');
 
     const titres = [...texte.matchAll(/(\d\. (?:Travail|Mises à jour|Sauvegardes)|Module : [^(]+\()/g)].map((m) => m[1]);
-    expect(titres).toEqual([
-      '1. Travail',
-      '2. Mises à jour',
-      '3. Sauvegardes',
-      ...CATALOGUE.map((m) => `Module : ${m.nom} (`),
-    ]);
+    expect(titres).toEqual(['1. Travail', '2. Mises à jour', '3. Sauvegardes', ...CATALOGUE.map((m) => `Module : ${m.nom} (`)]);
     expect(CATALOGUE).toHaveLength(5);
     expect(texte).toContain('Manuel pratique pas-à-pas · Version 2.1.0');
   });
@@ -35,7 +30,12 @@ describe('offline guide', { timeout: 60_000 }, () => {
   it.each([
     ['export', true, '', 'Guide PDF enregistré.'],
     ['export', false, '', "Échec de l'export PDF."],
-    ['export', true, 'Fichier enregistré : /home/awa/Documents/Guide-Aide-cvr.pdf', 'Fichier enregistré : /home/awa/Documents/Guide-Aide-cvr.pdf'],
+    [
+      'export',
+      true,
+      'Fichier enregistré : /home/awa/Documents/Guide-Aide-cvr.pdf',
+      'Fichier enregistré : /home/awa/Documents/Guide-Aide-cvr.pdf',
+    ],
     ['impression', true, '', 'Impression prête.'],
     ['impression', false, '', 'Impression impossible.'],
     ['impression', true, "Aperçu d'impression A4 envoyé vers l'imprimante.", "Aperçu d'impression A4 envoyé vers l'imprimante."],

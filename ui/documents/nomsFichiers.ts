@@ -59,7 +59,12 @@ function comptesDuJour(memoire: MemoireNoms, jour: string): Record<string, numbe
  * "registre-doleances-paysage-2026-12-14.pdf" for the first export of the day, then "…-2.pdf",
  * "…-3.pdf": each call takes the next name and remembers it.
  */
-export function nomFichierDuJour(base: string, extension: string, maintenant: Date = new Date(), memoire: MemoireNoms = memoireLocale): string {
+export function nomFichierDuJour(
+  base: string,
+  extension: string,
+  maintenant: Date = new Date(),
+  memoire: MemoireNoms = memoireLocale,
+): string {
   const jour = jourDeFichier(maintenant);
   const nom = `${base}-${jour}`;
   const comptes = comptesDuJour(memoire, jour);

@@ -25,11 +25,7 @@ export interface ResultatImpression {
 export const avecExtensionPdf = (nom: string): string => (nom.toLowerCase().endsWith('.pdf') ? nom : `${nom}.pdf`);
 
 /** Saves the document's PDF under Documents; by default the host then opens it. */
-export async function exporterPdf(
-  description: DescriptionDocument,
-  nomFichier: string,
-  ouvrirApres = true,
-): Promise<ResultatExportPdf> {
+export async function exporterPdf(description: DescriptionDocument, nomFichier: string, ouvrirApres = true): Promise<ResultatExportPdf> {
   const definition = construireDefinitionPdf(description, aujourdhui());
   const { resultat: pdf, verrouille } = await sansVerrouEntreTemps(() => genererPdfBase64(description));
   // No PDF, no file, and nothing opened once the session has locked: the caller words the failure.

@@ -66,7 +66,11 @@ export function memoriserOrientation(genre: TypeDocument, orientation: Orientati
 }
 
 export function retablirOrientations(): Orientations {
-  const defauts = { fiche: orientationRecommandee('fiche'), liste: orientationRecommandee('liste'), vierge: orientationRecommandee('vierge') };
+  const defauts = {
+    fiche: orientationRecommandee('fiche'),
+    liste: orientationRecommandee('liste'),
+    vierge: orientationRecommandee('vierge'),
+  };
   try {
     globalThis.localStorage?.removeItem(CLE_ORIENTATIONS);
     nonStockees = null;

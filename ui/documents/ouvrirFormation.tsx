@@ -35,7 +35,15 @@ const TEXTES_TITRE = {
 const ECHEC_IMPRESSION = 'Impression impossible.';
 const ECHEC_ENREGISTREMENT = "Échec de l'export PDF.";
 
-function Hote({ construire, orientation: depart, fermer }: { construire(o: Orientation): Affichage; orientation: Orientation; fermer(): void }) {
+function Hote({
+  construire,
+  orientation: depart,
+  fermer,
+}: {
+  construire(o: Orientation): Affichage;
+  orientation: Orientation;
+  fermer(): void;
+}) {
   const [orientation, setOrientation] = useState(depart);
   const [statut, setStatut] = useState('');
   // One run at a time: a second press while the file is being written writes nothing.

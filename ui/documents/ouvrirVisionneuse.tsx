@@ -125,5 +125,8 @@ export function monterVisionneuse(rendu: (fermer: () => void) => VNode, ferme?: 
 
 /** Shows the document; a viewer already open is replaced. */
 export function ouvrirVisionneuse(doc: DocumentAOuvrir): void {
-  monterVisionneuse((fermer) => <Hote doc={doc} fermer={fermer} />, () => doc.ferme?.());
+  monterVisionneuse(
+    (fermer) => <Hote doc={doc} fermer={fermer} />,
+    () => doc.ferme?.(),
+  );
 }

@@ -66,4 +66,3 @@ export function construireHtmlCertificat(t: TitreOfficiel): string {
   )}</div></div>
 </body></html>`;
 }
-

@@ -67,7 +67,10 @@ function tableau(d: DescriptionDocument): string {
     .map(
       (ligne, r) =>
         `<tr>${d.entetes
-          .map((_e, i) => `<td style="${styleCellule(d.alignementsCellules?.[r]?.[i], hCol(i), densite)}">${echapperHtml(ligne[i] ?? '')}</td>`)
+          .map(
+            (_e, i) =>
+              `<td style="${styleCellule(d.alignementsCellules?.[r]?.[i], hCol(i), densite)}">${echapperHtml(ligne[i] ?? '')}</td>`,
+          )
           .join('')}</tr>`,
     )
     .join('');

@@ -46,14 +46,23 @@ describe.skipIf(!POPPLER)('real PDF files', { timeout: 30_000 }, () => {
   it('a record sheet: portrait A4, Roboto embedded, upper-case title, accents intact', async () => {
     const m = mod('module1');
     const fiche = { ...m.exemples[0], id: 'abcdef0123456789', nom_administre: 'Hélène Ngoma — Zone côtière' };
-    const chemin = await ecrirePdf('fiche.pdf', composerDocument({
-      module: m, fiches: [fiche], titre: m.objetCentral, orientation: 'portrait', genre: 'fiche', structure,
-    }));
+    const chemin = await ecrirePdf(
+      'fiche.pdf',
+      composerDocument({
+        module: m,
+        fiches: [fiche],
+        titre: m.objetCentral,
+        orientation: 'portrait',
+        genre: 'fiche',
+        structure,
+      }),
+    );
     const info = outil('pdfinfo', chemin);
     expect(info).toMatch(/Page size:\s+595\.28 x 841\.89 pts/);
     expect(info).toMatch(/Pages:\s+1\n/);
     const polices = outil('pdffonts', chemin);
-    for (const face of ['Roboto-Regular', 'Roboto-Medium']) expect(polices).toMatch(new RegExp(`\\+${face}\\s+CID TrueType\\s+\\S+\\s+yes`));
+    for (const face of ['Roboto-Regular', 'Roboto-Medium'])
+      expect(polices).toMatch(new RegExp(`\\+${face}\\s+CID TrueType\\s+\\S+\\s+yes`));
     const texte = outil('pdftotext', chemin, '-');
     expect(texte).toContain(m.objetCentral.toLocaleUpperCase('fr-FR'));
     expect(texte).toContain('Hélène Ngoma — Zone côtière');
@@ -65,9 +74,17 @@ describe.skipIf(!POPPLER)('real PDF files', { timeout: 30_000 }, () => {
   it('a three-page landscape list repeats its header and numbers its pages', async () => {
     const m = mod('module1');
     const fiches = Array.from({ length: 30 }, (_v, i) => ({ ...m.exemples[i % m.exemples.length], id: `id-${i}` }));
-    const chemin = await ecrirePdf('liste.pdf', composerDocument({
-      module: m, fiches, titre: `État — ${m.nom}`, orientation: 'landscape', genre: 'liste', structure,
-    }));
+    const chemin = await ecrirePdf(
+      'liste.pdf',
+      composerDocument({
+        module: m,
+        fiches,
+        titre: `État — ${m.nom}`,
+        orientation: 'landscape',
+        genre: 'liste',
+        structure,
+      }),
+    );
     const info = outil('pdfinfo', chemin);
     expect(info).toMatch(/Page size:\s+841\.89 x 595\.28 pts/);
     expect(info).toMatch(/Pages:\s+3\n/);
@@ -95,7 +112,10 @@ describe.skipIf(!POPPLER)('real PDF files', { timeout: 30_000 }, () => {
     const ctx = { apprenant: 'Awa Mabiala', structure, note: 16 };
     for (const m of ['module1', 'module2', 'module3', 'module4', 'module5'].map(mod)) {
       for (const orientation of ['portrait', 'landscape'] as const) {
-        for (const [nature, d] of [['sujet', composerSujet(m, orientation, ctx)], ['corrige', composerCorrige(m, orientation, ctx)]] as const) {
+        for (const [nature, d] of [
+          ['sujet', composerSujet(m, orientation, ctx)],
+          ['corrige', composerCorrige(m, orientation, ctx)],
+        ] as const) {
           const chemin = await ecrirePdf(`${nature}-${m.id}-${orientation}.pdf`, d);
           const pages = Number(/Pages:\s+(\d+)/.exec(outil('pdfinfo', chemin))?.[1]);
           let questions = 0;
@@ -103,7 +123,8 @@ describe.skipIf(!POPPLER)('real PDF files', { timeout: 30_000 }, () => {
             const texte = outil('pdftotext', '-f', String(p), '-l', String(p), chemin, '-');
             const titres = (texte.match(/Question \d\/5/g) ?? []).length;
             // The last option of every question ends its box.
-            const fins = d.sections?.filter((s) => s.insecable).filter((s) => texte.includes(s.points?.at(-1)?.slice(4) ?? '\u0000')).length ?? 0;
+            const fins =
+              d.sections?.filter((s) => s.insecable).filter((s) => texte.includes(s.points?.at(-1)?.slice(4) ?? '\u0000')).length ?? 0;
             const lieu = `${nature} ${m.id} ${orientation} page ${p}`;
             expect(fins, lieu).toBe(titres);
             if (nature === 'corrige') expect((texte.match(/Explication :/g) ?? []).length, lieu).toBe(titres);

@@ -116,12 +116,7 @@ export function reinitialiserReglagesTableau(moduleId: string): ReglagesTableau 
 }
 
 /** A cell's alignment: the cell's override, else the column's, else the field's default. */
-export function alignementCellule(
-  reglages: ReglagesTableau,
-  idFiche: string,
-  cle: string,
-  type: string,
-): AlignementComplet {
+export function alignementCellule(reglages: ReglagesTableau, idFiche: string, cle: string, type: string): AlignementComplet {
   const cellule = reglages.cellules[cleCellule(idFiche, cle)] ?? {};
   const colonne = reglages.colonnes[cle] ?? {};
   return {
@@ -135,11 +130,7 @@ export function alignementCellule(
  * A cell's alignment as a renderer draws it: every member checked, whatever the description
  * holds; an invalid `h` takes the column's, then "left"; `v` "middle"; `pad` the table density.
  */
-export function alignementDessine(
-  a: AlignementCelluleDoc | undefined,
-  hColonne: unknown,
-  densite: unknown,
-): AlignementComplet {
+export function alignementDessine(a: AlignementCelluleDoc | undefined, hColonne: unknown, densite: unknown): AlignementComplet {
   const d: Densite = estDe(DENSITES, densite) ? densite : 'normal';
   return {
     h: estDe(HORIZONTAUX, a?.h) ? a.h : estDe(HORIZONTAUX, hColonne) ? hColonne : 'left',
@@ -149,11 +140,7 @@ export function alignementDessine(
 }
 
 export function nombrePersonnalisations(reglages: ReglagesTableau): number {
-  return (
-    Object.keys(reglages.cellules).length +
-    Object.keys(reglages.colonnes).length +
-    (reglages.densiteGlobale !== 'normal' ? 1 : 0)
-  );
+  return Object.keys(reglages.cellules).length + Object.keys(reglages.colonnes).length + (reglages.densiteGlobale !== 'normal' ? 1 : 0);
 }
 
 export type PorteeAlignement = 'cellule' | 'colonne';

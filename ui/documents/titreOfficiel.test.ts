@@ -9,12 +9,29 @@ const maintenant = new Date(2026, 10, 20, 9, 30);
 
 describe('training titles', () => {
   it('a certificate takes the stored result, or 16, today and the module reference', () => {
-    const stocke = { id: 'x', apprenant_id: 'Awa', module_id: 'module3', etat: 'reussi' as const, note: 20, date_reussite: '01/10/2026', date_delivrance: '02/10/2026', reference: 'CERT-CVR-MODULE3-0042' };
-    expect(titreCertificat(m3, 'Awa', stocke, maintenant)).toMatchObject({ note: 20, dateReussite: '01/10/2026', dateDelivrance: '02/10/2026', reference: 'CERT-CVR-MODULE3-0042', orientation: 'portrait' });
+    const stocke = {
+      id: 'x',
+      apprenant_id: 'Awa',
+      module_id: 'module3',
+      etat: 'reussi' as const,
+      note: 20,
+      date_reussite: '01/10/2026',
+      date_delivrance: '02/10/2026',
+      reference: 'CERT-CVR-MODULE3-0042',
+    };
+    expect(titreCertificat(m3, 'Awa', stocke, maintenant)).toMatchObject({
+      note: 20,
+      dateReussite: '01/10/2026',
+      dateDelivrance: '02/10/2026',
+      reference: 'CERT-CVR-MODULE3-0042',
+      orientation: 'portrait',
+    });
     const defaut = titreCertificat(m3, 'Awa', undefined, maintenant);
     expect(defaut).toMatchObject({ note: 16, dateReussite: '20/11/2026', dateDelivrance: '20/11/2026', reference: 'CERT-CVR-MODULE3' });
     expect(nomFichierTitre(titreCertificat(m3, 'Awa', stocke))).toBe('Certificat-MAVELO-CERT-CVR-MODULE3-0042.pdf');
-    expect(corpsApercu(defaut)).toBe(`MAVELO certifie qu'Awa a réussi le module « ${m3.nom} » de MAVELO Civora Pro avec la note vérifiée de 16/20.`);
+    expect(corpsApercu(defaut)).toBe(
+      `MAVELO certifie qu'Awa a réussi le module « ${m3.nom} » de MAVELO Civora Pro avec la note vérifiée de 16/20.`,
+    );
   });
 
   it('the diploma: a new reference from the clock, and the issuer in place of the organisation', () => {

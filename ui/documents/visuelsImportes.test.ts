@@ -4,8 +4,7 @@ import { dimensionsStockees, gardeTelQuel, lireEnTeteImage, messageImageTropGran
 const b64 = (s: string) => new Uint8Array(Buffer.from(s, 'base64'));
 
 // 3 × 2 images as ImageMagick writes them, and the first bytes of a 5000 × 9000 PNG.
-const PNG =
-  'iVBORw0KGgoAAAANSUhEUgAAAAMAAAACAQMAAACnuvRZAAAABlBMVEX/AAD///9BHTQRAAAADElEQVQI12NgYGAAAAAEAAEnNCcKAAAAAElFTkSuQmCC';
+const PNG = 'iVBORw0KGgoAAAANSUhEUgAAAAMAAAACAQMAAACnuvRZAAAABlBMVEX/AAD///9BHTQRAAAADElEQVQI12NgYGAAAAAEAAEnNCcKAAAAAElFTkSuQmCC';
 const JPEG =
   '/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAMCAgICAgMCAgIDAwMDBAYEBAQEBAgGBgUGCQgKCgkICQkKDA8MCgsOCwkJDRENDg8QEBEQCgwSExIQEw8QEBD/2wBDAQMDAwQDBAgEBAgQCwkLEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBD/wAARCAACAAMDAREAAhEBAxEB/8QAFAABAAAAAAAAAAAAAAAAAAAACf/EABQQAQAAAAAAAAAAAAAAAAAAAAD/xAAVAQEBAAAAAAAAAAAAAAAAAAAGCf/EABQRAQAAAAAAAAAAAAAAAAAAAAD/2gAMAwEAAhEDEQA/AD3VTB3/2Q==';
 const WEBP_AVEC_PERTE = 'UklGRjgAAABXRUJQVlA4ICwAAADQAQCdASoDAAIAAgA0JaACdLoB+AADsAD+8Oj3/yC5YXXI1/5sCua5+agAAA==';
@@ -58,6 +57,8 @@ describe('decoding a large image reduced', () => {
   });
 
   it('says why an image too large is refused', () => {
-    expect(messageImageTropGrande(20000, 15000)).toBe('Image trop grande (20000 × 15000 pixels) : choisissez une image de 40 millions de pixels au plus.');
+    expect(messageImageTropGrande(20000, 15000)).toBe(
+      'Image trop grande (20000 × 15000 pixels) : choisissez une image de 40 millions de pixels au plus.',
+    );
   });
 });

@@ -120,9 +120,7 @@ async function decoder(octets: Uint8Array, format: FormatImage, options?: ImageB
  */
 export function optionsDecodageReduit(e: EnTeteImage): ImageBitmapOptions {
   const d = dimensionsStockees(e.largeur, e.hauteur);
-  return e.largeur >= e.hauteur
-    ? { resizeWidth: d.largeur, resizeQuality: 'high' }
-    : { resizeHeight: d.hauteur, resizeQuality: 'high' };
+  return e.largeur >= e.hauteur ? { resizeWidth: d.largeur, resizeQuality: 'high' } : { resizeHeight: d.hauteur, resizeQuality: 'high' };
 }
 
 /** Thrown with a text the settings screen shows as it is. */

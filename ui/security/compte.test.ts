@@ -16,14 +16,27 @@ import {
 
 const hacherFaux = async (pin: string, sel: string) => `${sel}:${pin}`;
 const compte = (p: Partial<Compte>): Compte => ({
-  id: 'c', identifiant: 'x', nom_affiche: 'x', nom_complet: 'X', role: 'operateur',
-  sel_hex: 's', pin_hash_hex: 's:111111', actif: true, cree_le: '2026-01-01T00:00:00.000Z', ...p,
+  id: 'c',
+  identifiant: 'x',
+  nom_affiche: 'x',
+  nom_complet: 'X',
+  role: 'operateur',
+  sel_hex: 's',
+  pin_hash_hex: 's:111111',
+  actif: true,
+  cree_le: '2026-01-01T00:00:00.000Z',
+  ...p,
 });
 
 describe('owner set-up', () => {
   const saisie: SaisieInitialisation = {
-    identifiant: '  Delegue ', pin: '123456', paysCode: 'CD', nomOrganisme: '  ',
-    villeSignature: '', signataireNom: ' Awa Ndinga ', signataireFonction: '',
+    identifiant: '  Delegue ',
+    pin: '123456',
+    paysCode: 'CD',
+    nomOrganisme: '  ',
+    villeSignature: '',
+    signataireNom: ' Awa Ndinga ',
+    signataireFonction: '',
   };
 
   it.each([
@@ -37,13 +50,25 @@ describe('owner set-up', () => {
 
   it('builds the structure and the owner account from the form', () => {
     expect(structureInitiale(saisie)).toMatchObject({
-      nomOrganisme: 'Mon Entreprise', paysCode: 'CD', devise: 'CDF',
+      nomOrganisme: 'Mon Entreprise',
+      paysCode: 'CD',
+      devise: 'CDF',
       mentionsDroite: 'République démocratique du Congo\nDevise : CDF (CDF)',
-      signataireNom: 'Awa Ndinga', signataireFonction: 'Le Responsable', niveaux: [], afficherLogo: false,
+      signataireNom: 'Awa Ndinga',
+      signataireFonction: 'Le Responsable',
+      niveaux: [],
+      afficherLogo: false,
     });
     expect(compteProprietaire(saisie, 'id1', 'sel', 'hash', new Date(Date.UTC(2026, 0, 2)))).toEqual({
-      id: 'id1', identifiant: 'Delegue', nom_affiche: 'Delegue', nom_complet: 'Awa Ndinga', role: 'proprietaire',
-      sel_hex: 'sel', pin_hash_hex: 'hash', actif: true, cree_le: '2026-01-02T00:00:00.000Z',
+      id: 'id1',
+      identifiant: 'Delegue',
+      nom_affiche: 'Delegue',
+      nom_complet: 'Awa Ndinga',
+      role: 'proprietaire',
+      sel_hex: 'sel',
+      pin_hash_hex: 'hash',
+      actif: true,
+      cree_le: '2026-01-02T00:00:00.000Z',
     });
   });
 
@@ -87,7 +112,8 @@ describe('sign-in', () => {
     const liste = [abime as Compte, sansHash, ...comptes];
     expect(comptesPourConnexion(liste).map((c) => c.id)).toEqual(['p', 'a', 'b', 'y']);
     expect(await deverrouiller(liste, 'yao', '123456', hacher)).toMatchObject({
-      ok: false, message: 'Code PIN incorrect. Veuillez réessayer.',
+      ok: false,
+      message: 'Code PIN incorrect. Veuillez réessayer.',
     });
     expect(hacher).not.toHaveBeenCalled();
     expect(await deverrouiller(liste, 'delegue', '123456', hacher)).toEqual({ ok: true, compte: proprio });

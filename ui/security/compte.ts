@@ -81,13 +81,7 @@ export function structureInitiale(s: SaisieInitialisation): Structure {
   };
 }
 
-export function compteProprietaire(
-  s: SaisieInitialisation,
-  id: string,
-  selHex: string,
-  pinHashHex: string,
-  maintenant: Date,
-): Compte {
+export function compteProprietaire(s: SaisieInitialisation, id: string, selHex: string, pinHashHex: string, maintenant: Date): Compte {
   const identifiant = s.identifiant.trim();
   return {
     id,

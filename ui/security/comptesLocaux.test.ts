@@ -5,8 +5,13 @@ import { AppareilDejaInitialise, creerCompteProprietaire, lireComptes } from './
 import type { SaisieInitialisation } from './compte';
 
 const saisie = (identifiant: string): SaisieInitialisation => ({
-  identifiant, pin: '123456', paysCode: 'CG', nomOrganisme: 'Comité', villeSignature: '',
-  signataireNom: '', signataireFonction: '',
+  identifiant,
+  pin: '123456',
+  paysCode: 'CG',
+  nomOrganisme: 'Comité',
+  villeSignature: '',
+  signataireNom: '',
+  signataireFonction: '',
 });
 
 beforeEach(async () => {

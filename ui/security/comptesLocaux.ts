@@ -30,9 +30,7 @@ export const fermerSession = (): void => effacerCle('session', CLE_SESSION);
  * in one transaction, then opens the session. The caller has checked the form. Fails with
  * `AppareilDejaInitialise` when an account already exists.
  */
-export async function creerCompteProprietaire(
-  saisie: SaisieInitialisation,
-): Promise<{ compte: Compte; structure: Structure }> {
+export async function creerCompteProprietaire(saisie: SaisieInitialisation): Promise<{ compte: Compte; structure: Structure }> {
   const sel = nouveauSel();
   const pinHash = await hacherSecret(saisie.pin, sel);
   const compte = compteProprietaire(saisie, nouvelUuid(), sel, pinHash, new Date());

@@ -50,8 +50,7 @@ export async function construireContenuSauvegarde(structure: Structure, maintena
 /** A refusal whose text the restore dialog shows as it is (the file decrypted, but cannot be restored). */
 export class RefusSauvegarde extends Error {}
 
-export const MSG_SAUVEGARDE_SANS_MODULE =
-  "Sauvegarde invalide : elle ne contient aucune table de module. Rien n'a été restauré.";
+export const MSG_SAUVEGARDE_SANS_MODULE = "Sauvegarde invalide : elle ne contient aucune table de module. Rien n'a été restauré.";
 
 export const messageFicheInvalide = (nomModule: string, rang: number, id: unknown, champ: string): string =>
   `Sauvegarde invalide : la fiche ${typeof id === 'string' && id !== '' ? `« ${id.length > 60 ? `${id.slice(0, 60)}…` : id} »` : `n° ${rang + 1}`} du module « ${nomModule} » ` +
@@ -147,7 +146,12 @@ export async function restaurerSauvegarde(clair: unknown, identifiant: string): 
       lignesRestaurees += fiches.length;
     }
     if (structure) await db.parametres.put({ cle: CLE_STRUCTURE, valeur: brute });
-    await ajouterEntreeJournal(identifiant, ACTION_RESTAURATION, CIBLE_RESTAURATION, `tables=${tablesRestaurees};lignes=${lignesRestaurees}`);
+    await ajouterEntreeJournal(
+      identifiant,
+      ACTION_RESTAURATION,
+      CIBLE_RESTAURATION,
+      `tables=${tablesRestaurees};lignes=${lignesRestaurees}`,
+    );
     return { tablesRestaurees, lignesRestaurees, structure };
   });
 }
@@ -185,7 +189,12 @@ export async function annulerRestauration(identifiant: string): Promise<BilanRes
     const structure = typeof brute === 'object' && brute !== null && !Array.isArray(brute) ? structureAvecDefauts(brute) : undefined;
     if (structure) await db.parametres.put({ cle: CLE_STRUCTURE, valeur: brute });
     await db.meta.delete(CLE_COPIE_AVANT_RESTAURATION);
-    await ajouterEntreeJournal(identifiant, ACTION_ANNULATION_RESTAURATION, CIBLE_RESTAURATION, `tables=${tablesRestaurees};lignes=${lignesRestaurees}`);
+    await ajouterEntreeJournal(
+      identifiant,
+      ACTION_ANNULATION_RESTAURATION,
+      CIBLE_RESTAURATION,
+      `tables=${tablesRestaurees};lignes=${lignesRestaurees}`,
+    );
     return { tablesRestaurees, lignesRestaurees, structure };
   });
 }

@@ -17,7 +17,12 @@ class FauxTravailleur {
 }
 
 const { deriverPbkdf2EnArrierePlan } = await import('./hachageEnArrierePlan');
-const demandes = [1, 2, 3, 4].map((n): DemandeDerivation => ({ secret: Uint8Array.of(n), sel: new Uint8Array(16), iterations: 1, longueurCle: 32 }));
+const demandes = [1, 2, 3, 4].map((n): DemandeDerivation => ({
+  secret: Uint8Array.of(n),
+  sel: new Uint8Array(16),
+  iterations: 1,
+  longueurCle: 32,
+}));
 
 describe('deriverPbkdf2EnArrierePlan', () => {
   afterEach(() => {

@@ -32,15 +32,8 @@ function subtleDisponible(): SubtleCrypto | undefined {
   return c && typeof c.subtle?.importKey === 'function' ? c.subtle : undefined;
 }
 
-export async function hacherSecretWebCrypto(
-  secret: string,
-  selHex: string,
-  iterations: number,
-  subtle: SubtleCrypto,
-): Promise<string> {
-  const cle = await subtle.importKey('raw', new TextEncoder().encode(secret), 'PBKDF2', false, [
-    'deriveBits',
-  ]);
+export async function hacherSecretWebCrypto(secret: string, selHex: string, iterations: number, subtle: SubtleCrypto): Promise<string> {
+  const cle = await subtle.importKey('raw', new TextEncoder().encode(secret), 'PBKDF2', false, ['deriveBits']);
   const bits = await subtle.deriveBits(
     { name: 'PBKDF2', hash: 'SHA-256', salt: hexVersOctets(selHex), iterations },
     cle,
@@ -72,11 +65,7 @@ export async function hacherSecretSansWebCrypto(secret: string, selHex: string, 
 }
 
 /** PBKDF2-HMAC-SHA-256 of the text as typed under the hex salt, as 64 lower-case hex characters. */
-export async function hacherSecret(
-  secret: string,
-  selHex: string,
-  iterations: number = ITERATIONS_PAR_DEFAUT,
-): Promise<string> {
+export async function hacherSecret(secret: string, selHex: string, iterations: number = ITERATIONS_PAR_DEFAUT): Promise<string> {
   const subtle = subtleDisponible();
   if (subtle) return hacherSecretWebCrypto(secret, selHex, iterations, subtle);
   return hacherSecretSansWebCrypto(secret, selHex, iterations);

@@ -143,7 +143,9 @@ describe('envelope', () => {
 
 describe('export then restore', () => {
   it('is readable by an independent AES-GCM implementation and finds the records', async () => {
-    await base().tableModule(T1).put(fiche('r1', { objet: 'Passerelle' }));
+    await base()
+      .tableModule(T1)
+      .put(fiche('r1', { objet: 'Passerelle' }));
     const texte = await exporterTexte(PHRASE, 600_000);
     expect(texte.split('\n')[1]).toBe('  "version": 1,');
     const e = JSON.parse(texte) as EnveloppeSauvegarde;
@@ -158,7 +160,9 @@ describe('export then restore', () => {
 
   it('brings back training and sample records as stored, and leaves accounts, journal and invitations of the target', async () => {
     await chargerExemples({ identifiant: 'awa', role: 'proprietaire' });
-    await base().tableModule(T1).put(fiche('f1', { est_formation: true }));
+    await base()
+      .tableModule(T1)
+      .put(fiche('f1', { est_formation: true }));
     await ecrireStructure({ ...structureParDefaut(), nomOrganisme: 'Comité Bacongo' });
     const avant = (await etatBase()).tables;
     const texte = await exporterTexte();
@@ -208,7 +212,10 @@ describe('export then restore', () => {
     const texte = await exporterTexte();
     await base().tableModule(T1).put(fiche('r2'));
     const avant = await etatBase();
-    expect(await restaurerDepuisFichier(alterer(texte), phrase, 'awa', webCrypto)).toEqual({ ok: false, message: MSG_RESTAURATION_INVALIDE });
+    expect(await restaurerDepuisFichier(alterer(texte), phrase, 'awa', webCrypto)).toEqual({
+      ok: false,
+      message: MSG_RESTAURATION_INVALIDE,
+    });
     expect(await etatBase()).toEqual(avant);
   });
 });
@@ -267,18 +274,36 @@ describe('restore refusals', () => {
 
   it.each([
     ['no module table, only an identity', {}, MSG_SAUVEGARDE_SANS_MODULE],
-    ['an object in a number field', { [T1]: [fiche('ok'), fiche('mauvaise', { [champNombre.cle]: { a: 1 } })] }, messageFicheInvalide(m1.nomCourt, 1, 'mauvaise', champNombre.libelle)],
-    ['text in a number field', { [T1]: [fiche('t', { [champNombre.cle]: 'douze' })] }, messageFicheInvalide(m1.nomCourt, 0, 't', champNombre.libelle)],
-    ['an array in a text field', { [T1]: [fiche('a', { [champTexte.cle]: ['x'] })] }, messageFicheInvalide(m1.nomCourt, 0, 'a', champTexte.libelle)],
+    [
+      'an object in a number field',
+      { [T1]: [fiche('ok'), fiche('mauvaise', { [champNombre.cle]: { a: 1 } })] },
+      messageFicheInvalide(m1.nomCourt, 1, 'mauvaise', champNombre.libelle),
+    ],
+    [
+      'text in a number field',
+      { [T1]: [fiche('t', { [champNombre.cle]: 'douze' })] },
+      messageFicheInvalide(m1.nomCourt, 0, 't', champNombre.libelle),
+    ],
+    [
+      'an array in a text field',
+      { [T1]: [fiche('a', { [champTexte.cle]: ['x'] })] },
+      messageFicheInvalide(m1.nomCourt, 0, 'a', champTexte.libelle),
+    ],
     ['a record without id', { [T1]: [{ ...fiche(''), id: undefined }] }, messageFicheInvalide(m1.nomCourt, 0, undefined, 'id')],
-    ['a version that is not a safe integer', { [T1]: [fiche('v', { version_enregistrement: 2 ** 60 })] }, messageFicheInvalide(m1.nomCourt, 0, 'v', 'version_enregistrement')],
+    [
+      'a version that is not a safe integer',
+      { [T1]: [fiche('v', { version_enregistrement: 2 ** 60 })] },
+      messageFicheInvalide(m1.nomCourt, 0, 'v', 'version_enregistrement'),
+    ],
     ['a record that is not an object', { [T2]: [fiche('b')], [T1]: [42] }, messageFicheInvalide(m1.nomCourt, 0, undefined, 'fiche')],
   ])('refuses a backup with %s, naming the first bad record, and changes nothing', async (_cas, clair, message) => {
     await base().tableModule(T1).put(fiche('r1'));
     await base().tableModule(T2).put(fiche('r2'));
     await ecrireStructure({ ...structureParDefaut(), nomOrganisme: 'Comité Bacongo' });
     const avant = await etatBase();
-    expect(await restaurerDepuisFichier(await fichierChiffre({ structure: { nomOrganisme: 'Autre' }, ...clair }), PHRASE, 'awa', webCrypto)).toEqual({
+    expect(
+      await restaurerDepuisFichier(await fichierChiffre({ structure: { nomOrganisme: 'Autre' }, ...clair }), PHRASE, 'awa', webCrypto),
+    ).toEqual({
       ok: false,
       message,
     });
@@ -292,13 +317,20 @@ describe('restore refusals', () => {
     const r = await restaurerDepuisFichier(await fichierChiffre(clair), PHRASE, 'awa', webCrypto);
     expect(r).toMatchObject({ ok: true, message: 'Sauvegarde restaurée : 1 module(s), 2 fiche(s).' });
     const stockees = await base().tableModule(T1).toArray();
-    expect(stockees.map((f) => [f.id, f.version_enregistrement])).toEqual([['a', 4], ['b', 3]]);
+    expect(stockees.map((f) => [f.id, f.version_enregistrement])).toEqual([
+      ['a', 4],
+      ['b', 3],
+    ]);
     expect((await base().journal.toArray()).map((e) => e.details)).toEqual(['tables=1;lignes=2']);
   });
 
   it('keeps the data it replaces, so that the restore can be undone, and forgets that copy once used', async () => {
-    await base().tableModule(T1).bulkPut([fiche('cree-apres-la-sauvegarde')]);
-    await base().tableModule(T2).bulkPut([fiche('garde')]);
+    await base()
+      .tableModule(T1)
+      .bulkPut([fiche('cree-apres-la-sauvegarde')]);
+    await base()
+      .tableModule(T2)
+      .bulkPut([fiche('garde')]);
     const avant = await etatBase();
     const r = await restaurerDepuisFichier(await fichierChiffre({ [T1]: [fiche('du-fichier')] }), PHRASE, 'awa', webCrypto);
     expect(r.ok).toBe(true);
@@ -314,33 +346,58 @@ describe('restore refusals', () => {
   });
 
   it('tells, once decrypted and before anything is replaced, what the file holds per module', async () => {
-    await base().tableModule(T1).bulkPut([fiche('deja-la')]);
+    await base()
+      .tableModule(T1)
+      .bulkPut([fiche('deja-la')]);
     const avant = await etatBase();
     const m2 = moduleParTable(T2)!;
-    const clair = { structure: { nomOrganisme: 'Autre' }, [T2]: [fiche('b'), fiche('c', { est_formation: true })], [T1]: [fiche('a'), fiche('a')] };
+    const clair = {
+      structure: { nomOrganisme: 'Autre' },
+      [T2]: [fiche('b'), fiche('c', { est_formation: true })],
+      [T1]: [fiche('a'), fiche('a')],
+    };
     const d = await dechiffrerFichierSauvegarde(await fichierChiffre(clair), PHRASE, webCrypto);
     // Catalogue order, a repeated id once, training records counted, tables the file lacks left out.
-    expect(d).toMatchObject({ ok: true, contenu: { modules: [{ nomCourt: m1.nomCourt, nombre: 1 }, { nomCourt: m2.nomCourt, nombre: 2 }], identite: true } });
+    expect(d).toMatchObject({
+      ok: true,
+      contenu: {
+        modules: [
+          { nomCourt: m1.nomCourt, nombre: 1 },
+          { nomCourt: m2.nomCourt, nombre: 2 },
+        ],
+        identite: true,
+      },
+    });
     expect(await etatBase()).toEqual(avant);
     if (!d.ok) return;
-    expect(await restaurerContenuDechiffre(d.clair, 'awa')).toMatchObject({ ok: true, message: 'Sauvegarde restaurée : 2 module(s), 3 fiche(s).' });
+    expect(await restaurerContenuDechiffre(d.clair, 'awa')).toMatchObject({
+      ok: true,
+      message: 'Sauvegarde restaurée : 2 module(s), 3 fiche(s).',
+    });
     const sansIdentite = await dechiffrerFichierSauvegarde(await fichierChiffre({ [T1]: [] }), PHRASE, webCrypto);
     expect(sansIdentite).toMatchObject({ ok: true, contenu: { modules: [{ nomCourt: m1.nomCourt, nombre: 0 }], identite: false } });
   });
 
   it('refuses at decryption, before any confirmation, a file the restore would refuse', async () => {
     const avant = await etatBase();
-    expect(await dechiffrerFichierSauvegarde(await fichierChiffre({ autre: [] }), PHRASE, webCrypto)).toEqual({ ok: false, message: MSG_SAUVEGARDE_SANS_MODULE });
-    expect(await dechiffrerFichierSauvegarde(await fichierChiffre({ [T1]: [] }), 'pas-la-bonne', webCrypto)).toEqual({ ok: false, message: MSG_RESTAURATION_INVALIDE });
+    expect(await dechiffrerFichierSauvegarde(await fichierChiffre({ autre: [] }), PHRASE, webCrypto)).toEqual({
+      ok: false,
+      message: MSG_SAUVEGARDE_SANS_MODULE,
+    });
+    expect(await dechiffrerFichierSauvegarde(await fichierChiffre({ [T1]: [] }), 'pas-la-bonne', webCrypto)).toEqual({
+      ok: false,
+      message: MSG_RESTAURATION_INVALIDE,
+    });
     expect(await etatBase()).toEqual(avant);
   });
 
   it('tells, before the passphrase, how many current records each module holds', async () => {
-    await base().tableModule(T1).bulkPut([fiche('a'), fiche('b', { est_formation: true })]);
+    await base()
+      .tableModule(T1)
+      .bulkPut([fiche('a'), fiche('b', { est_formation: true })]);
     const comptes = await compterFichesActuelles();
     expect(comptes).toHaveLength(5);
     expect(comptes[0]).toEqual({ nomCourt: m1.nomCourt, nombre: 2 });
     expect(comptes.slice(1).every((c) => c.nombre === 0)).toBe(true);
   });
 });
-

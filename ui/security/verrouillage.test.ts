@@ -1,11 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import {
-  LIMITE_PROPRIETAIRE_MS,
-  MinuterieVerrou,
-  RAISON_ARRIERE_PLAN,
-  RAISON_INACTIVITE,
-  horlogeSysteme,
-} from './verrouillage';
+import { LIMITE_PROPRIETAIRE_MS, MinuterieVerrou, RAISON_ARRIERE_PLAN, RAISON_INACTIVITE, horlogeSysteme } from './verrouillage';
 
 const MIN = 60_000;
 

@@ -36,7 +36,9 @@ type ConflitNomme = Pick<Conflit, 'table' | 'id'> & Partial<Pick<Conflit, 'local
 export function nomFicheConflit(conflit: ConflitNomme): string {
   const module = moduleParTable(conflit.table);
   const numero = module
-    ? [conflit.local, conflit.distant].map((f) => f?.[module.colonnes[0]]).find((v) => v !== undefined && v !== null && String(v).trim() !== '')
+    ? [conflit.local, conflit.distant]
+        .map((f) => f?.[module.colonnes[0]])
+        .find((v) => v !== undefined && v !== null && String(v).trim() !== '')
     : undefined;
   return numero !== undefined ? String(numero) : conflit.id.slice(0, 12);
 }

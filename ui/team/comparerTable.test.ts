@@ -18,7 +18,12 @@ const fiche = (id: string, version: number | undefined, champs: Record<string, u
 });
 
 describe('comparerTable', () => {
-  const local = fiche('r', 3, { objet_requete: 'Caniveau', pieces: { n: 1 }, familles_impactees: 4, ops_anterieures: ['op-r-1', 'op-r-2'] });
+  const local = fiche('r', 3, {
+    objet_requete: 'Caniveau',
+    pieces: { n: 1 },
+    familles_impactees: 4,
+    ops_anterieures: ['op-r-1', 'op-r-2'],
+  });
   it.each<[string, Fiche, 'ajoutes' | 'remplaces' | 'conflits' | 'ignore']>([
     ['an id not held here is added', fiche('autre', 1), 'ajoutes'],
     ['a higher version replaces', fiche('r', 4, { objet_requete: 'Caniveau' }), 'remplaces'],
@@ -39,16 +44,37 @@ describe('comparerTable', () => {
     ],
     ['same version, a value that reads the same: ignored', { ...local, familles_impactees: '4', rang: undefined }, 'ignore'],
     // Records that carry their history are judged by it, not by their numbers.
-    ['a history holding the local version replaces, even at a lower number', fiche('r', 2, { objet_requete: 'Forage', ops_anterieures: ['op-r-3'] }), 'remplaces'],
-    ['a history without the local version: conflict, even at a higher number', fiche('r', 9, { objet_requete: 'Forage', ops_anterieures: ['op-r-1', 'op-b'] }), 'conflits'],
-    ['a version the local history holds: ignored, even at a higher number', fiche('r', 9, { objet_requete: 'Forage', op_uuid: 'op-r-2', ops_anterieures: ['op-r-1'] }), 'ignore'],
-    ['a version without a history that the local history holds: ignored, even at the same number', fiche('r', 3, { objet_requete: 'Forage', op_uuid: 'op-r-1' }), 'ignore'],
-    ['parallel histories that read the same: ignored', fiche('r', 9, { ...local, op_uuid: 'op-b', version_enregistrement: 9, ops_anterieures: ['op-r-1'] }), 'ignore'],
+    [
+      'a history holding the local version replaces, even at a lower number',
+      fiche('r', 2, { objet_requete: 'Forage', ops_anterieures: ['op-r-3'] }),
+      'remplaces',
+    ],
+    [
+      'a history without the local version: conflict, even at a higher number',
+      fiche('r', 9, { objet_requete: 'Forage', ops_anterieures: ['op-r-1', 'op-b'] }),
+      'conflits',
+    ],
+    [
+      'a version the local history holds: ignored, even at a higher number',
+      fiche('r', 9, { objet_requete: 'Forage', op_uuid: 'op-r-2', ops_anterieures: ['op-r-1'] }),
+      'ignore',
+    ],
+    [
+      'a version without a history that the local history holds: ignored, even at the same number',
+      fiche('r', 3, { objet_requete: 'Forage', op_uuid: 'op-r-1' }),
+      'ignore',
+    ],
+    [
+      'parallel histories that read the same: ignored',
+      fiche('r', 9, { ...local, op_uuid: 'op-b', version_enregistrement: 9, ops_anterieures: ['op-r-1'] }),
+      'ignore',
+    ],
   ])('%s', (_nom, entrante, attendu) => {
     const r = comparerTable([fiche('x', 1), local], [entrante], T);
     const classes = { ajoutes: r.ajoutes, remplaces: r.remplaces, conflits: r.conflits.map((c) => c.distant) };
     for (const [cle, liste] of Object.entries(classes)) expect(liste).toEqual(cle === attendu ? [entrante] : []);
-    if (attendu === 'conflits') expect(r.conflits[0]).toEqual({
+    if (attendu === 'conflits')
+      expect(r.conflits[0]).toEqual({
         table: T,
         id: 'r',
         local,
@@ -59,7 +85,13 @@ describe('comparerTable', () => {
   });
 
   it('does not bring back a copy deleted here, and asks about one changed since', () => {
-    const marque = (ops_vues?: string[]): Tombstone => ({ table: T, id: 'g', deleted_at: '2026-02-01T00:00:00.000Z', deleted_by: 'awa', ...(ops_vues ? { ops_vues } : {}) });
+    const marque = (ops_vues?: string[]): Tombstone => ({
+      table: T,
+      id: 'g',
+      deleted_at: '2026-02-01T00:00:00.000Z',
+      deleted_by: 'awa',
+      ...(ops_vues ? { ops_vues } : {}),
+    });
     const vue = fiche('g', 2, { ops_anterieures: ['op-g-1'] });
     const changee = fiche('g', 3, { ops_anterieures: ['op-g-1', 'op-g-2'] });
     const cas: [Tombstone | undefined, Fiche, Fiche[], Fiche[]][] = [
@@ -72,13 +104,21 @@ describe('comparerTable', () => {
       const marques = new Map(m ? [['g', m]] : []);
       const r = comparerTable([], [entrante], T, marques);
       expect(r.ajoutes).toEqual(ajoutes);
-      expect(r.conflits).toEqual(conflits.map((distant) => ({ table: T, id: 'g', local: { id: 'g' }, distant, source: 'paquet', vu: null, suppression: true })));
+      expect(r.conflits).toEqual(
+        conflits.map((distant) => ({ table: T, id: 'g', local: { id: 'g' }, distant, source: 'paquet', vu: null, suppression: true })),
+      );
     }
   });
 
   it('lets a copy that comes back over a deletion go on from the deleted copy, its own history last', () => {
     // A history cut short no longer shows the deleted copy: the copy comes back.
-    const marque: Tombstone = { table: T, id: 'g', deleted_at: '2026-02-01T00:00:00.000Z', deleted_by: 'awa', ops_vues: ['op-g-1', 'op-g-tel'] };
+    const marque: Tombstone = {
+      table: T,
+      id: 'g',
+      deleted_at: '2026-02-01T00:00:00.000Z',
+      deleted_by: 'awa',
+      ops_vues: ['op-g-1', 'op-g-tel'],
+    };
     const marques = new Map([['g', marque]]);
     const changee = fiche('g', 3, { ops_anterieures: ['op-g-2'] });
     expect(comparerTable([], [changee], T, marques).ajoutes).toEqual([{ ...changee, ops_anterieures: ['op-g-1', 'op-g-tel', 'op-g-2'] }]);
@@ -102,8 +142,12 @@ describe('conflict comparison rows', () => {
     expect(ligneModule({ table: 'table_inconnue', id: 'abc' })).toBe('Module : table_inconnue · Fiche abc ·');
     // A person knows the record by its number, from either side: the id is only the last resort.
     const numero = moduleParTable(T)!.colonnes[0];
-    expect(ligneModule({ table: T, id: local.id, local: { ...local, [numero]: 'DOL-2026-04' }, distant })).toMatch(/ · Fiche DOL-2026-04 ·$/);
-    expect(ligneModule({ table: T, id: local.id, local, distant: { ...distant, [numero]: 'DOL-2026-05' } })).toMatch(/ · Fiche DOL-2026-05 ·$/);
+    expect(ligneModule({ table: T, id: local.id, local: { ...local, [numero]: 'DOL-2026-04' }, distant })).toMatch(
+      / · Fiche DOL-2026-04 ·$/,
+    );
+    expect(ligneModule({ table: T, id: local.id, local, distant: { ...distant, [numero]: 'DOL-2026-05' } })).toMatch(
+      / · Fiche DOL-2026-05 ·$/,
+    );
     const lignes = lignesComparaison({ table: T, local, distant });
     expect(lignes.map((l) => [l.cle, l.local, l.distant, l.differe])).toEqual([
       ['objet_requete', 'Caniveau', 'Forage', true],

@@ -30,14 +30,22 @@ const relais = { pousserSnapshot: vi.fn(async () => undefined), lancerCycle: vi.
 
 beforeEach(async () => {
   await baseNeuve();
-  await base().comptes.put({ id: '0-proprio', identifiant: 'delegue', role: 'proprietaire', actif: true, sel_hex: 'aa', pin_hash_hex: 'bb' });
+  await base().comptes.put({
+    id: '0-proprio',
+    identifiant: 'delegue',
+    role: 'proprietaire',
+    actif: true,
+    sel_hex: 'aa',
+    pin_hash_hex: 'bb',
+  });
   brancherRelaisPartage(relais);
   relais.pousserSnapshot.mockClear();
   relais.lancerCycle.mockClear();
 });
 afterEach(() => brancherRelaisPartage(null));
 
-const journal = async (action: string) => (await base().journal.where('action').equals(action).toArray()).map((e) => [e.utilisateur, e.cible, e.details]);
+const journal = async (action: string) =>
+  (await base().journal.where('action').equals(action).toArray()).map((e) => [e.utilisateur, e.cible, e.details]);
 
 describe('creating a collaborator', () => {
   it('stores a lower-case identifier, hashed secrets and the first invitation, and refuses the same identifier in other case', async () => {
@@ -45,7 +53,15 @@ describe('creating a collaborator', () => {
     if (!r.ok) throw new Error(r.message);
     expect(r.message).toBe(`Collaborateur créé (premier accès protégé). Invitation ${r.invitation.code} valable 15 minutes prête.`);
     const stocke = (await base().comptes.get(r.compte.id))!;
-    expect(stocke).toMatchObject({ identifiant: 'awa.n', nom_affiche: 'awa.n', nom_complet: 'Awa Ndinga', role: 'lecteur', actif: true, premier_acces: true, telephone_whatsapp: '+242 06 123 45 67' });
+    expect(stocke).toMatchObject({
+      identifiant: 'awa.n',
+      nom_affiche: 'awa.n',
+      nom_complet: 'Awa Ndinga',
+      role: 'lecteur',
+      actif: true,
+      premier_acces: true,
+      telephone_whatsapp: '+242 06 123 45 67',
+    });
     expect(JSON.stringify(stocke)).not.toMatch(/135790|mbote-2026/);
     expect(stocke.pin_hash_hex).toBe(await hacherSecret('135790', stocke.sel_hex as string));
     expect(stocke.mot_de_passe_hash_hex).toBe(await hacherSecret('mbote-2026', stocke.sel_hex as string));
@@ -77,7 +93,10 @@ describe('creating a collaborator', () => {
 
   it('refuses an identifier taken by a revoked account too', async () => {
     await base().comptes.put({ id: 'x', identifiant: 'Ben', role: 'operateur', actif: false });
-    expect(await creerCollaborateur(saisie('ben'), 'delegue', BASE_LAN)).toMatchObject({ ok: false, message: 'Cet identifiant existe déjà sur cet appareil.' });
+    expect(await creerCollaborateur(saisie('ben'), 'delegue', BASE_LAN)).toMatchObject({
+      ok: false,
+      message: 'Cet identifiant existe déjà sur cet appareil.',
+    });
   });
 });
 
@@ -85,7 +104,15 @@ describe('checking a code on the owner screen', () => {
   const stocker = (codes: [string, string][]) =>
     base().meta.put({
       cle: CLE_INVITATIONS,
-      valeur: codes.map(([code, statut]) => ({ ...creerInvitation({ collaborateurId: 'c', identifiant: 'awa', nomComplet: 'Awa Ndinga', telephoneWhatsapp: '' }, BASE_LAN, new Date(), code), statut })),
+      valeur: codes.map(([code, statut]) => ({
+        ...creerInvitation(
+          { collaborateurId: 'c', identifiant: 'awa', nomComplet: 'Awa Ndinga', telephoneWhatsapp: '' },
+          BASE_LAN,
+          new Date(),
+          code,
+        ),
+        statut,
+      })),
     });
 
   it.each([
@@ -106,14 +133,19 @@ describe('checking a code on the owner screen', () => {
     await stocker([['123456', 'active']]);
     expect(await validerCodeSaisi('123456')).toEqual({
       ok: false,
-      message: "Invitation 123456 non validée : le compte awa est révoqué. Réactivez-le dans « Comptes de l'équipe » pour qu'il puisse se connecter.",
+      message:
+        "Invitation 123456 non validée : le compte awa est révoqué. Réactivez-le dans « Comptes de l'équipe » pour qu'il puisse se connecter.",
     });
     expect((await invitationsStockees()).map((i) => i.statut)).toEqual(['active']);
     expect(await journal('INVITATION_VALIDEE')).toEqual([]);
   });
 
   it('checks a code without using it up, so that the phone can still sign in with it', async () => {
-    await stocker([['123456', 'active'], ['777777', 'active'], ['123456', 'reservee']]);
+    await stocker([
+      ['123456', 'active'],
+      ['777777', 'active'],
+      ['123456', 'reservee'],
+    ]);
     const valide = {
       ok: true,
       message: 'Invitation 123456 vérifiée et validée pour Awa Ndinga (awa). Ce collaborateur peut se connecter.',
@@ -142,7 +174,10 @@ describe('checking a code on the owner screen', () => {
     espion.mockRestore();
     expect(r.invitation.code).toBe('100000');
     expect((await invitationsStockees()).map((i) => i.code)).toEqual(Array.from({ length: 30 }, (_, i) => String(100_030 - i)));
-    expect(await validerCodeSaisi('100000')).toEqual({ ok: false, message: "Aucun code d'invitation correspondant trouvé sur cet appareil maître." });
+    expect(await validerCodeSaisi('100000')).toEqual({
+      ok: false,
+      message: "Aucun code d'invitation correspondant trouvé sur cet appareil maître.",
+    });
     expect((await validerCodeSaisi('100001')).ok).toBe(true);
     expect(relais.pousserSnapshot).toHaveBeenCalledTimes(31);
   });

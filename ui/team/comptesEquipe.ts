@@ -124,10 +124,7 @@ export async function creerCollaborateur(
 }
 
 /** A fresh invitation for an existing account; earlier ones stay as they are. No audit entry. */
-export async function inviterDeNouveau(
-  compte: Compte,
-  adresseBase: string,
-): Promise<{ invitation: Invitation; message: string }> {
+export async function inviterDeNouveau(compte: Compte, adresseBase: string): Promise<{ invitation: Invitation; message: string }> {
   const invitation = creerInvitation(
     {
       collaborateurId: compte.id,

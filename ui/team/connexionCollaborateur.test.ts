@@ -17,11 +17,23 @@ function outils(routes: Record<string, () => Response>) {
   }) as unknown as typeof fetch;
   return {
     appels,
-    o: { requete, hacher: async (s: string, sel: string) => `h(${s},${sel})`, nouveauSel: () => 'neuf', deviceLabel: 'Téléphone / Tablette Android' },
+    o: {
+      requete,
+      hacher: async (s: string, sel: string) => `h(${s},${sel})`,
+      nouveauSel: () => 'neuf',
+      deviceLabel: 'Téléphone / Tablette Android',
+    },
   };
 }
 
-const premier: ContexteConnexion = { identifiant: 'kofi', nom: 'Kofi', sel: 'ab', aMotDePasse: true, premierAcces: true, codeInvite: '123456' };
+const premier: ContexteConnexion = {
+  identifiant: 'kofi',
+  nom: 'Kofi',
+  sel: 'ab',
+  aMotDePasse: true,
+  premierAcces: true,
+  codeInvite: '123456',
+};
 const complet: SaisieConnexion = {
   identifiant: 'kofi',
   motDePasse: 'initial1',
@@ -97,7 +109,9 @@ describe('sign-in checks, in order, before anything is sent', () => {
           personnalise = true;
           throw new TypeError('Failed to fetch');
         }
-        return appels.at(-1)?.corps?.pin_hash_hex === 'h(222222,neuf)' ? connexionOk() : json(401, { ok: false, erreur: 'Code PIN incorrect.' });
+        return appels.at(-1)?.corps?.pin_hash_hex === 'h(222222,neuf)'
+          ? connexionOk()
+          : json(401, { ok: false, erreur: 'Code PIN incorrect.' });
       },
       '/api/wifi/salt': () => json(200, { ok: true, sel_hex: 'neuf', a_mot_de_passe: true, premier_acces: false }),
     });
@@ -122,7 +136,9 @@ describe('sign-in checks, in order, before anything is sent', () => {
   });
 
   it('on the direct path, the salt request reveals a first access and the form stops', async () => {
-    const { appels, o } = outils({ '/api/wifi/salt': () => json(200, { ok: true, sel_hex: 'cd', a_mot_de_passe: true, premier_acces: true }) });
+    const { appels, o } = outils({
+      '/api/wifi/salt': () => json(200, { ok: true, sel_hex: 'cd', a_mot_de_passe: true, premier_acces: true }),
+    });
     const r = await seConnecter({ ...complet, nouveauMdp: '', nouveauPin: '' }, contexteDirect('Kofi'), o);
     expect(r).toMatchObject({ ok: false, message: T.premierAccesDetecte, contexte: { sel: 'cd', premierAcces: true } });
     expect(appels.map((a) => a.chemin)).toEqual(['/api/wifi/salt?identifiant=kofi']);

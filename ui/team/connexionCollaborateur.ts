@@ -99,7 +99,13 @@ export async function seConnecter(s: SaisieConnexion, depart: ContexteConnexion,
     if (r.genre === 'reseau') return { ok: false, message: T.erreurCommunication };
     const c = corpsAccepte(r);
     if (!c || texteDe(c, 'sel_hex') === '') return { ok: false, message: erreurDe(r) || T.compteIntrouvable };
-    ctx = { ...ctx, identifiant, sel: texteDe(c, 'sel_hex'), aMotDePasse: c.a_mot_de_passe === true, premierAcces: c.premier_acces === true };
+    ctx = {
+      ...ctx,
+      identifiant,
+      sel: texteDe(c, 'sel_hex'),
+      aMotDePasse: c.a_mot_de_passe === true,
+      premierAcces: c.premier_acces === true,
+    };
     if (ctx.premierAcces && (s.nouveauMdp === '' || s.nouveauPin === '')) {
       return { ok: false, message: T.premierAccesDetecte, contexte: ctx };
     }

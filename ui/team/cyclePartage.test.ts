@@ -69,7 +69,15 @@ describe('owner pull cycle', () => {
   });
 
   it('a PIN check waits for the cycle in flight and one more, so credentials personalised meanwhile are stored first', async () => {
-    await base().comptes.put({ id: 'c1', identifiant: 'kofi', role: 'operateur', actif: true, sel_hex: 'aa', pin_hash_hex: 'p0', premier_acces: true });
+    await base().comptes.put({
+      id: 'c1',
+      identifiant: 'kofi',
+      role: 'operateur',
+      actif: true,
+      sel_hex: 'aa',
+      pin_hash_hex: 'p0',
+      premier_acces: true,
+    });
     const { dep } = banc();
     let liberer = () => undefined as void;
     const retenu = new Promise<void>((ok) => (liberer = ok));
@@ -97,12 +105,29 @@ describe('owner pull cycle', () => {
   });
 
   it('takes back personalised credentials only, so a revocation made here stands', async () => {
-    await base().comptes.put({ id: 'c1', identifiant: 'kofi', role: 'operateur', actif: false, sel_hex: 'aa', pin_hash_hex: 'p0', premier_acces: true });
+    await base().comptes.put({
+      id: 'c1',
+      identifiant: 'kofi',
+      role: 'operateur',
+      actif: false,
+      sel_hex: 'aa',
+      pin_hash_hex: 'p0',
+      premier_acces: true,
+    });
     const { dep } = banc([
       {
         ...vide(),
         comptes_maj: [
-          { id: 'c1', identifiant: 'kofi', role: 'gestionnaire', actif: true, sel_hex: 'bb', pin_hash_hex: 'p1', mot_de_passe_hash_hex: 'm1', premier_acces: false },
+          {
+            id: 'c1',
+            identifiant: 'kofi',
+            role: 'gestionnaire',
+            actif: true,
+            sel_hex: 'bb',
+            pin_hash_hex: 'p1',
+            mot_de_passe_hash_hex: 'm1',
+            premier_acces: false,
+          },
           { id: 'inconnu', identifiant: 'x', role: 'proprietaire', actif: true },
         ],
         invitations_maj: [{ code: '123456', statut: 'utilisee' }],
@@ -111,7 +136,16 @@ describe('owner pull cycle', () => {
     const equipe = vi.fn();
     await new CyclePartage(dep, { surEquipeModifiee: equipe }).tirerEtAppliquer();
     expect(await base().comptes.toArray()).toEqual([
-      { id: 'c1', identifiant: 'kofi', role: 'operateur', actif: false, sel_hex: 'bb', pin_hash_hex: 'p1', mot_de_passe_hash_hex: 'm1', premier_acces: false },
+      {
+        id: 'c1',
+        identifiant: 'kofi',
+        role: 'operateur',
+        actif: false,
+        sel_hex: 'bb',
+        pin_hash_hex: 'p1',
+        mot_de_passe_hash_hex: 'm1',
+        premier_acces: false,
+      },
     ]);
     expect((await base().meta.get(CLE_INVITATIONS))?.valeur).toEqual([expect.objectContaining({ code: '123456', statut: 'utilisee' })]);
     expect(equipe).toHaveBeenCalledTimes(1);
@@ -123,7 +157,10 @@ describe('owner pull cycle', () => {
     await base().meta.put({ cle: CLE_INVITATIONS, valeur: [inv('333333', 'active'), inv('222222', 'annulee'), inv('111111', 'active')] });
     const { dep } = banc([{ ...vide(), invitations_maj: [inv('222222', 'active'), inv('111111', 'consommee')] }]);
     await new CyclePartage(dep).tirerEtAppliquer();
-    const stockees = ((await base().meta.get(CLE_INVITATIONS))?.valeur as { code: string; statut: string }[]).map((i) => [i.code, i.statut]);
+    const stockees = ((await base().meta.get(CLE_INVITATIONS))?.valeur as { code: string; statut: string }[]).map((i) => [
+      i.code,
+      i.statut,
+    ]);
     expect(stockees).toEqual([
       ['333333', 'active'],
       ['222222', 'annulee'],

@@ -21,8 +21,22 @@ describe('detecterModeCollaborateur', () => {
     ['marker only, server error', { metaHote: true }, reponse(404, 'text/html', 'x'), false],
     ['invite, HTML success', { invite: '123456' }, reponse(200, 'text/html', '<html>'), false],
     ['path, garbage JSON', { cheminRejoindre: true }, reponse(200, JSON_T, '{oops'), true],
-    ['invite, network error', { invite: '1' }, vi.fn(async () => { throw new TypeError('réseau'); }), true],
-    ['marker, network error', { metaHote: true }, vi.fn(async () => { throw new TypeError('réseau'); }), false],
+    [
+      'invite, network error',
+      { invite: '1' },
+      vi.fn(async () => {
+        throw new TypeError('réseau');
+      }),
+      true,
+    ],
+    [
+      'marker, network error',
+      { metaHote: true },
+      vi.fn(async () => {
+        throw new TypeError('réseau');
+      }),
+      false,
+    ],
   ])('%s', async (_nom, entrees, requete, attendu) => {
     const espion = requete === 'aucune' ? vi.fn() : requete;
     const r = await detecterModeCollaborateur({ ...base, ...entrees }, espion as typeof fetch);

@@ -87,10 +87,7 @@ export function deciderDepuisInfo(e: EntreesDetection, reponse: ReponseInfo | nu
   return parDefaut;
 }
 
-export async function lireInfoHote(
-  requete: typeof fetch = fetch,
-  delaiMs = DELAI_INFO_MS,
-): Promise<ReponseInfo | null> {
+export async function lireInfoHote(requete: typeof fetch = fetch, delaiMs = DELAI_INFO_MS): Promise<ReponseInfo | null> {
   const abandon = new AbortController();
   const minuterie = setTimeout(() => abandon.abort(), delaiMs);
   try {
@@ -117,10 +114,7 @@ export async function lireInfoHote(
 }
 
 /** The whole start-up detection; never throws and never waits more than a few seconds. */
-export async function detecterModeCollaborateur(
-  e: EntreesDetection,
-  requete: typeof fetch = fetch,
-): Promise<ResultatDetection> {
+export async function detecterModeCollaborateur(e: EntreesDetection, requete: typeof fetch = fetch): Promise<ResultatDetection> {
   if (!doitInterrogerHote(e)) return { collaborateur: false, invite: e.invite };
   return deciderDepuisInfo(e, await lireInfoHote(requete));
 }

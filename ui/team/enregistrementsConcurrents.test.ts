@@ -60,7 +60,12 @@ describe('a save made from an older version of the record', () => {
     await appliquerFicheTiree(T, { ...v1, op_uuid: 'op-tel', zone_bloc: 'Bloc B (téléphone)' }, 'oto');
     const avant = await actions();
 
-    const r = await enregistrerFormulaire({ module: m1, valeurs: valeursFormulaire(v1, { nom_administre: 'Ba Mariam' }), ficheEditee: v1, acteur: awa });
+    const r = await enregistrerFormulaire({
+      module: m1,
+      valeurs: valeursFormulaire(v1, { nom_administre: 'Ba Mariam' }),
+      ficheEditee: v1,
+      acteur: awa,
+    });
     expect(r).toMatchObject({ ok: false, conflit: true, message: MESSAGE_CONFLIT });
     expect(await lire('acte')).toMatchObject({ version_enregistrement: 2, nom_administre: 'Ba', zone_bloc: 'Bloc B (téléphone)' });
     expect(await actions()).toEqual(avant);
@@ -75,7 +80,12 @@ describe('a save made from an older version of the record', () => {
     });
 
     expect(await resoudreConflit(conflit, 'local', awa)).toMatchObject({ ok: true });
-    expect(await lire('acte')).toMatchObject({ version_enregistrement: 3, nom_administre: 'Ba Mariam', zone_bloc: 'Bloc A', cree_le: v1.cree_le });
+    expect(await lire('acte')).toMatchObject({
+      version_enregistrement: 3,
+      nom_administre: 'Ba Mariam',
+      zone_bloc: 'Bloc A',
+      cree_le: v1.cree_le,
+    });
     expect((await actions()).at(-1)).toBe('CONFLIT_RESOLU_LOCAL version=3');
     expect(await verifierChaineJournal()).toMatchObject({ intact: true });
   });
@@ -83,7 +93,12 @@ describe('a save made from an older version of the record', () => {
   it('saves at once when nothing moved, and a save from the current version after a pull goes through', async () => {
     const v1 = await acteV1();
     const v2 = await appliquerFicheTiree(T, { ...v1, op_uuid: 'op-tel', zone_bloc: 'Bloc B' }, 'oto');
-    const r = await enregistrerFormulaire({ module: m1, valeurs: valeursFormulaire(v2, { nom_administre: 'Ba Mariam' }), ficheEditee: v2, acteur: awa });
+    const r = await enregistrerFormulaire({
+      module: m1,
+      valeurs: valeursFormulaire(v2, { nom_administre: 'Ba Mariam' }),
+      ficheEditee: v2,
+      acteur: awa,
+    });
     expect(r).toMatchObject({ ok: true, fiche: { version_enregistrement: 3, nom_administre: 'Ba Mariam', zone_bloc: 'Bloc B' } });
     expect(conflitsEnAttente()).toEqual([]);
   });
@@ -102,8 +117,15 @@ describe('a save made from an older version of the record', () => {
     const v1 = await acteV1();
     // The form and the list hold this device's v1; another device's own v1 of the same id
     // (sample records share their ids) is stored meanwhile.
-    await base().tableModule(T).put({ ...v1, op_uuid: 'op-autre', nom_administre: 'Ba (autre appareil)' });
-    const r = await enregistrerFormulaire({ module: m1, valeurs: valeursFormulaire(v1, { zone_bloc: 'Bloc Z' }), ficheEditee: v1, acteur: awa });
+    await base()
+      .tableModule(T)
+      .put({ ...v1, op_uuid: 'op-autre', nom_administre: 'Ba (autre appareil)' });
+    const r = await enregistrerFormulaire({
+      module: m1,
+      valeurs: valeursFormulaire(v1, { zone_bloc: 'Bloc Z' }),
+      ficheEditee: v1,
+      acteur: awa,
+    });
     expect(r).toMatchObject({ ok: false, conflit: true });
     expect(await supprimerAvecConflit({ table: T, fiches: [ficheVue(v1)], acteur: awa })).toMatchObject({ ok: false, nb: 0, conflits: 1 });
     expect(await lire('acte')).toMatchObject({ op_uuid: 'op-autre', nom_administre: 'Ba (autre appareil)', version_enregistrement: 1 });
@@ -115,15 +137,25 @@ describe('a save made from an older version of the record', () => {
 
   it('checks a record stored before operations were numbered on its version alone', async () => {
     const { op_uuid: _op, ...ancien } = await acteV1();
-    await base().tableModule(T).put(ancien as Fiche);
+    await base()
+      .tableModule(T)
+      .put(ancien as Fiche);
     const vu = (await lire('acte'))!;
-    const r = await enregistrerFormulaire({ module: m1, valeurs: valeursFormulaire(vu, { zone_bloc: 'Bloc Z' }), ficheEditee: vu, acteur: awa });
+    const r = await enregistrerFormulaire({
+      module: m1,
+      valeurs: valeursFormulaire(vu, { zone_bloc: 'Bloc Z' }),
+      ficheEditee: vu,
+      acteur: awa,
+    });
     expect(r).toMatchObject({ ok: true, fiche: { version_enregistrement: 2, zone_bloc: 'Bloc Z' } });
   });
 
   it('is still a replay that changes nothing when it carries the stored op_uuid', async () => {
     const v1 = await acteV1();
-    expect(await enregistrerFicheSurVersion(T, { id: 'acte', op_uuid: v1.op_uuid, nom_administre: 'X' }, 0, awa)).toEqual({ ok: true, fiche: v1 });
+    expect(await enregistrerFicheSurVersion(T, { id: 'acte', op_uuid: v1.op_uuid, nom_administre: 'X' }, 0, awa)).toEqual({
+      ok: true,
+      fiche: v1,
+    });
   });
 });
 
@@ -131,7 +163,12 @@ describe('settling reads the record again', () => {
   it('asks again, with the newer stored record, when it was saved after the conflict; then settles above it', async () => {
     const v1 = await acteV1();
     await appliquerFicheTiree(T, { ...v1, op_uuid: 'op-tel-1', zone_bloc: 'Bloc B' }, 'oto');
-    await enregistrerFormulaire({ module: m1, valeurs: valeursFormulaire(v1, { nom_administre: 'Ba Mariam' }), ficheEditee: v1, acteur: awa });
+    await enregistrerFormulaire({
+      module: m1,
+      valeurs: valeursFormulaire(v1, { nom_administre: 'Ba Mariam' }),
+      ficheEditee: v1,
+      acteur: awa,
+    });
     const [conflit] = conflitsEnAttente();
     // While the dialog is open, another change is pulled.
     await appliquerFicheTiree(T, { ...v1, op_uuid: 'op-tel-2', zone_bloc: 'Bloc B', telephone_usager: '+242 06 000 00 00' }, 'oto');
@@ -173,7 +210,11 @@ describe('settling reads the record again', () => {
 
   it.each<[string, 'local' | 'distant', Record<string, unknown> | undefined]>([
     ['keeping the local side leaves it deleted', 'local', undefined],
-    ['taking the other side brings it back above its version', 'distant', { version_enregistrement: 2, nom_administre: 'Ba (autre appareil)' }],
+    [
+      'taking the other side brings it back above its version',
+      'distant',
+      { version_enregistrement: 2, nom_administre: 'Ba (autre appareil)' },
+    ],
   ])('asks again when the record was deleted after a packet conflict; %s', async (_nom, choix, attendu) => {
     const v1 = await acteV1();
     await importerPaquet({ tables: { [T]: [{ ...v1, op_uuid: 'op-ailleurs', nom_administre: 'Ba (autre appareil)' }] } }, awa);
@@ -220,11 +261,23 @@ describe('a save of a record deleted while its form was open', () => {
     await supprimerFicheTiree(T, 'acte', 'oto');
     const avant = await actions();
 
-    const r = await enregistrerFormulaire({ module: m1, valeurs: valeursFormulaire(v1, { nom_administre: 'Ba Mariam' }), ficheEditee: v1, acteur: awa });
+    const r = await enregistrerFormulaire({
+      module: m1,
+      valeurs: valeursFormulaire(v1, { nom_administre: 'Ba Mariam' }),
+      ficheEditee: v1,
+      acteur: awa,
+    });
     expect(r).toMatchObject({ ok: false, conflit: true, message: MESSAGE_FICHE_SUPPRIMEE });
     expect(await lire('acte')).toBeUndefined();
     expect(await actions()).toEqual(avant);
-    const attendu = [expect.objectContaining({ id: 'acte', source: 'enregistrement', suppressionDistante: true, local: expect.objectContaining({ nom_administre: 'Ba Mariam' }) })];
+    const attendu = [
+      expect.objectContaining({
+        id: 'acte',
+        source: 'enregistrement',
+        suppressionDistante: true,
+        local: expect.objectContaining({ nom_administre: 'Ba Mariam' }),
+      }),
+    ];
     expect(conflitsEnAttente()).toEqual(attendu);
 
     // "Reporter", then the window closed and opened again.
@@ -243,7 +296,12 @@ describe('a save of a record deleted while its form was open', () => {
   it('a postponed conflict of a moved record is kept with the typed values too, and refreshed when asked again', async () => {
     const v1 = await acteV1();
     await appliquerFicheTiree(T, { ...v1, op_uuid: 'op-tel', zone_bloc: 'Bloc B' }, 'oto');
-    await enregistrerFormulaire({ module: m1, valeurs: valeursFormulaire(v1, { nom_administre: 'Ba Mariam' }), ficheEditee: v1, acteur: awa });
+    await enregistrerFormulaire({
+      module: m1,
+      valeurs: valeursFormulaire(v1, { nom_administre: 'Ba Mariam' }),
+      ficheEditee: v1,
+      acteur: awa,
+    });
     viderConflits();
     await releverConflitsEnregistrement();
     const [conflit] = conflitsEnAttente();
@@ -254,6 +312,11 @@ describe('a save of a record deleted while its form was open', () => {
     expect(await resoudreConflit(conflit, 'local', awa)).toMatchObject({ ok: false });
     viderConflits();
     await releverConflitsEnregistrement();
-    expect(conflitsEnAttente()).toEqual([expect.objectContaining({ local: expect.objectContaining({ nom_administre: 'Ba Mariam' }), distant: expect.objectContaining({ zone_bloc: 'Bloc C' }) })]);
+    expect(conflitsEnAttente()).toEqual([
+      expect.objectContaining({
+        local: expect.objectContaining({ nom_administre: 'Ba Mariam' }),
+        distant: expect.objectContaining({ zone_bloc: 'Bloc C' }),
+      }),
+    ]);
   });
 });

@@ -21,8 +21,26 @@ export const AUTEUR_INCONNU = '';
  * the copy it was made on (absent in changes queued by an older version).
  */
 export type MutationWifi =
-  | { op_uuid: string; type: 'upsert'; table: string; record: Fiche; base_version?: number; base_op_uuid?: string; cree_le: string; revision_vue?: number }
-  | { op_uuid: string; type: 'delete'; table: string; id: string; base_version?: number; base_op_uuid?: string; cree_le: string; revision_vue?: number };
+  | {
+      op_uuid: string;
+      type: 'upsert';
+      table: string;
+      record: Fiche;
+      base_version?: number;
+      base_op_uuid?: string;
+      cree_le: string;
+      revision_vue?: number;
+    }
+  | {
+      op_uuid: string;
+      type: 'delete';
+      table: string;
+      id: string;
+      base_version?: number;
+      base_op_uuid?: string;
+      cree_le: string;
+      revision_vue?: number;
+    };
 
 export interface RefusDefinitif {
   statut: number;
@@ -164,7 +182,9 @@ export class FileHorsLigne {
   async enfiler(auteur: string, m: MutationWifi): Promise<void> {
     await this.migrer();
     await this.db.transaction('rw', this.db.file, async () => {
-      const memes = (await this.db.file.where('auteur').equals(auteur).toArray()).filter((e) => !e.refus && !e.conflit && e.mutation.op_uuid === m.op_uuid);
+      const memes = (await this.db.file.where('auteur').equals(auteur).toArray()).filter(
+        (e) => !e.refus && !e.conflit && e.mutation.op_uuid === m.op_uuid,
+      );
       await this.db.file.bulkDelete(memes.map((e) => e.seq!));
       await this.db.file.add({ auteur, mutation: m });
     });

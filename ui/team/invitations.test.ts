@@ -17,20 +17,47 @@ process.env.TZ = 'Africa/Brazzaville';
 
 const destinataire = { collaborateurId: 'c1', identifiant: 'awa', nomComplet: 'Awa Ndinga', telephoneWhatsapp: '+242 06 123 45 67' };
 const cree = new Date('2026-03-02T09:05:00.000Z');
-const invitation = (statut = 'active', code = '042917'): Invitation => ({ ...creerInvitation(destinataire, 'http://192.168.1.20:8787/', cree, code), statut });
+const invitation = (statut = 'active', code = '042917'): Invitation => ({
+  ...creerInvitation(destinataire, 'http://192.168.1.20:8787/', cree, code),
+  statut,
+});
 const expiration = Date.parse('2026-03-02T09:20:00.000Z');
 
 describe('validerInvitation', () => {
   it.each<[string, Invitation, string, number, string | null]>([
     ['valid with the typed code trimmed', invitation(), ' 042917 ', cree.getTime(), null],
     ['at the expiry instant itself', invitation(), '042917', expiration, null],
-    ['one millisecond after expiry', invitation(), '042917', expiration + 1, 'Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire.'],
+    [
+      'one millisecond after expiry',
+      invitation(),
+      '042917',
+      expiration + 1,
+      'Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire.',
+    ],
     ['a wrong code', invitation(), '042918', cree.getTime(), "Code d'invitation incorrect."],
     ['cancelled, before anything else', invitation('annulee'), '000000', expiration + 1, 'Cette invitation a été annulée.'],
-    ['used, even once expired and with a wrong code', invitation('consommee'), '000000', expiration + 1, 'Cette invitation a déjà été utilisée.'],
-    ['expired before the code is compared', invitation(), '000000', expiration + 1, 'Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire.'],
+    [
+      'used, even once expired and with a wrong code',
+      invitation('consommee'),
+      '000000',
+      expiration + 1,
+      'Cette invitation a déjà été utilisée.',
+    ],
+    [
+      'expired before the code is compared',
+      invitation(),
+      '000000',
+      expiration + 1,
+      'Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire.',
+    ],
     ['reserved by the LAN server counts as active', invitation('reservee'), '042917', expiration, null],
-    ['an unreadable expiry counts as past', { ...invitation(), expire_le: 'bientôt' }, '042917', cree.getTime(), 'Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire.'],
+    [
+      'an unreadable expiry counts as past',
+      { ...invitation(), expire_le: 'bientôt' },
+      '042917',
+      cree.getTime(),
+      'Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire.',
+    ],
   ])('%s', (_cas, inv, saisi, maintenant, raison) => {
     expect(validerInvitation(inv, saisi, maintenant)).toEqual(raison === null ? { valide: true } : { valide: false, raison });
   });
@@ -103,9 +130,18 @@ describe('invitation codes and records', () => {
   });
 
   it('reads a stored list defensively and keeps what other versions wrote', () => {
-    const stockee = [{ ...invitation('reservee'), session_lan: 'x' }, 'texte', null, { code: 7 }, { code: '000001', expire_le_ms: 'demain' }];
+    const stockee = [
+      { ...invitation('reservee'), session_lan: 'x' },
+      'texte',
+      null,
+      { code: 7 },
+      { code: '000001', expire_le_ms: 'demain' },
+    ];
     const lue = listeInvitationsLue(stockee);
-    expect(lue.map((i) => [i.code, i.statut])).toEqual([['042917', 'reservee'], ['000001', 'active']]);
+    expect(lue.map((i) => [i.code, i.statut])).toEqual([
+      ['042917', 'reservee'],
+      ['000001', 'active'],
+    ]);
     expect(lue[0]).toMatchObject({ session_lan: 'x' });
     expect(listeInvitationsLue({ 0: invitation() })).toEqual([]);
     expect(listeInvitationsLue(Array.from({ length: 500 }, () => invitation()))).toHaveLength(30);

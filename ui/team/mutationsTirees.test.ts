@@ -10,7 +10,11 @@ import {
   ACTION_MUTATION_ECARTEE,
   CLE_MUTATIONS_APPLIQUEES,
   OPS_APPLIQUEES_GARDEES,
-  appliquerMutationsTirees, lireConflitsTires, lireMutationsRetenues, motifEcart } from './mutationsTirees';
+  appliquerMutationsTirees,
+  lireConflitsTires,
+  lireMutationsRetenues,
+  motifEcart,
+} from './mutationsTirees';
 import { resoudreConflit } from './resolutionConflits';
 
 const T = 'budget_participatif_civora';
@@ -85,7 +89,12 @@ describe('pulled changes', () => {
     await appliquerMutationsTirees([upsert('r1', 'op-1'), upsert('r2', 'op-2'), upsert('r2', 'op-3', { code_piece: 'B' }), suppression]);
     // The page died before confirming: the same batch comes again.
     fermerBase();
-    const bilan = await appliquerMutationsTirees([upsert('r1', 'op-1'), upsert('r2', 'op-2'), upsert('r2', 'op-3', { code_piece: 'B' }), suppression]);
+    const bilan = await appliquerMutationsTirees([
+      upsert('r1', 'op-1'),
+      upsert('r2', 'op-2'),
+      upsert('r2', 'op-3', { code_piece: 'B' }),
+      suppression,
+    ]);
     expect(bilan).toMatchObject({ retenues: 0 });
     expect(await base().tableModule(T).get('r1')).toBeUndefined();
     expect(await base().tableModule(T).get('r2')).toMatchObject({ code_piece: 'B', op_uuid: 'op-3', version_enregistrement: 2 });
@@ -103,8 +112,13 @@ describe('pulled changes', () => {
     await appliquerMutationsTirees(lot);
     const avant = await journal();
     // As many other changes applied since as the op_uuid list holds: these are no longer in it.
-    await base().meta.put({ cle: CLE_MUTATIONS_APPLIQUEES, valeur: Array.from({ length: OPS_APPLIQUEES_GARDEES }, (_, i) => `autre-${i}`) });
-    await base().tableModule(T).put({ ...(await base().tableModule(T).get('r1'))!, id: 'r2' });
+    await base().meta.put({
+      cle: CLE_MUTATIONS_APPLIQUEES,
+      valeur: Array.from({ length: OPS_APPLIQUEES_GARDEES }, (_, i) => `autre-${i}`),
+    });
+    await base()
+      .tableModule(T)
+      .put({ ...(await base().tableModule(T).get('r1'))!, id: 'r2' });
     // The confirm was lost: the server hands the same numbered changes over again.
     expect(await appliquerMutationsTirees(lot)).toMatchObject({ retenues: 0 });
     expect(await base().tableModule(T).get('r1')).toMatchObject({ code_piece: 'B', op_uuid: 'op-2', version_enregistrement: 2 });
@@ -124,7 +138,13 @@ describe('pulled changes', () => {
     const tiree = { ...upsert('r1', 'op-tel', { code_piece: 'téléphone' }), version_precedente: 1, op_precedente: 'op-1' };
     await appliquerMutationsTirees([tiree]);
     expect(await base().tableModule(T).get('r1')).toMatchObject({ code_piece: 'proprio', version_enregistrement: 2 });
-    const attendu = { table: T, id: 'r1', source: 'wifi', local: expect.objectContaining({ code_piece: 'proprio' }), distant: expect.objectContaining({ code_piece: 'téléphone' }) };
+    const attendu = {
+      table: T,
+      id: 'r1',
+      source: 'wifi',
+      local: expect.objectContaining({ code_piece: 'proprio' }),
+      distant: expect.objectContaining({ code_piece: 'téléphone' }),
+    };
     expect(conflitsEnAttente()).toEqual([expect.objectContaining(attendu)]);
     expect((await journal()).at(-1)).toMatchObject({ utilisateur: 'kofi', action: ACTION_CONFLIT_TIRE, cible: `${T}:r1` });
     expect(await lireMutationsRetenues()).toEqual([]);
@@ -147,7 +167,9 @@ describe('pulled changes', () => {
     await enregistrerFicheSurVersion(T, { id: 'r1', code_piece: 'proprio' }, 1, proprio);
     // Two phones each change the server's copy before the owner's save is published.
     await appliquerMutationsTirees([{ ...upsert('r1', 'op-tel1', { code_piece: 'tel1' }), version_precedente: 1, op_precedente: 'op-1' }]);
-    await appliquerMutationsTirees([{ ...upsert('r1', 'op-tel2', { code_piece: 'tel2' }), version_precedente: 2, op_precedente: 'op-tel1' }]);
+    await appliquerMutationsTirees([
+      { ...upsert('r1', 'op-tel2', { code_piece: 'tel2' }), version_precedente: 2, op_precedente: 'op-tel1' },
+    ]);
     const distants = () => conflitsEnAttente().map((c) => c.distant.code_piece);
     expect(distants()).toEqual(['tel1', 'tel2']);
     expect((await lireConflitsTires()).map((c) => c.distant.code_piece)).toEqual(['tel1', 'tel2']);
@@ -170,7 +192,15 @@ describe('pulled changes', () => {
 
   it("holds a pulled deletion of a copy older than the owner's save as a conflict, and applies one of the copy it saw", async () => {
     const proprio = { identifiant: 'awa', role: 'proprietaire' };
-    const suppr = (id: string, op: string, version: number, precedente: string) => ({ op_uuid: op, type: 'delete', table: T, id, utilisateur: 'kofi', version_precedente: version, op_precedente: precedente });
+    const suppr = (id: string, op: string, version: number, precedente: string) => ({
+      op_uuid: op,
+      type: 'delete',
+      table: T,
+      id,
+      utilisateur: 'kofi',
+      version_precedente: version,
+      op_precedente: precedente,
+    });
     await appliquerMutationsTirees([
       { ...upsert('r1', 'op-1', { code_piece: 'A' }), version_precedente: 0, op_precedente: '' },
       { ...upsert('r2', 'op-2', { code_piece: 'B' }), version_precedente: 0, op_precedente: '' },
@@ -179,7 +209,14 @@ describe('pulled changes', () => {
     await appliquerMutationsTirees([suppr('r1', 'op-d1', 1, 'op-1'), suppr('r2', 'op-d2', 1, 'op-2')]);
     expect(await base().tableModule(T).get('r1')).toMatchObject({ code_piece: 'proprio', version_enregistrement: 2 });
     expect(await base().tableModule(T).get('r2')).toBeUndefined();
-    expect(conflitsEnAttente()).toEqual([expect.objectContaining({ id: 'r1', source: 'wifi', suppressionDistante: true, local: expect.objectContaining({ code_piece: 'proprio' }) })]);
+    expect(conflitsEnAttente()).toEqual([
+      expect.objectContaining({
+        id: 'r1',
+        source: 'wifi',
+        suppressionDistante: true,
+        local: expect.objectContaining({ code_piece: 'proprio' }),
+      }),
+    ]);
     expect((await journal()).slice(-2).map((e) => [e.action, e.cible, e.details])).toEqual([
       [ACTION_CONFLIT_TIRE, `${T}:r1`, 'suppression'],
       ['SUPPRESSION_GROUPEE', T, 'nb=1'],
@@ -194,7 +231,9 @@ describe('pulled changes', () => {
     const proprio = { identifiant: 'awa', role: 'proprietaire' };
     await appliquerMutationsTirees([{ ...upsert('r1', 'op-1', { code_piece: 'A' }), version_precedente: 0, op_precedente: '' }]);
     await enregistrerFicheSurVersion(T, { id: 'r1', code_piece: 'proprio' }, 1, proprio);
-    await appliquerMutationsTirees([{ ...upsert('r1', 'op-tel', { code_piece: 'téléphone' }), version_precedente: 1, op_precedente: 'op-1' }]);
+    await appliquerMutationsTirees([
+      { ...upsert('r1', 'op-tel', { code_piece: 'téléphone' }), version_precedente: 1, op_precedente: 'op-1' },
+    ]);
     const [conflit] = conflitsEnAttente();
     // Another window wrote the phone's value meanwhile.
     await enregistrerFicheSurVersion(T, { id: 'r1', code_piece: 'téléphone' }, 2, proprio);
@@ -220,7 +259,15 @@ describe('pulled changes', () => {
 
   it('keeps what the first deletion had seen when a pulled deletion of a record already deleted arrives', async () => {
     const marqueDe = async (id: string) => lireListeTombstones((await base().meta.get(CLE_TOMBSTONES))?.valeur).find((t) => t.id === id);
-    const suppr = (op: string) => ({ op_uuid: op, type: 'delete', table: T, id: 'r1', utilisateur: 'kofi', version_precedente: 2, op_precedente: 'op-2' });
+    const suppr = (op: string) => ({
+      op_uuid: op,
+      type: 'delete',
+      table: T,
+      id: 'r1',
+      utilisateur: 'kofi',
+      version_precedente: 2,
+      op_precedente: 'op-2',
+    });
     await appliquerMutationsTirees([
       { ...upsert('r1', 'op-1'), version_precedente: 0, op_precedente: '' },
       { ...upsert('r1', 'op-2'), version_precedente: 1, op_precedente: 'op-1' },

@@ -299,7 +299,13 @@ export async function appliquerMutationsRetenues(): Promise<BilanApplication> {
           conflit = await appliquerUne(db, m);
           await noterAppliquee(db, op);
           await noterNumero(db, series, m);
-        } else await ajouterEntreeJournal(estObjet(m) ? utilisateurDe(m) : UTILISATEUR_WIFI_PAR_DEFAUT, ACTION_MUTATION_ECARTEE, cibleDe(m), motif);
+        } else
+          await ajouterEntreeJournal(
+            estObjet(m) ? utilisateurDe(m) : UTILISATEUR_WIFI_PAR_DEFAUT,
+            ACTION_MUTATION_ECARTEE,
+            cibleDe(m),
+            motif,
+          );
         // Read again here: a pull may have added changes since this run read the list.
         await ecrireRetenues(db, sansMutation(lireListe((await db.meta.get(CLE_MUTATIONS_RETENUES))?.valeur), m));
       });

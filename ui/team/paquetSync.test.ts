@@ -8,7 +8,14 @@ import { chargerExemples } from '../core/exemples';
 import type { Acteur, Fiche, Tombstone } from '../core/fiche';
 import { ordonnerChaine, verifierChaineJournal } from '../core/journal';
 import { MAX_TOMBSTONES } from '../core/tombstones';
-import { construirePaquet, FICHES_PAR_TRANCHE, importerFichierPaquet, importerPaquet, nomFichierPaquet, type PaquetSync } from './paquetSync';
+import {
+  construirePaquet,
+  FICHES_PAR_TRANCHE,
+  importerFichierPaquet,
+  importerPaquet,
+  nomFichierPaquet,
+  type PaquetSync,
+} from './paquetSync';
 import { appliquerMutationsTirees } from './mutationsTirees';
 import { definirResolveurWifi, resoudreConflit, type ChoixConflit } from './resolutionConflits';
 import { messageConflitResolu } from './textesSync';
@@ -63,7 +70,10 @@ describe('import', () => {
     const paquet = await transporter();
     const avant = await base().tableModule(T).toArray();
     const entrees = (await journal()).length;
-    expect(await importerPaquet(paquet, awa)).toMatchObject({ ...zeros, message: 'Synchronisation : 0 ajouté(s), 0 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer.' });
+    expect(await importerPaquet(paquet, awa)).toMatchObject({
+      ...zeros,
+      message: 'Synchronisation : 0 ajouté(s), 0 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer.',
+    });
     expect(await base().tableModule(T).toArray()).toEqual(avant);
     expect(await journal()).toHaveLength(entrees);
   });
@@ -90,29 +100,32 @@ describe('import', () => {
   it.each<[ChoixConflit, string | undefined, Partial<typeof zeros>]>([
     ['local', undefined, { supprimes: 1 }],
     ['distant', 'Diop Awa', { remplaces: 1 }],
-  ])('asks a person about a copy changed elsewhere since the copy deleted here; (%s) settles it on both sides', async (choix, garde, chezB) => {
-    await enregistrerFiche(T, { id: 'r2', nom_administre: 'Diop' }, awa);
-    const commun = await transporter();
-    sur('B');
-    await importerPaquet(commun, awa);
-    await enregistrerFiche(T, { id: 'r2', nom_administre: 'Diop Awa' }, awa);
-    const change = await transporter();
-    sur('A');
-    await supprimerFiches(T, ['r2'], awa);
-    // Neither side saw the other's change: restoring the copy would undo the deletion unseen.
-    expect(await importerPaquet(change, awa)).toMatchObject({ ...zeros, conflits: 1 });
-    expect(await lire('r2')).toBeUndefined();
-    const [conflit] = conflitsEnAttente();
-    expect(conflit).toMatchObject({ id: 'r2', source: 'paquet', suppression: true, distant: { nom_administre: 'Diop Awa' } });
-    viderConflits();
-    expect(await resoudreConflit(conflit, choix, awa)).toMatchObject({ ok: true });
-    expect((await lire('r2'))?.nom_administre).toBe(garde);
-    expect(await importerPaquet(change, awa)).toMatchObject(zeros);
-    const deA = await transporter();
-    sur('B');
-    expect(await importerPaquet(deA, awa)).toMatchObject({ ...zeros, ...chezB });
-    expect((await lire('r2'))?.nom_administre).toBe(garde);
-  });
+  ])(
+    'asks a person about a copy changed elsewhere since the copy deleted here; (%s) settles it on both sides',
+    async (choix, garde, chezB) => {
+      await enregistrerFiche(T, { id: 'r2', nom_administre: 'Diop' }, awa);
+      const commun = await transporter();
+      sur('B');
+      await importerPaquet(commun, awa);
+      await enregistrerFiche(T, { id: 'r2', nom_administre: 'Diop Awa' }, awa);
+      const change = await transporter();
+      sur('A');
+      await supprimerFiches(T, ['r2'], awa);
+      // Neither side saw the other's change: restoring the copy would undo the deletion unseen.
+      expect(await importerPaquet(change, awa)).toMatchObject({ ...zeros, conflits: 1 });
+      expect(await lire('r2')).toBeUndefined();
+      const [conflit] = conflitsEnAttente();
+      expect(conflit).toMatchObject({ id: 'r2', source: 'paquet', suppression: true, distant: { nom_administre: 'Diop Awa' } });
+      viderConflits();
+      expect(await resoudreConflit(conflit, choix, awa)).toMatchObject({ ok: true });
+      expect((await lire('r2'))?.nom_administre).toBe(garde);
+      expect(await importerPaquet(change, awa)).toMatchObject(zeros);
+      const deA = await transporter();
+      sur('B');
+      expect(await importerPaquet(deA, awa)).toMatchObject({ ...zeros, ...chezB });
+      expect((await lire('r2'))?.nom_administre).toBe(garde);
+    },
+  );
 
   it('deletes what the other side deleted unchanged, sets aside what was edited here since, and merges the other tombstones', async () => {
     await enregistrerFiche(T, { id: 'r1', nom_administre: 'Ba' }, awa);
@@ -129,7 +142,9 @@ describe('import', () => {
     expect(await importerPaquet(suppressions, awa)).toMatchObject({ ...zeros, supprimes: 1, conflits: 1 });
     expect(await lire('r2')).toBeUndefined();
     expect(await lire('r1')).toMatchObject({ nom_administre: 'Ba modifié' });
-    expect(conflitsEnAttente()).toMatchObject([{ id: 'r1', source: 'paquet', suppressionDistante: true, local: { nom_administre: 'Ba modifié' } }]);
+    expect(conflitsEnAttente()).toMatchObject([
+      { id: 'r1', source: 'paquet', suppressionDistante: true, local: { nom_administre: 'Ba modifié' } },
+    ]);
     // r1 is still here: its marker would say otherwise.
     expect((await lireTombstones()).map((t) => `${t.table}:${t.id}`)).toEqual([
       `${T}:locale`,
@@ -189,7 +204,11 @@ describe('import', () => {
       expect(await base().tableModule(T).toArray()).toEqual(avant);
       expect(conflitsEnAttente()).toMatchObject([
         { id: 'g', suppressionDistante: true, local: { nom_administre: 'Diop (téléphone)' } },
-        { id: 'f', local: { nom_administre: 'Ba (téléphone)', version_enregistrement: 2 }, distant: { nom_administre: 'Ba (B) bis', version_enregistrement: 3 } },
+        {
+          id: 'f',
+          local: { nom_administre: 'Ba (téléphone)', version_enregistrement: 2 },
+          distant: { nom_administre: 'Ba (B) bis', version_enregistrement: 3 },
+        },
       ]);
     } else {
       expect(await lire('f')).toMatchObject({ nom_administre: 'Ba (B) bis', version_enregistrement: 3 });
@@ -209,10 +228,19 @@ describe('import', () => {
       nom_administre: nom,
     });
     const [a, b, c] = [5, FICHES_PAR_TRANCHE + 7, FICHES_PAR_TRANCHE * 2];
-    await base().tableModule(T).bulkPut([fiche(a), fiche(b), fiche(c)].map((f) => ({ ...f, op_uuid: 'ici' })));
+    await base()
+      .tableModule(T)
+      .bulkPut([fiche(a), fiche(b), fiche(c)].map((f) => ({ ...f, op_uuid: 'ici' })));
     // Newest ids first: the slices are cut in id order, the conflicts come in the packet's order.
-    const entrantes = Array.from({ length: FICHES_PAR_TRANCHE * 2 + 3 }, (_, i) => (i === b || i === c ? fiche(i, 'autre') : fiche(i))).reverse();
-    expect(await importerPaquet({ tables: { [T]: entrantes } }, awa)).toMatchObject({ ok: true, ajoutes: entrantes.length - 3, remplaces: 0, conflits: 2 });
+    const entrantes = Array.from({ length: FICHES_PAR_TRANCHE * 2 + 3 }, (_, i) =>
+      i === b || i === c ? fiche(i, 'autre') : fiche(i),
+    ).reverse();
+    expect(await importerPaquet({ tables: { [T]: entrantes } }, awa)).toMatchObject({
+      ok: true,
+      ajoutes: entrantes.length - 3,
+      remplaces: 0,
+      conflits: 2,
+    });
     expect(conflitsEnAttente().map((conflit) => conflit.id)).toEqual([`f${c}`, `f${b}`]);
     expect(await base().tableModule(T).count()).toBe(entrantes.length);
   }, 30_000);
@@ -232,46 +260,61 @@ describe('two installations edit the same record', () => {
   it.each<[ChoixConflit, string, string]>([
     ['distant', 'Ba (B)', 'CONFLIT_RESOLU_DISTANT'],
     ['local', 'Ba (A)', 'CONFLIT_RESOLU_LOCAL'],
-  ])('yields one conflict on each side; settling (%s) gives version + 2, which wins the next exchange both ways', async (choix, garde, action) => {
-    await enregistrerFiche(T, { id: 'acte', nom_administre: 'Ba', nature_acte: 'Attestation' }, awa);
-    const commun = await transporter();
-    sur('B');
-    await importerPaquet(commun, awa);
-    await enregistrerFiche(T, { id: 'acte', nom_administre: 'Ba (B)' }, awa);
-    const deB = await transporter();
-    sur('A');
-    await enregistrerFiche(T, { id: 'acte', nom_administre: 'Ba (A)' }, awa);
-    const deA = await transporter();
+  ])(
+    'yields one conflict on each side; settling (%s) gives version + 2, which wins the next exchange both ways',
+    async (choix, garde, action) => {
+      await enregistrerFiche(T, { id: 'acte', nom_administre: 'Ba', nature_acte: 'Attestation' }, awa);
+      const commun = await transporter();
+      sur('B');
+      await importerPaquet(commun, awa);
+      await enregistrerFiche(T, { id: 'acte', nom_administre: 'Ba (B)' }, awa);
+      const deB = await transporter();
+      sur('A');
+      await enregistrerFiche(T, { id: 'acte', nom_administre: 'Ba (A)' }, awa);
+      const deA = await transporter();
 
-    expect(await importerPaquet(deB, awa)).toMatchObject({ ...zeros, conflits: 1 });
-    const [conflit] = conflitsEnAttente();
-    expect(conflit).toMatchObject({ table: T, id: 'acte', source: 'paquet', local: { nom_administre: 'Ba (A)' }, distant: { nom_administre: 'Ba (B)' } });
-    sur('B');
-    expect(await importerPaquet(deA, awa)).toMatchObject({ ...zeros, conflits: 1 });
-    viderConflits();
+      expect(await importerPaquet(deB, awa)).toMatchObject({ ...zeros, conflits: 1 });
+      const [conflit] = conflitsEnAttente();
+      expect(conflit).toMatchObject({
+        table: T,
+        id: 'acte',
+        source: 'paquet',
+        local: { nom_administre: 'Ba (A)' },
+        distant: { nom_administre: 'Ba (B)' },
+      });
+      sur('B');
+      expect(await importerPaquet(deA, awa)).toMatchObject({ ...zeros, conflits: 1 });
+      viderConflits();
 
-    sur('A');
-    const resultat = await resoudreConflit(conflit, choix, awa);
-    expect(resultat).toEqual({ ok: true, message: messageConflitResolu('acte', choix) });
-    const regle = (await lire('acte'))!;
-    expect(regle).toMatchObject({ nom_administre: garde, nature_acte: 'Attestation', version_enregistrement: 3 });
-    expect(regle.op_uuid).not.toBe(conflit.distant.op_uuid);
-    expect((await journal()).at(-1)).toEqual([action, `${T}:acte`, 'version=3']);
+      sur('A');
+      const resultat = await resoudreConflit(conflit, choix, awa);
+      expect(resultat).toEqual({ ok: true, message: messageConflitResolu('acte', choix) });
+      const regle = (await lire('acte'))!;
+      expect(regle).toMatchObject({ nom_administre: garde, nature_acte: 'Attestation', version_enregistrement: 3 });
+      expect(regle.op_uuid).not.toBe(conflit.distant.op_uuid);
+      expect((await journal()).at(-1)).toEqual([action, `${T}:acte`, 'version=3']);
 
-    const deAregle = await transporter();
-    sur('B');
-    expect(await importerPaquet(deAregle, awa)).toMatchObject({ ...zeros, remplaces: 1 });
-    expect(await lire('acte')).toEqual(regle);
-    expect(await importerPaquet(deAregle, awa)).toMatchObject(zeros);
-    const retour = await transporter();
-    sur('A');
-    expect(await importerPaquet(retour, awa)).toMatchObject(zeros);
-    expect(conflitsEnAttente()).toEqual([]);
-  });
+      const deAregle = await transporter();
+      sur('B');
+      expect(await importerPaquet(deAregle, awa)).toMatchObject({ ...zeros, remplaces: 1 });
+      expect(await lire('acte')).toEqual(regle);
+      expect(await importerPaquet(deAregle, awa)).toMatchObject(zeros);
+      const retour = await transporter();
+      sur('A');
+      expect(await importerPaquet(retour, awa)).toMatchObject(zeros);
+      expect(conflitsEnAttente()).toEqual([]);
+    },
+  );
 
   it('keeps the local version when asked, and hands a Wi-Fi conflict to the plugged resolver', async () => {
     const local = await enregistrerFiche(T, { id: 'acte', nom_administre: 'Ici' }, awa);
-    const conflit: Conflit = { table: T, id: 'acte', local, distant: { ...local, version_enregistrement: 4, nom_administre: 'Là' }, source: 'paquet' };
+    const conflit: Conflit = {
+      table: T,
+      id: 'acte',
+      local,
+      distant: { ...local, version_enregistrement: 4, nom_administre: 'Là' },
+      source: 'paquet',
+    };
     expect((await resoudreConflit(conflit, 'local', awa)).message).toBe('Conflit résolu sur acte (version locale conservée).');
     expect(await lire('acte')).toMatchObject({ nom_administre: 'Ici', version_enregistrement: 5 });
 
@@ -308,7 +351,10 @@ describe('a packet from outside', () => {
     ['an empty id', valide([bonne, { id: '' }])],
     ['the same id twice', valide([bonne, { ...bonne }])],
     ['a version that is not a number', valide([bonne, { id: 'v', version_enregistrement: '9' }])],
-    ...[1e300, 2 ** 53, 2.5, 0, -1].map((v): [string, unknown] => [`the version ${v}`, valide([bonne, { id: 'v', version_enregistrement: v }])]),
+    ...[1e300, 2 ** 53, 2.5, 0, -1].map((v): [string, unknown] => [
+      `the version ${v}`,
+      valide([bonne, { id: 'v', version_enregistrement: v }]),
+    ]),
     [
       'more tombstones than an installation keeps',
       { tombstones: Array.from({ length: MAX_TOMBSTONES + 1 }, (_, i) => ({ table: T, id: `t${i}` })), tables: { [T]: [bonne] } },
@@ -330,7 +376,9 @@ describe('a packet from outside', () => {
 
   it('accepts missing parts, non-list tables and unknown tables as empty, and never imports training records', async () => {
     expect(await importerPaquet({}, awa)).toMatchObject(zeros);
-    const paquet = { tables: { doleances_liaison_mairie: 'rien', nouveau_module: [{ id: 1 }], [T]: [bonne, { id: 'f', est_formation: true }] } };
+    const paquet = {
+      tables: { doleances_liaison_mairie: 'rien', nouveau_module: [{ id: 1 }], [T]: [bonne, { id: 'f', est_formation: true }] },
+    };
     expect(await importerPaquet(paquet, awa)).toMatchObject({ ...zeros, ajoutes: 1 });
     expect((await base().tableModule(T).toArray()).map((f: Fiche) => f.id)).toEqual(['ok']);
   });

@@ -81,7 +81,14 @@ export interface BilanImport extends ResultatPaquet {
   echecEcriture?: boolean;
 }
 
-const echec = (message = MESSAGE_PAQUET_INVALIDE): BilanImport => ({ ok: false, message, ajoutes: 0, remplaces: 0, supprimes: 0, conflits: 0 });
+const echec = (message = MESSAGE_PAQUET_INVALIDE): BilanImport => ({
+  ok: false,
+  message,
+  ajoutes: 0,
+  remplaces: 0,
+  supprimes: 0,
+  conflits: 0,
+});
 
 /**
  * Imports a parsed packet: the whole packet is checked first, so an invalid one writes nothing.

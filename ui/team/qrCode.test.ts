@@ -18,8 +18,7 @@ function lireAvecZbar(uri: string, nom: string): Buffer {
 }
 
 /** A join-link-like text of exactly `n` ASCII bytes, ending with a code. */
-const lien = (n: number): string =>
-  ('http://192.168.1.20:8787/rejoindre-equipe?invite=' + 'x'.repeat(n)).slice(0, n - 6) + '042917';
+const lien = (n: number): string => ('http://192.168.1.20:8787/rejoindre-equipe?invite=' + 'x'.repeat(n)).slice(0, n - 6) + '042917';
 
 describe('encoderQrSvg', () => {
   it.each([

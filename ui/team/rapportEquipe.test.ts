@@ -5,13 +5,25 @@ import type { Compte } from '../security/compte';
 import { contenuRapportEquipe } from './rapportEquipe';
 
 const compte = (identifiant: string, role: string, actif: boolean, premier_acces?: boolean): Compte => ({
-  id: identifiant, identifiant, nom_affiche: identifiant, nom_complet: identifiant.toUpperCase(), role,
-  sel_hex: '', pin_hash_hex: '', actif, premier_acces, cree_le: '',
+  id: identifiant,
+  identifiant,
+  nom_affiche: identifiant,
+  nom_complet: identifiant.toUpperCase(),
+  role,
+  sel_hex: '',
+  pin_hash_hex: '',
+  actif,
+  premier_acces,
+  cree_le: '',
 });
 
 describe('team access report', () => {
   it('lists every account with the screen texts and the sharing state', () => {
-    const comptes = [compte('delegue', 'proprietaire', true), compte('awa', 'lecteur', false, true), compte('ben', 'gestionnaire', true, false)];
+    const comptes = [
+      compte('delegue', 'proprietaire', true),
+      compte('awa', 'lecteur', false, true),
+      compte('ben', 'gestionnaire', true, false),
+    ];
     const d = descriptionRapport(contenuRapportEquipe(comptes, { actif: false, url_base: '' }), structureParDefaut(), 'portrait');
     expect(d).toMatchObject({
       titre: "État des accès d'équipe & partage Wi-Fi local",

@@ -8,10 +8,24 @@ import { CLE_TOKEN_WIFI, SessionCollaborateur } from './sessionCollaborateur';
 const T = 'budget_participatif_civora';
 const memoire = () => {
   const m = new Map<string, string>();
-  return { m, getItem: (k: string) => m.get(k) ?? null, setItem: (k: string, v: string) => void m.set(k, v), removeItem: (k: string) => void m.delete(k) };
+  return {
+    m,
+    getItem: (k: string) => m.get(k) ?? null,
+    setItem: (k: string, v: string) => void m.set(k, v),
+    removeItem: (k: string) => void m.delete(k),
+  };
 };
 const fiche = (id: string, extra: Record<string, unknown> = {}): Fiche =>
-  ({ id, op_uuid: `op-${id}`, version_enregistrement: 1, cree_le: '', modifie_le: '', est_formation: false, est_exemple: false, ...extra }) as Fiche;
+  ({
+    id,
+    op_uuid: `op-${id}`,
+    version_enregistrement: 1,
+    cree_le: '',
+    modifie_le: '',
+    est_formation: false,
+    est_exemple: false,
+    ...extra,
+  }) as Fiche;
 const upsert = (id: string, op: string, extra: Record<string, unknown> = {}): Extract<MutationWifi, { type: 'upsert' }> => ({
   op_uuid: op,
   type: 'upsert',
@@ -20,7 +34,10 @@ const upsert = (id: string, op: string, extra: Record<string, unknown> = {}): Ex
   cree_le: '2026-01-01T00:00:00.000Z',
 });
 const json = (statut: number, corps: unknown, entetes: Record<string, string> = {}) =>
-  new Response(statut === 304 ? null : JSON.stringify(corps), { status: statut, headers: { 'content-type': 'application/json', ...entetes } });
+  new Response(statut === 304 ? null : JSON.stringify(corps), {
+    status: statut,
+    headers: { 'content-type': 'application/json', ...entetes },
+  });
 
 const COMPTES: Record<string, Compte> = Object.fromEntries(
   (
@@ -31,7 +48,17 @@ const COMPTES: Record<string, Compte> = Object.fromEntries(
     ] as const
   ).map(([identifiant, role]) => [
     identifiant,
-    { id: `id-${identifiant}`, identifiant, nom_affiche: identifiant, nom_complet: identifiant, role, sel_hex: '', pin_hash_hex: '', actif: true, cree_le: '' },
+    {
+      id: `id-${identifiant}`,
+      identifiant,
+      nom_affiche: identifiant,
+      nom_complet: identifiant,
+      role,
+      sel_hex: '',
+      pin_hash_hex: '',
+      actif: true,
+      cree_le: '',
+    },
   ]),
 );
 
@@ -60,7 +87,11 @@ function serveur(reponses: (() => Response)[], tables: Record<string, Fiche[]> =
       const statut = entetes.get('If-None-Match') === etag ? 304 : 200;
       lectures.push({ qui, siDifferent: entetes.get('If-None-Match'), statut });
       const compte = COMPTES[qui];
-      return json(statut, { ok: true, revision, compte: { identifiant: compte.identifiant, nom_complet: compte.nom_complet, role: compte.role }, tables }, { etag });
+      return json(
+        statut,
+        { ok: true, revision, compte: { identifiant: compte.identifiant, nom_complet: compte.nom_complet, role: compte.role }, tables },
+        { etag },
+      );
     }
     envois.push({ qui, corps: JSON.parse(String(init?.body)) as Record<string, unknown> });
     revision++;
@@ -120,7 +151,7 @@ describe('offline queue rules', () => {
     expect(tables[T]).toHaveLength(2);
   });
 
-  it("replaces a queued change with the same op_uuid within one account only, keeps two edits of one record", async () => {
+  it('replaces a queued change with the same op_uuid within one account only, keeps two edits of one record', async () => {
     await file.enfiler('kofi', upsert('a', 'o1', { x: 1 }));
     await file.enfiler('kofi', upsert('a', 'o2', { x: 2 }));
     await file.enfiler('ama', upsert('a', 'o1', { x: 9 }));
@@ -148,7 +179,11 @@ describe('collaborator changes and replay', () => {
   it('queues changes made offline, keeps them all when the first replay fails again, then sends them once in order', async () => {
     const srv = serveur([]);
     const s = await ouverte(srv.requete);
-    for (const [id, op] of [['a', 'o1'], ['a', 'o2'], ['b', 'o3']]) {
+    for (const [id, op] of [
+      ['a', 'o1'],
+      ['a', 'o2'],
+      ['b', 'o3'],
+    ]) {
       const r = await s.envoyerMutation({ type: 'upsert', table: T, record: upsert(id, op).record, base_version: 0 });
       expect(r).toMatchObject({ ok: true, horsLigne: true });
     }
@@ -225,7 +260,8 @@ describe('collaborator changes and replay', () => {
   });
 
   it('a change says the revision of the copy it was made on, queued ones when replayed too; one too old to be checked is refused for good', async () => {
-    const tropAncienne = 'Modification trop ancienne pour être vérifiée : elle a peut-être déjà été enregistrée. Vérifiez la fiche avant de la saisir à nouveau.';
+    const tropAncienne =
+      'Modification trop ancienne pour être vérifiée : elle a peut-être déjà été enregistrée. Vérifiez la fiche avant de la saisir à nouveau.';
     const reponses: (() => Response)[] = [];
     const srv = serveur(reponses);
     const s = await ouverte(srv.requete, 'ama');
@@ -287,7 +323,14 @@ describe('collaborator changes and replay', () => {
 
     await s.reglerConflit(conflit, 'local');
     // Sent on the version the dialog showed, never forced over whatever the master holds now.
-    expect(srv.envois[1].corps).toMatchObject({ type: 'upsert', table: T, force: false, base_version: 4, base_op_uuid: 'op-a', record: { x: 'moi' } });
+    expect(srv.envois[1].corps).toMatchObject({
+      type: 'upsert',
+      table: T,
+      force: false,
+      base_version: 4,
+      base_op_uuid: 'op-a',
+      record: { x: 'moi' },
+    });
     expect(srv.envois[1].corps.op_uuid).not.toBe('o1');
     // The send found the device out of reach: it waits in the queue rather than being lost.
     expect((await file.enAttente('kofi')).map((e) => (e.mutation.type === 'upsert' ? e.mutation.record : null))).toEqual([
@@ -308,7 +351,14 @@ describe('conflicts kept with the change until the person settles them', () => {
     expect(s.lire().token).toBeNull();
     expect(await file.resume()).toEqual([{ auteur: 'kofi', enAttente: 1, refusees: 0, conflits: 1 }]);
 
-    const attendu = [expect.objectContaining({ id: 'a', source: 'wifi', local: expect.objectContaining({ x: 'moi' }), distant: expect.objectContaining({ x: 'maître' }) })];
+    const attendu = [
+      expect.objectContaining({
+        id: 'a',
+        source: 'wifi',
+        local: expect.objectContaining({ x: 'moi' }),
+        distant: expect.objectContaining({ x: 'maître' }),
+      }),
+    ];
     for (const etape of ['nouvelle session', 'Reporter puis rechargement']) {
       if (etape !== 'nouvelle session') viderConflits();
       await ouverte(serveur([]).requete);
@@ -344,7 +394,11 @@ describe('conflicts kept with the change until the person settles them', () => {
     const maitre = fiche('n', { version_enregistrement: 3, op_uuid: 'op-v3' });
     const cas: [string, () => Response, Record<string, unknown>][] = [
       ['conflit', () => json(409, { conflit: true, current: maitre }), { ok: false, conflit: true }],
-      ['refus', () => json(403, { ok: false, erreur: 'Action refusée pour votre rôle.' }), { ok: false, message: 'Action refusée pour votre rôle.' }],
+      [
+        'refus',
+        () => json(403, { ok: false, erreur: 'Action refusée pour votre rôle.' }),
+        { ok: false, message: 'Action refusée pour votre rôle.' },
+      ],
       ['envoyée', ok, { ok: true }],
     ];
     for (const [nom, reponse, attendu] of cas) {
@@ -363,7 +417,13 @@ describe('order and versions of a collaborator’s changes', () => {
     const srv = serveur([ok, ok]);
     await file.enfiler('kofi', upsert('j5', 'o-cree'));
     const s = await ouverte(srv.requete);
-    const r = await s.envoyerMutation({ type: 'upsert', table: T, record: upsert('j5', 'o-modif', { x: 'suite' }).record, base_version: 1, base_op_uuid: 'o-cree' });
+    const r = await s.envoyerMutation({
+      type: 'upsert',
+      table: T,
+      record: upsert('j5', 'o-modif', { x: 'suite' }).record,
+      base_version: 1,
+      base_op_uuid: 'o-cree',
+    });
     expect(r).toMatchObject({ ok: true });
     expect(r.horsLigne).toBeUndefined();
     // The later change names the version and the operation it was made from.
@@ -393,7 +453,13 @@ describe('order and versions of a collaborator’s changes', () => {
     await s.reglerConflit(conflit, 'local');
     expect(srv.envois[1].corps).toMatchObject({ force: false, base_version: 4, base_op_uuid: 'op-v4' });
     // One conflict for the record, now against v5.
-    expect(conflitsEnAttente()).toEqual([expect.objectContaining({ id: 'a', local: expect.objectContaining({ x: 'moi' }), distant: expect.objectContaining({ x: 'maître 5' }) })]);
+    expect(conflitsEnAttente()).toEqual([
+      expect.objectContaining({
+        id: 'a',
+        local: expect.objectContaining({ x: 'moi' }),
+        distant: expect.objectContaining({ x: 'maître 5' }),
+      }),
+    ]);
   });
 });
 

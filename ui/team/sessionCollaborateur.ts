@@ -13,7 +13,15 @@ import { effacerCle, ecrireCle, lireCle } from '../core/stockage';
 import { structureAvecDefauts, structureParDefaut, type Structure } from '../core/structure';
 import type { Compte } from '../security/compte';
 import { API_WIFI, corpsAccepte, erreurDe, requeteWifi, type Corps, type Reponse } from './clientWifi';
-import { auteurDe, fileHorsLigne, poserFileSurTables, type EntreeFile, type FileHorsLigne, type MutationWifi, type TablesVue } from './fileHorsLigne';
+import {
+  auteurDe,
+  fileHorsLigne,
+  poserFileSurTables,
+  type EntreeFile,
+  type FileHorsLigne,
+  type MutationWifi,
+  type TablesVue,
+} from './fileHorsLigne';
 import { TEXTES_COLLABORATEUR as T } from './textesCollaborateur';
 
 export const CLE_TOKEN_WIFI = 'mavelo-wifi-secondary-token';
@@ -100,7 +108,8 @@ function issueEnvoi(r: Reponse): IssueEnvoi {
  */
 function conflitWifi(m: MutationWifi, courant: Fiche | null): Conflit | null {
   if (!courant) return null;
-  if (m.type === 'upsert') return { table: m.table, id: m.record.id, local: { ...m.record, op_uuid: m.op_uuid }, distant: courant, source: 'wifi' };
+  if (m.type === 'upsert')
+    return { table: m.table, id: m.record.id, local: { ...m.record, op_uuid: m.op_uuid }, distant: courant, source: 'wifi' };
   const local = { id: m.id, version_enregistrement: m.base_version ?? 0, op_uuid: m.op_uuid } as Fiche;
   return { table: m.table, id: m.id, local, distant: courant, source: 'wifi', suppression: true };
 }
@@ -121,7 +130,16 @@ function surVersion(conflit: Conflit, revisionVue: number): MutationWifi {
 }
 
 export function etatInitial(): EtatCollaborateur {
-  return { token: null, compte: null, structure: structureParDefaut(), tables: null, enLigne: true, enAttente: 0, refusees: [], messageFin: '' };
+  return {
+    token: null,
+    compte: null,
+    structure: structureParDefaut(),
+    tables: null,
+    enLigne: true,
+    enAttente: 0,
+    refusees: [],
+    messageFin: '',
+  };
 }
 
 /** The status a refused answer carried, for the refused list. */
@@ -183,7 +201,11 @@ export class SessionCollaborateur {
     const auteur = this.auteur();
     if (!auteur) return;
     try {
-      const [attente, refusees, enConflit] = await Promise.all([this.file.enAttente(auteur), this.file.refusees(auteur), this.file.enConflit(auteur)]);
+      const [attente, refusees, enConflit] = await Promise.all([
+        this.file.enAttente(auteur),
+        this.file.refusees(auteur),
+        this.file.enConflit(auteur),
+      ]);
       if (this.auteur() !== auteur) return;
       this.leverConflits(enConflit);
       this.fileCourante = attente.map((e) => e.mutation);
@@ -222,7 +244,8 @@ export class SessionCollaborateur {
     if (compte) modif.compte = compte;
     // The same revision with the same queue shows the same records: the view (and the lists
     // built on it) is kept rather than rebuilt.
-    if (typeof corps.revision === 'number' && Number.isSafeInteger(corps.revision) && corps.revision > this.revisionVue) this.revisionVue = corps.revision;
+    if (typeof corps.revision === 'number' && Number.isSafeInteger(corps.revision) && corps.revision > this.revisionVue)
+      this.revisionVue = corps.revision;
     const marque = `${String(corps.revision)}|${this.fileCourante.map((m) => m.op_uuid).join(',')}`;
     if (estObjet(corps.tables) && (typeof corps.revision !== 'number' || marque !== this.marqueVue)) {
       this.tablesServeur = tablesModules(corps.tables);
@@ -310,7 +333,9 @@ export class SessionCollaborateur {
             table: mutation.table,
             id: mutation.id,
             ...(mutation.base_version !== undefined && mutation.base_version > 0 ? { base_version: mutation.base_version } : {}),
-            ...(mutation.base_version !== undefined && mutation.base_version > 0 && mutation.base_op_uuid ? { base_op_uuid: mutation.base_op_uuid } : {}),
+            ...(mutation.base_version !== undefined && mutation.base_version > 0 && mutation.base_op_uuid
+              ? { base_op_uuid: mutation.base_op_uuid }
+              : {}),
             cree_le,
             revision_vue: this.revisionVue,
           };
@@ -379,7 +404,11 @@ export class SessionCollaborateur {
     let conflit: EntreeFile | undefined;
     let refus: EntreeFile | undefined;
     try {
-      const [attente, conflits, refusees] = await Promise.all([this.file.enAttente(auteur), this.file.enConflit(auteur), this.file.refusees(auteur)]);
+      const [attente, conflits, refusees] = await Promise.all([
+        this.file.enAttente(auteur),
+        this.file.enConflit(auteur),
+        this.file.refusees(auteur),
+      ]);
       if (attente.some((e) => e.mutation.op_uuid === m.op_uuid)) return { ok: true, horsLigne: true, message: T.horsLigneEnvoi, record };
       conflit = conflits.find((e) => e.mutation.op_uuid === m.op_uuid);
       refus = refusees.find((e) => e.mutation.op_uuid === m.op_uuid);

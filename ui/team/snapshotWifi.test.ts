@@ -7,7 +7,8 @@ import { construireSnapshot, CopiePartagee } from './snapshotWifi';
 
 const [A, B] = tablesModules();
 const awa = { identifiant: 'awa', role: 'proprietaire' };
-const lire = async (texte: Promise<string>) => JSON.parse(await texte) as Record<string, unknown> & { tables: Record<string, { id: string }[]> };
+const lire = async (texte: Promise<string>) =>
+  JSON.parse(await texte) as Record<string, unknown> & { tables: Record<string, { id: string }[]> };
 
 beforeEach(async () => {
   await baseNeuve();
@@ -22,7 +23,9 @@ describe('snapshot for the Wi-Fi server', () => {
     await supprimerFiches(B, ['x'], awa);
     const s = await lire(construireSnapshot());
     expect(s.comptes).toEqual([{ id: 'c1', identifiant: 'kofi', pin_hash_hex: 'ab', sel_hex: 'cd' }]);
-    expect(s.invitations).toEqual([{ code: '123456', expire_le: '2026-01-01T00:15:00.000Z', expire_le_ms: Date.parse('2026-01-01T00:15:00.000Z') }]);
+    expect(s.invitations).toEqual([
+      { code: '123456', expire_le: '2026-01-01T00:15:00.000Z', expire_le_ms: Date.parse('2026-01-01T00:15:00.000Z') },
+    ]);
     expect(s.tables[A].map((f) => f.id)).toEqual(['r1']);
     expect(Object.keys(s.tables)).toEqual(tablesModules());
     expect(s.tombstones).toMatchObject([{ table: B, id: 'x', deleted_by: 'awa' }]);

@@ -17,7 +17,8 @@ export const TEXTES_COLLABORATEUR = {
   fileIndisponible: "Hors ligne, et ce navigateur n'a pas pu garder la modification : elle n'est pas enregistrée.",
   enAttentePour: (n: number, identifiant: string) => `${n} modification(s) en attente pour ${identifiant}`,
   refuseesPour: (n: number, identifiant: string) => `${n} modification(s) refusée(s) pour ${identifiant}`,
-  conflitsPour: (n: number, identifiant: string) => `${n} modification(s) en conflit pour ${identifiant} : à régler à la prochaine connexion`,
+  conflitsPour: (n: number, identifiant: string) =>
+    `${n} modification(s) en conflit pour ${identifiant} : à régler à la prochaine connexion`,
   auteurInconnu: (n: number) => `${n} modification(s) en attente d'un auteur inconnu : conservées sur ce navigateur, jamais envoyées`,
   titreRefusees: "Modifications refusées par l'appareil maître",
   refusees: (n: number) => `${n} refusée(s)`,
@@ -31,8 +32,7 @@ export const TEXTES_REJOINDRE = {
   sousTitreDefaut: "Réseau Wi-Fi local de l'équipe",
   ongletInvitation: "Code d'invitation (15 min)",
   ongletDirect: 'Connexion directe',
-  consigneCode:
-    "Saisissez le code d'invitation à 6 chiffres (valable 15 minutes) communiqué par le Propriétaire de l'appareil maître.",
+  consigneCode: "Saisissez le code d'invitation à 6 chiffres (valable 15 minutes) communiqué par le Propriétaire de l'appareil maître.",
   champCode: "Code d'invitation à 6 chiffres *",
   boutonCode: "Valider le code d'invitation",
   verification: 'Vérification en cours...',

@@ -12,15 +12,13 @@ export const TEXTES_INVITATION = {
 } as const;
 
 export const TEXTES_EQUIPE = {
-  saisieIncomplete:
-    "Saisissez le nom complet, l'identifiant, un mot de passe initial (6 caractères min.) et un PIN initial à 6 chiffres.",
+  saisieIncomplete: "Saisissez le nom complet, l'identifiant, un mot de passe initial (6 caractères min.) et un PIN initial à 6 chiffres.",
   identifiantExistant: 'Cet identifiant existe déjà sur cet appareil.',
   lienCopie: "Lien d'invitation exact copié dans le presse-papiers.",
   messageCopie: "Message d'invitation copié dans le presse-papiers.",
   lienApresActivation:
-    "Le lien et le QR Code de cette invitation apparaîtront ici dès que le partage Wi-Fi local sera actif : activez-le en haut de cet écran.",
-  numeroWhatsappDemande:
-    "Saisissez le numéro WhatsApp du collaborateur : l'invitation n'est envoyée qu'au numéro que vous indiquez.",
+    'Le lien et le QR Code de cette invitation apparaîtront ici dès que le partage Wi-Fi local sera actif : activez-le en haut de cet écran.',
+  numeroWhatsappDemande: "Saisissez le numéro WhatsApp du collaborateur : l'invitation n'est envoyée qu'au numéro que vous indiquez.",
 } as const;
 
 export const messageCollaborateurCree = (code: string): string =>

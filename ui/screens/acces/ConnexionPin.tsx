@@ -176,13 +176,23 @@ export function ConnexionPin(p: ProprietesConnexion) {
               {c}
             </button>
           ))}
-          <button type="button" class="mavelo-touche mavelo-touche-texte" aria-label="Effacer le dernier chiffre" onClick={() => changerPin(pin.slice(0, -1))}>
+          <button
+            type="button"
+            class="mavelo-touche mavelo-touche-texte"
+            aria-label="Effacer le dernier chiffre"
+            onClick={() => changerPin(pin.slice(0, -1))}
+          >
             Effacer
           </button>
           <button type="button" class="mavelo-touche" onClick={() => touche('0')}>
             0
           </button>
-          <button type="button" class="mavelo-touche mavelo-touche-ok" disabled={verification || pin.length < 6} onClick={() => void soumettre()}>
+          <button
+            type="button"
+            class="mavelo-touche mavelo-touche-ok"
+            disabled={verification || pin.length < 6}
+            onClick={() => void soumettre()}
+          >
             OK
           </button>
         </div>

@@ -29,7 +29,13 @@ function Champ(p: { id: string; libelle: string; valeur: string; surSaisie: (v: 
   return (
     <div class="mavelo-champ">
       <label for={p.id}>{p.libelle}</label>
-      <input id={p.id} type="text" value={p.valeur} autocomplete={p.autocomplete ?? 'off'} onInput={(e) => p.surSaisie((e.target as HTMLInputElement).value)} />
+      <input
+        id={p.id}
+        type="text"
+        value={p.valeur}
+        autocomplete={p.autocomplete ?? 'off'}
+        onInput={(e) => p.surSaisie((e.target as HTMLInputElement).value)}
+      />
     </div>
   );
 }
@@ -91,7 +97,6 @@ export function Initialisation({
       }
     });
 
-
   const boutonCreer = (
     <button type="submit" class="mavelo-btn mavelo-btn-primaire" disabled={enCours}>
       Créer le compte et démarrer
@@ -118,7 +123,13 @@ export function Initialisation({
 
         {brouillon.etape === 1 ? (
           <>
-            <Champ id="mavelo-init-identifiant" libelle="Identifiant du Propriétaire *" valeur={brouillon.identifiant} surSaisie={modifier('identifiant')} autocomplete="username" />
+            <Champ
+              id="mavelo-init-identifiant"
+              libelle="Identifiant du Propriétaire *"
+              valeur={brouillon.identifiant}
+              surSaisie={modifier('identifiant')}
+              autocomplete="username"
+            />
             <div class="mavelo-champ">
               <label for="mavelo-init-pin">Code PIN personnel (6 chiffres) *</label>
               <input
@@ -151,7 +162,11 @@ export function Initialisation({
             </div>
             <div class="mavelo-champ">
               <label for="mavelo-init-pays">Pays et devise (CFA / RDC hors ligne) *</label>
-              <select id="mavelo-init-pays" value={brouillon.paysCode} onChange={(e) => modifier('paysCode')((e.target as HTMLSelectElement).value)}>
+              <select
+                id="mavelo-init-pays"
+                value={brouillon.paysCode}
+                onChange={(e) => modifier('paysCode')((e.target as HTMLSelectElement).value)}
+              >
                 {PAYS.map((p) => (
                   <option key={p.code} value={p.code}>
                     {libellePays(p)}
@@ -168,10 +183,32 @@ export function Initialisation({
           </>
         ) : (
           <>
-            <Champ id="mavelo-init-structure" libelle="Nom de votre structure" valeur={brouillon.nomOrganisme} surSaisie={modifier('nomOrganisme')} autocomplete="organization" />
-            <Champ id="mavelo-init-ville" libelle="Ville de signature" valeur={brouillon.villeSignature} surSaisie={modifier('villeSignature')} />
-            <Champ id="mavelo-init-signataire" libelle="Nom complet du signataire" valeur={brouillon.signataireNom} surSaisie={modifier('signataireNom')} autocomplete="name" />
-            <Champ id="mavelo-init-fonction" libelle="Fonction du signataire" valeur={brouillon.signataireFonction} surSaisie={modifier('signataireFonction')} />
+            <Champ
+              id="mavelo-init-structure"
+              libelle="Nom de votre structure"
+              valeur={brouillon.nomOrganisme}
+              surSaisie={modifier('nomOrganisme')}
+              autocomplete="organization"
+            />
+            <Champ
+              id="mavelo-init-ville"
+              libelle="Ville de signature"
+              valeur={brouillon.villeSignature}
+              surSaisie={modifier('villeSignature')}
+            />
+            <Champ
+              id="mavelo-init-signataire"
+              libelle="Nom complet du signataire"
+              valeur={brouillon.signataireNom}
+              surSaisie={modifier('signataireNom')}
+              autocomplete="name"
+            />
+            <Champ
+              id="mavelo-init-fonction"
+              libelle="Fonction du signataire"
+              valeur={brouillon.signataireFonction}
+              surSaisie={modifier('signataireFonction')}
+            />
             <div class="mavelo-acces-actions">
               <button type="button" class="mavelo-btn" onClick={() => setBrouillon((b) => ({ ...b, etape: 1 }))}>
                 Précédent

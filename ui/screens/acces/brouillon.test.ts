@@ -4,15 +4,29 @@ import { idCourtAppareil, oublierIdCourtEnMemoire } from '../../security/apparei
 
 const memoire = () => {
   const m = new Map<string, string>();
-  return { m, getItem: (k: string) => m.get(k) ?? null, setItem: (k: string, v: string) => void m.set(k, v), removeItem: (k: string) => void m.delete(k) };
+  return {
+    m,
+    getItem: (k: string) => m.get(k) ?? null,
+    setItem: (k: string, v: string) => void m.set(k, v),
+    removeItem: (k: string) => void m.delete(k),
+  };
 };
 const defauts: BrouillonInitialisation = {
-  etape: 1, identifiant: 'proprietaire', nomOrganisme: '', paysCode: 'CG', villeSignature: 'Brazzaville', signataireNom: '', signataireFonction: 'Le Directeur',
+  etape: 1,
+  identifiant: 'proprietaire',
+  nomOrganisme: '',
+  paysCode: 'CG',
+  villeSignature: 'Brazzaville',
+  signataireNom: '',
+  signataireFonction: 'Le Directeur',
 };
 
 describe('set-up draft', () => {
   let local: ReturnType<typeof memoire>;
-  beforeEach(() => { local = memoire(); vi.stubGlobal('localStorage', local); });
+  beforeEach(() => {
+    local = memoire();
+    vi.stubGlobal('localStorage', local);
+  });
   afterEach(() => vi.unstubAllGlobals());
 
   it('takes each field only when it has the right type, and never stores a PIN', () => {
@@ -27,7 +41,10 @@ describe('set-up draft', () => {
 });
 
 describe('device short identifier', () => {
-  afterEach(() => { vi.unstubAllGlobals(); oublierIdCourtEnMemoire(); });
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    oublierIdCourtEnMemoire();
+  });
 
   it('is drawn once and kept; empty when it cannot be kept', () => {
     const local = memoire();
@@ -37,7 +54,12 @@ describe('device short identifier', () => {
     oublierIdCourtEnMemoire();
     expect(idCourtAppareil()).toBe(id);
     oublierIdCourtEnMemoire();
-    vi.stubGlobal('localStorage', { getItem: () => null, setItem: () => { throw new Error('quota'); } });
+    vi.stubGlobal('localStorage', {
+      getItem: () => null,
+      setItem: () => {
+        throw new Error('quota');
+      },
+    });
     expect(idCourtAppareil()).toBe('');
   });
 });

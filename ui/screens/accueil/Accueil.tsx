@@ -75,10 +75,7 @@ export function Accueil({ shell, session }: ProprietesEcran) {
       {carteMaj && (
         <section class="mavelo-carte mavelo-carte-maj" aria-labelledby="mavelo-maj-titre">
           <h2 id="mavelo-maj-titre">Version {VERSION_APPLICATION} installée</h2>
-          <p>
-            Vos dossiers, comptes et réglages sont restés intacts sur cet appareil. L'application fonctionne 100 % hors
-            ligne.
-          </p>
+          <p>Vos dossiers, comptes et réglages sont restés intacts sur cet appareil. L'application fonctionne 100 % hors ligne.</p>
           <div class="mavelo-actions">
             <button
               type="button"

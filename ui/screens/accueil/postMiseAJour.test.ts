@@ -3,9 +3,15 @@ import { acquitterMiseAJour, comparerVersions, detecterMiseAJour } from './postM
 
 class StockageMemoire {
   m = new Map<string, string>();
-  getItem(k: string) { return this.m.get(k) ?? null; }
-  setItem(k: string, v: string) { this.m.set(k, String(v)); }
-  removeItem(k: string) { this.m.delete(k); }
+  getItem(k: string) {
+    return this.m.get(k) ?? null;
+  }
+  setItem(k: string, v: string) {
+    this.m.set(k, String(v));
+  }
+  removeItem(k: string) {
+    this.m.delete(k);
+  }
 }
 
 describe('post-update card', () => {
@@ -17,7 +23,11 @@ describe('post-update card', () => {
   afterEach(() => vi.unstubAllGlobals());
 
   it.each([
-    ['2.0.9', '2.1.0', -1], ['v2.1.0', '2.1', 0], ['2.10.0', '2.9.9', 1], ['v2.2', '2.1.9', 1], ['x.1', '0.1.0', 0],
+    ['2.0.9', '2.1.0', -1],
+    ['v2.1.0', '2.1', 0],
+    ['2.10.0', '2.9.9', 1],
+    ['v2.2', '2.1.9', 1],
+    ['x.1', '0.1.0', 0],
   ])('compares %s and %s', (a, b, attendu) => expect(comparerVersions(a, b)).toBe(attendu));
 
   it('shows after an upgrade until acknowledged, never on a first start or a downgrade', () => {
@@ -33,7 +43,14 @@ describe('post-update card', () => {
   });
 
   it('shows nothing when storage fails', () => {
-    vi.stubGlobal('localStorage', { getItem: () => { throw new Error('x'); }, setItem: () => { throw new Error('x'); } });
+    vi.stubGlobal('localStorage', {
+      getItem: () => {
+        throw new Error('x');
+      },
+      setItem: () => {
+        throw new Error('x');
+      },
+    });
     expect(detecterMiseAJour('2.1.0')).toBe(false);
   });
 });

@@ -44,7 +44,10 @@ describe('summary report content', () => {
   it('titles the document and closes the table with the grand total', () => {
     const c = contenuRapportSynthese({ ...base, collaborateur: false, idCourtAppareil: '' });
     expect([c.titre, c.sousTitre, c.reference, c.nomFichierBase]).toEqual([
-      'Rapport de synthèse — Comité', 'MAVELO Civora Pro (v2.1.0)', 'SYN-CVR', 'Synthese-cvr',
+      'Rapport de synthèse — Comité',
+      'MAVELO Civora Pro (v2.1.0)',
+      'SYN-CVR',
+      'Synthese-cvr',
     ]);
     expect(c.lignes).toHaveLength(5);
     expect(c.ligneTotal).toEqual(['TOTAL GÉNÉRAL', '', '0', '']);

@@ -22,15 +22,15 @@ function PriseEnMain({ ouvrirMisesAJour }: { ouvrirMisesAJour?: () => void }) {
     <div class="mavelo-aide-cartes">
       <CartePriseEnMain titre="1. Travail 100 % hors ligne et données locales">
         <p>
-          Toutes vos données sont enregistrées directement sur votre appareil. Aucune connexion Internet n'est requise pour
-          saisir, rechercher, filtrer, imprimer ou exporter vos documents PDF et CSV.
+          Toutes vos données sont enregistrées directement sur votre appareil. Aucune connexion Internet n'est requise pour saisir,
+          rechercher, filtrer, imprimer ou exporter vos documents PDF et CSV.
         </p>
       </CartePriseEnMain>
       <CartePriseEnMain titre="2. Mises à jour ponctuelles et journal des nouveautés">
         <p>
-          L'écran <strong>Mises à jour & Nouveautés</strong> vous montre à tout moment, sans Internet, ce que chaque version
-          apporte en français clair. Vérifiez les mises à jour avec <strong>Vérifier les mises à jour</strong> quand vous le
-          souhaitez : toutes vos données restent intactes.
+          L'écran <strong>Mises à jour & Nouveautés</strong> vous montre à tout moment, sans Internet, ce que chaque version apporte en
+          français clair. Vérifiez les mises à jour avec <strong>Vérifier les mises à jour</strong> quand vous le souhaitez : toutes vos
+          données restent intactes.
         </p>
         {ouvrirMisesAJour && (
           <button type="button" class="mavelo-btn" onClick={ouvrirMisesAJour}>
@@ -41,8 +41,8 @@ function PriseEnMain({ ouvrirMisesAJour }: { ouvrirMisesAJour?: () => void }) {
       </CartePriseEnMain>
       <CartePriseEnMain titre="3. Sauvegardes chiffrées et sécurité">
         <p>
-          Dans <strong>Paramètres</strong>, exportez régulièrement une sauvegarde chiffrée protégée par votre phrase secrète.
-          Verrouillez votre session en un clic avec le bouton cadenas dans la barre supérieure.
+          Dans <strong>Paramètres</strong>, exportez régulièrement une sauvegarde chiffrée protégée par votre phrase secrète. Verrouillez
+          votre session en un clic avec le bouton cadenas dans la barre supérieure.
         </p>
       </CartePriseEnMain>
     </div>
@@ -56,7 +56,8 @@ function AideModule({ module, ouvrir }: { module: DescripteurModule; ouvrir: () 
     <section class="mavelo-carte mavelo-aide-carte">
       <h2>Module : {module.nom}</h2>
       <p>
-        Objet géré : <strong>{module.objetCentral}</strong> · Document associé : <strong>{module.documents[0]?.nom ?? 'Document A4'}</strong>.
+        Objet géré : <strong>{module.objetCentral}</strong> · Document associé :{' '}
+        <strong>{module.documents[0]?.nom ?? 'Document A4'}</strong>.
       </p>
       <ol>
         <li>
@@ -70,8 +71,8 @@ function AideModule({ module, ouvrir }: { module: DescripteurModule; ouvrir: () 
           <strong>Aperçu & PDF A4</strong> ou <strong>Imprimer</strong>.
         </li>
         <li>
-          Utilisez <strong>Fiche vierge</strong> en tête de liste pour imprimer un relevé papier à remplir sur le terrain puis
-          reporter sans doublon, ou <strong>CSV</strong> pour exporter / importer vos tableaux.
+          Utilisez <strong>Fiche vierge</strong> en tête de liste pour imprimer un relevé papier à remplir sur le terrain puis reporter sans
+          doublon, ou <strong>CSV</strong> pour exporter / importer vos tableaux.
         </li>
       </ol>
       <button type="button" class="mavelo-btn mavelo-btn-primaire" onClick={ouvrir}>
@@ -131,11 +132,24 @@ export function EcranAide({ shell, session }: ProprietesEcran) {
         )}
       </header>
       <div class="mavelo-onglets" role="tablist" aria-label="Rubriques de l'aide">
-        <button type="button" role="tab" aria-selected={onglet === 'prise-en-main'} class={onglet === 'prise-en-main' ? 'mavelo-onglet mavelo-actif' : 'mavelo-onglet'} onClick={() => setOnglet('prise-en-main')}>
+        <button
+          type="button"
+          role="tab"
+          aria-selected={onglet === 'prise-en-main'}
+          class={onglet === 'prise-en-main' ? 'mavelo-onglet mavelo-actif' : 'mavelo-onglet'}
+          onClick={() => setOnglet('prise-en-main')}
+        >
           Prise en main
         </button>
         {CATALOGUE.map((m) => (
-          <button key={m.id} type="button" role="tab" aria-selected={onglet === m.id} class={onglet === m.id ? 'mavelo-onglet mavelo-actif' : 'mavelo-onglet'} onClick={() => setOnglet(m.id)}>
+          <button
+            key={m.id}
+            type="button"
+            role="tab"
+            aria-selected={onglet === m.id}
+            class={onglet === m.id ? 'mavelo-onglet mavelo-actif' : 'mavelo-onglet'}
+            onClick={() => setOnglet(m.id)}
+          >
             <Icone nom={m.icone} />
             {m.nomCourt || m.nom}
           </button>

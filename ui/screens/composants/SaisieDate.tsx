@@ -13,16 +13,7 @@ import {
 import { ATTRIBUT_CALENDRIER_OUVERT } from '../shell/contrat';
 import { EVENEMENT_RETOUR_CALENDRIER } from '../shell/navigation';
 import { Icone } from '../../widgets/Icone';
-import {
-  ANNEES_CALENDRIER,
-  JOURS_SEMAINE,
-  MOIS,
-  bornerAnnee,
-  dateDuJour,
-  grilleMois,
-  moisInitial,
-  type MoisAffiche,
-} from './calendrier';
+import { ANNEES_CALENDRIER, JOURS_SEMAINE, MOIS, bornerAnnee, dateDuJour, grilleMois, moisInitial, type MoisAffiche } from './calendrier';
 
 export interface ProprietesSaisieDate {
   id: string;
@@ -187,7 +178,12 @@ export function SaisieDate(p: ProprietesSaisieDate) {
         />
       </div>
       {ouvert && (
-        <div class={`mavelo-calendrier${versLaGauche ? ' mavelo-calendrier-droite' : ''}`} role="dialog" aria-label={`Calendrier ${p.labelComplet}`} {...{ [ATTRIBUT_CALENDRIER_OUVERT]: '' }}>
+        <div
+          class={`mavelo-calendrier${versLaGauche ? ' mavelo-calendrier-droite' : ''}`}
+          role="dialog"
+          aria-label={`Calendrier ${p.labelComplet}`}
+          {...{ [ATTRIBUT_CALENDRIER_OUVERT]: '' }}
+        >
           <div class="mavelo-cal-haut">
             <button
               type="button"

@@ -5,8 +5,18 @@ export const ANNEE_MIN_CALENDRIER = 1920;
 export const ANNEE_MAX_CALENDRIER = 2050;
 
 export const MOIS = [
-  'Janvier', 'Février', 'Mars', 'Avril', 'Mai', 'Juin',
-  'Juillet', 'Août', 'Septembre', 'Octobre', 'Novembre', 'Décembre',
+  'Janvier',
+  'Février',
+  'Mars',
+  'Avril',
+  'Mai',
+  'Juin',
+  'Juillet',
+  'Août',
+  'Septembre',
+  'Octobre',
+  'Novembre',
+  'Décembre',
 ];
 export const JOURS_SEMAINE = ['Lu', 'Ma', 'Me', 'Je', 'Ve', 'Sa', 'Di'];
 
@@ -15,8 +25,7 @@ export const ANNEES_CALENDRIER: readonly number[] = Array.from(
   (_, i) => ANNEE_MIN_CALENDRIER + i,
 );
 
-export const bornerAnnee = (annee: number): number =>
-  Math.min(ANNEE_MAX_CALENDRIER, Math.max(ANNEE_MIN_CALENDRIER, annee));
+export const bornerAnnee = (annee: number): number => Math.min(ANNEE_MAX_CALENDRIER, Math.max(ANNEE_MIN_CALENDRIER, annee));
 
 export interface MoisAffiche {
   annee: number;

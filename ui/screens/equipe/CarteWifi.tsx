@@ -31,8 +31,8 @@ function AppareilsConnectes({ sessions, surRevoquer }: { sessions: SessionWifi[]
       <h3>Appareils secondaires connectés ({sessions.length})</h3>
       {sessions.length === 0 ? (
         <p>
-          Aucun collaborateur connecté pour le moment. Créez un collaborateur ci-dessous et partagez-lui son QR Code ou son
-          lien d'invitation (15 min).
+          Aucun collaborateur connecté pour le moment. Créez un collaborateur ci-dessous et partagez-lui son QR Code ou son lien
+          d'invitation (15 min).
         </p>
       ) : (
         <div class="mavelo-tableau-cadre">
@@ -118,8 +118,8 @@ export function CarteWifi({ annoncer, boutonsRapport, session }: ProprietesCarte
     <section class="mavelo-carte mavelo-carte-wifi" aria-labelledby="titre-partage-wifi">
       <h2 id="titre-partage-wifi">Partage Wi-Fi local multi-appareils</h2>
       <p>
-        Transformez cet appareil maître en serveur Wi-Fi local (zéro cloud). Vos collaborateurs se connectent via leur
-        navigateur ou QR Code sur le même réseau Wi-Fi.
+        Transformez cet appareil maître en serveur Wi-Fi local (zéro cloud). Vos collaborateurs se connectent via leur navigateur ou QR Code
+        sur le même réseau Wi-Fi.
       </p>
       <div class="mavelo-carte-wifi-actions">
         {boutonsRapport}

@@ -72,7 +72,11 @@ export function FormulaireCollaborateur({ session, nomWifi, surNomWifi, annoncer
       >
         <div class="mavelo-equipe-champs">
           {champ('equipe-nom', 'Nom complet *', nomComplet, setNomComplet, { autocomplete: 'off', maxLength: '120' })}
-          {champ('equipe-identifiant', 'Identifiant *', identifiant, setIdentifiant, { autocomplete: 'off', autocapitalize: 'none', maxLength: '64' })}
+          {champ('equipe-identifiant', 'Identifiant *', identifiant, setIdentifiant, {
+            autocomplete: 'off',
+            autocapitalize: 'none',
+            maxLength: '64',
+          })}
           <div class="mavelo-champ">
             <label for="equipe-pin">PIN (6 chiffres) *</label>
             <SaisieChiffres id="equipe-pin" type="password" autocomplete="new-password" valeur={pin} surSaisie={setPin} />

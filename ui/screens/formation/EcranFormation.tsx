@@ -2,14 +2,7 @@
 // correction, certificate), the evaluation form and the diploma once all modules are passed.
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { CATALOGUE, type DescripteurModule } from '../../core/catalogue';
-import {
-  NOTE_MAX,
-  SEUIL_REUSSITE,
-  apprenantDe,
-  estReussi,
-  type ReponsesEvaluation,
-  type ResultatFormation,
-} from '../../core/formation';
+import { NOTE_MAX, SEUIL_REUSSITE, apprenantDe, estReussi, type ReponsesEvaluation, type ResultatFormation } from '../../core/formation';
 import { NOM_APPLICATION } from '../../core/identity';
 import { compterFichesFormation, corrigerEvaluation, lireResultatsApprenant } from '../../core/resultatsFormation';
 import { composerCorrige, composerSujet, nomFichierEvaluation } from '../../documents/documentsEvaluation';
@@ -114,8 +107,8 @@ export function EcranFormation({ shell, session }: ProprietesEcran) {
       <header class="mavelo-formation-entete">
         <h1>Formation officielle — {NOM_APPLICATION}</h1>
         <p>
-          Apprenant : <strong>{apprenant}</strong> · Progression : {reussis} module(s) réussi(s) sur {CATALOGUE.length} (seuil de
-          réussite : {SEUIL_REUSSITE}/{NOTE_MAX}).
+          Apprenant : <strong>{apprenant}</strong> · Progression : {reussis} module(s) réussi(s) sur {CATALOGUE.length} (seuil de réussite :{' '}
+          {SEUIL_REUSSITE}/{NOTE_MAX}).
         </p>
       </header>
 

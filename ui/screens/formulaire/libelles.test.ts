@@ -49,10 +49,7 @@ describe('form labels', () => {
 
   it('takes the hint from brackets, but not a currency or "auto"', () => {
     const champ = (libelle: string, type: ChampDecrit['type'] = 'texte'): ChampDecrit => ({ cle: 'x', libelle, type });
-    const [a, b, c] = presentationChamps(
-      [champ('Poids (en kg)'), champ('Prix (FCFA)', 'montant'), champ('Code (auto)')],
-      'XOF',
-    );
+    const [a, b, c] = presentationChamps([champ('Poids (en kg)'), champ('Prix (FCFA)', 'montant'), champ('Code (auto)')], 'XOF');
     expect(a.hint).toBe('En kg');
     expect([b.label, b.hint]).toEqual(['Prix (XOF)', 'Chiffres uniquement (espaces auto)']);
     expect(c.hint).toBe('Renseigner : code (auto)');

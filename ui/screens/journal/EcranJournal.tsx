@@ -17,9 +17,12 @@ const DUREE_COPIE_MS = 1800;
 function BoutonEmpreinte({ hash }: { hash: string }) {
   const [copie, setCopie] = useState(false);
   const minuteur = useRef<ReturnType<typeof setTimeout> | null>(null);
-  useEffect(() => () => {
-    if (minuteur.current) clearTimeout(minuteur.current);
-  }, []);
+  useEffect(
+    () => () => {
+      if (minuteur.current) clearTimeout(minuteur.current);
+    },
+    [],
+  );
   const copier = async () => {
     try {
       await navigator.clipboard.writeText(hash);
@@ -31,7 +34,12 @@ function BoutonEmpreinte({ hash }: { hash: string }) {
     minuteur.current = setTimeout(() => setCopie(false), DUREE_COPIE_MS);
   };
   return (
-    <button type="button" class="mavelo-btn mavelo-journal-empreinte" title={`Copier l'empreinte intégrale : ${hash}`} onClick={() => void copier()}>
+    <button
+      type="button"
+      class="mavelo-btn mavelo-journal-empreinte"
+      title={`Copier l'empreinte intégrale : ${hash}`}
+      onClick={() => void copier()}
+    >
       {copie ? 'Copié' : hash.slice(0, 10)}
     </button>
   );

@@ -32,7 +32,9 @@ export async function lireFichesCiblees(cibles: readonly string[]): Promise<Map<
   }
   const trouvees = new Map<string, Fiche>();
   for (const [table, ids] of parTable) {
-    const fiches = await base().tableModule(table).bulkGet([...ids]);
+    const fiches = await base()
+      .tableModule(table)
+      .bulkGet([...ids]);
     for (const f of fiches) if (f) trouvees.set(`${table}:${f.id}`, f);
   }
   return trouvees;

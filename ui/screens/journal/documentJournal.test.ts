@@ -16,12 +16,22 @@ const entree = (i: number): EntreeJournal => ({
 
 describe('audit journal document', () => {
   it('lists the entries as shown, with the verification message as subtitle when there is one', () => {
-    const d = documentJournal({ entrees: [entree(2), entree(1)], structure: structureParDefaut(), orientation: 'landscape', verification: '' });
+    const d = documentJournal({
+      entrees: [entree(2), entree(1)],
+      structure: structureParDefaut(),
+      orientation: 'landscape',
+      verification: '',
+    });
     expect(d).toMatchObject({ titre: "Journal d'audit chaîné SHA-256", reference: 'AUD-CVR', signable: true, orientation: 'landscape' });
     expect(d.sousTitre).toBe('2 opération(s) horodatées et scellées');
     expect(d.lignes[0]).toEqual(['2026-03-02 10:15:02', 'proprietaire', 'CREATION', 'actes:2', '2222222222222222']);
     expect(d.alignements).toEqual(['left', 'left', 'left', 'left', 'left']);
-    const verifie = documentJournal({ entrees: [], structure: structureParDefaut(), orientation: 'portrait', verification: 'Chaîne SHA-256 intacte (0 entrées).' });
+    const verifie = documentJournal({
+      entrees: [],
+      structure: structureParDefaut(),
+      orientation: 'portrait',
+      verification: 'Chaîne SHA-256 intacte (0 entrées).',
+    });
     expect(verifie.sousTitre).toBe('Chaîne SHA-256 intacte (0 entrées).');
   });
 

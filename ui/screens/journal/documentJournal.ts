@@ -11,7 +11,10 @@ export const ENTETES_ECRAN = ['Horodatage UTC', 'Utilisateur', 'Action', 'Cible'
 export const ENTETES_DOCUMENT = ['Horodatage UTC', 'Utilisateur', 'Action', 'Cible', 'Empreinte SHA-256'];
 
 /** "2026-03-02T10:15:00.000Z" → "2026-03-02 10:15:00". */
-export const horodatageAffiche = (iso: string): string => String(iso ?? '').replace('T', ' ').slice(0, 19);
+export const horodatageAffiche = (iso: string): string =>
+  String(iso ?? '')
+    .replace('T', ' ')
+    .slice(0, 19);
 
 export function messageVerification(r: ResultatVerification): string {
   return r.intact ? `Chaîne SHA-256 intacte (${r.total} entrées).` : `Anomalie détectée à l'index ${r.anomalieIndex}.`;

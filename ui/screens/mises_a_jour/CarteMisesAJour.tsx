@@ -12,7 +12,6 @@ import { JOURNAL_NOUVEAUTES } from '../../core/journalNouveautes';
 import { empreinteNormalisee, versionAnnoncee } from '../../core/miseAJourManifeste';
 import { effacerRappelMiseAJour } from '../shell/rappelMiseAJour';
 
-
 export const MSG_COMMANDE_COPIEE = 'Commande copiée : collez-la dans un terminal.';
 export const MSG_COPIE_IMPOSSIBLE = 'Copie impossible : sélectionnez la commande et copiez-la.';
 
@@ -46,8 +45,17 @@ function AideInstallationManuelle({ manuelle }: { manuelle: InstallationManuelle
 
 export function CarteMisesAJour({ utilisateur }: { utilisateur: string }) {
   const suivi = suiviMiseAJour();
-  const { verification, installation, info, erreur, manifeste, progres, paquetAndroid, installationManuelle, derniereVerification: derniere } =
-    useEtatMiseAJour();
+  const {
+    verification,
+    installation,
+    info,
+    erreur,
+    manifeste,
+    progres,
+    paquetAndroid,
+    installationManuelle,
+    derniereVerification: derniere,
+  } = useEtatMiseAJour();
   const occupe = verification || installation;
 
   const verifier = () => suivi.verifier(effacerRappelMiseAJour);
@@ -88,8 +96,7 @@ export function CarteMisesAJour({ utilisateur }: { utilisateur: string }) {
         <div class="mavelo-maj-offre">
           <h2>Nouvelle version {version} prête à installer</h2>
           <p>
-            Empreinte vérifiée : {empreinteNormalisee(manifeste).slice(0, 16)}…
-            {texteTaille(manifeste.size_bytes)}
+            Empreinte vérifiée : {empreinteNormalisee(manifeste).slice(0, 16)}…{texteTaille(manifeste.size_bytes)}
           </p>
           <button type="button" class="mavelo-btn mavelo-btn-primaire" disabled={occupe} onClick={() => void installer()}>
             {installation ? 'Téléchargement sécurisé…' : `Télécharger et installer v${version}`}
@@ -112,4 +119,3 @@ export function CarteMisesAJour({ utilisateur }: { utilisateur: string }) {
     </section>
   );
 }
-

@@ -1,6 +1,12 @@
 // Lower card of "Mises à jour & Nouveautés": what each version brought, filtered by category.
 import { useState } from 'preact/hooks';
-import { blocsJournal, CATEGORIES_CHANGEMENT, libellePoints, type CategorieChangement, type FiltreJournal } from '../../core/journalNouveautes';
+import {
+  blocsJournal,
+  CATEGORIES_CHANGEMENT,
+  libellePoints,
+  type CategorieChangement,
+  type FiltreJournal,
+} from '../../core/journalNouveautes';
 
 const FILTRES: readonly FiltreJournal[] = ['Tout', ...CATEGORIES_CHANGEMENT];
 const COULEUR_CATEGORIE: Record<CategorieChangement, string> = {
@@ -16,7 +22,14 @@ export function JournalNouveautesCarte() {
       <h2 id="mavelo-nouveautes-titre">Journal des nouveautés (consultable sans Internet)</h2>
       <div class="mavelo-onglets" role="tablist" aria-label="Filtrer le journal des modifications">
         {FILTRES.map((f) => (
-          <button key={f} type="button" role="tab" aria-selected={filtre === f} class={filtre === f ? 'mavelo-onglet mavelo-actif' : 'mavelo-onglet'} onClick={() => setFiltre(f)}>
+          <button
+            key={f}
+            type="button"
+            role="tab"
+            aria-selected={filtre === f}
+            class={filtre === f ? 'mavelo-onglet mavelo-actif' : 'mavelo-onglet'}
+            onClick={() => setFiltre(f)}
+          >
             {f}
           </button>
         ))}
@@ -28,7 +41,9 @@ export function JournalNouveautesCarte() {
               Version {b.version} — {b.date}
               {b.actuelle && ' (Version actuelle)'}
             </span>
-            <span class={`mavelo-pastille-points ${b.actuelle ? 'mavelo-points-vert' : 'mavelo-points-gris'}`}>{libellePoints(b.changements.length)}</span>
+            <span class={`mavelo-pastille-points ${b.actuelle ? 'mavelo-points-vert' : 'mavelo-points-gris'}`}>
+              {libellePoints(b.changements.length)}
+            </span>
           </summary>
           <p>{b.resume}</p>
           <ul>

@@ -1,10 +1,5 @@
 // The alignment bar over the wide list: target, scope, horizontal, vertical, margins.
-import {
-  alignementCellule,
-  type AlignementCelluleDoc,
-  type PorteeAlignement,
-  type ReglagesTableau,
-} from '../../documents/reglagesTableau';
+import { alignementCellule, type AlignementCelluleDoc, type PorteeAlignement, type ReglagesTableau } from '../../documents/reglagesTableau';
 
 export interface CibleAlignement {
   idFiche: string;
@@ -29,16 +24,34 @@ interface Proprietes {
   surReinitialiser(): void;
 }
 
-const H: [AlignementCelluleDoc['h'], string][] = [['left', 'Gauche'], ['center', 'Centré'], ['right', 'Droite']];
-const V: [AlignementCelluleDoc['v'], string][] = [['top', 'Haut'], ['middle', 'Milieu'], ['bottom', 'Bas']];
-const M: [AlignementCelluleDoc['pad'], string][] = [['compact', 'Compact'], ['normal', 'Normal'], ['confort', 'Confort']];
+const H: [AlignementCelluleDoc['h'], string][] = [
+  ['left', 'Gauche'],
+  ['center', 'Centré'],
+  ['right', 'Droite'],
+];
+const V: [AlignementCelluleDoc['v'], string][] = [
+  ['top', 'Haut'],
+  ['middle', 'Milieu'],
+  ['bottom', 'Bas'],
+];
+const M: [AlignementCelluleDoc['pad'], string][] = [
+  ['compact', 'Compact'],
+  ['normal', 'Normal'],
+  ['confort', 'Confort'],
+];
 
 export function BarreAlignement(p: Proprietes) {
   const actuel = p.cible
     ? alignementCellule(p.reglages, p.cible.idFiche, p.cible.cle, p.typeCible)
     : { h: undefined, v: undefined, pad: p.reglages.densiteGlobale };
   const bouton = (actif: boolean, texte: string, action: () => void, desactive = false) => (
-    <button type="button" class={`mavelo-btn mavelo-btn-petit${actif ? ' mavelo-actif' : ''}`} aria-pressed={actif} disabled={desactive} onClick={action}>
+    <button
+      type="button"
+      class={`mavelo-btn mavelo-btn-petit${actif ? ' mavelo-actif' : ''}`}
+      aria-pressed={actif}
+      disabled={desactive}
+      onClick={action}
+    >
       {texte}
     </button>
   );

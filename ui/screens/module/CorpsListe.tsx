@@ -44,7 +44,15 @@ export function CorpsListe(p: {
   return liste.apercuVisible ? (
     // The list as it was last shown, until the whole store is read: nothing in it answers yet.
     <div class="mavelo-apercu-liste" inert aria-busy="true">
-      <ListeLarge {...LISTE_INERTE} module={p.module} fiches={liste.apercu} devise={p.devise} tri={tri} reglages={alignement.reglages} peutEcrire={p.peutEcrire} />
+      <ListeLarge
+        {...LISTE_INERTE}
+        module={p.module}
+        fiches={liste.apercu}
+        devise={p.devise}
+        tri={tri}
+        reglages={alignement.reglages}
+        peutEcrire={p.peutEcrire}
+      />
     </div>
   ) : chargement ? (
     <p class="mavelo-etat-liste">{TEXTE_CHARGEMENT}</p>

@@ -21,8 +21,7 @@ export function DialogueSuppression(p: { libelle: string; surAnnuler(): void; su
     <Feuille nom="Confirmer la suppression" surEchap={p.surAnnuler}>
       <h2>Confirmer la suppression</h2>
       <p>
-        Voulez-vous supprimer définitivement <strong>{p.libelle}</strong> ? Cette opération est enregistrée dans le journal
-        d'audit SHA-256.
+        Voulez-vous supprimer définitivement <strong>{p.libelle}</strong> ? Cette opération est enregistrée dans le journal d'audit SHA-256.
       </p>
       <div class="mavelo-actions">
         <button type="button" class="mavelo-btn" onClick={p.surAnnuler}>
@@ -40,10 +39,7 @@ export function DialogueNonEnregistre(p: { enCours: boolean; surContinuer(): voi
   return (
     <Feuille nom="Modifications non enregistrées" surEchap={p.surContinuer}>
       <h2>Modifications non enregistrées</h2>
-      <p>
-        Vous avez commencé à renseigner ce formulaire. Souhaitez-vous enregistrer avant de quitter ou abandonner vos
-        modifications ?
-      </p>
+      <p>Vous avez commencé à renseigner ce formulaire. Souhaitez-vous enregistrer avant de quitter ou abandonner vos modifications ?</p>
       <div class="mavelo-actions">
         <button type="button" class="mavelo-btn" onClick={p.surContinuer}>
           Continuer la saisie

@@ -93,7 +93,7 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
     sousVue,
     etroit,
     signalerErreur: setMessage,
-    surRecharge: (fiches) => setFicheOuverte((f) => (f ? fiches.find((x) => x.id === f.id) ?? f : f)),
+    surRecharge: (fiches) => setFicheOuverte((f) => (f ? (fiches.find((x) => x.id === f.id) ?? f) : f)),
   });
   const { fiches, chargement, listees } = liste;
 
@@ -361,9 +361,7 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
       <header class="mavelo-module-entete">
         <div class="mavelo-module-titres">
           <h1>{module.nom}</h1>
-          <p class="mavelo-module-compteur">
-            {apercuVisible ? TEXTE_CHARGEMENT : ligneCompteur(listees, droits.peutEcrire)}
-          </p>
+          <p class="mavelo-module-compteur">{apercuVisible ? TEXTE_CHARGEMENT : ligneCompteur(listees, droits.peutEcrire)}</p>
         </div>
         <div class="mavelo-module-outils">
           {etroit && docs && (
@@ -377,7 +375,12 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
               <Icone nom="imprimer" /> PDF
             </button>
           )}
-          <button type="button" class="mavelo-btn mavelo-btn-petit" aria-expanded={dialogues.outils} onClick={() => dialogues.setOutils(!dialogues.outils)}>
+          <button
+            type="button"
+            class="mavelo-btn mavelo-btn-petit"
+            aria-expanded={dialogues.outils}
+            onClick={() => dialogues.setOutils(!dialogues.outils)}
+          >
             <Icone nom="parametres" /> Outils {dialogues.outils ? '▴' : '▾'}
           </button>
         </div>
@@ -431,14 +434,23 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
           value={recherche}
           onInput={(e) => liste.changerRecherche((e.currentTarget as HTMLInputElement).value)}
         />
-        <select aria-label="Filtrer par statut" value={filtre} onChange={(e) => liste.changerFiltre((e.currentTarget as HTMLSelectElement).value)}>
+        <select
+          aria-label="Filtrer par statut"
+          value={filtre}
+          onChange={(e) => liste.changerFiltre((e.currentTarget as HTMLSelectElement).value)}
+        >
           <option value={FILTRE_TOUS}>Tous</option>
           {(statut?.options ?? []).map((o) => (
             <option value={o}>{o}</option>
           ))}
         </select>
         {droits.peutEcrire && (
-          <button type="button" class="mavelo-btn mavelo-btn-primaire mavelo-btn-ajout" aria-label={`Ajouter ${module.objetCentral}`} onClick={ouvrirNouveau}>
+          <button
+            type="button"
+            class="mavelo-btn mavelo-btn-primaire mavelo-btn-ajout"
+            aria-label={`Ajouter ${module.objetCentral}`}
+            onClick={ouvrirNouveau}
+          >
             +
           </button>
         )}
@@ -456,18 +468,10 @@ export function EcranModule(props: ProprietesEcranModuleComplet) {
           )}
           {docs && (
             <>
-              <button
-                type="button"
-                class="mavelo-btn"
-                onClick={() => docs.apercu(ctxDoc, 'liste', selectionnees, titreSelection)}
-              >
+              <button type="button" class="mavelo-btn" onClick={() => docs.apercu(ctxDoc, 'liste', selectionnees, titreSelection)}>
                 <Icone nom="apercu" /> PDF / Imprimer la sélection ({selectionnees.length})
               </button>
-              <button
-                type="button"
-                class="mavelo-btn"
-                onClick={() => docs.imprimer(ctxDoc, 'liste', selectionnees, titreSelection)}
-              >
+              <button type="button" class="mavelo-btn" onClick={() => docs.imprimer(ctxDoc, 'liste', selectionnees, titreSelection)}>
                 <Icone nom="imprimer" /> Imprimer
               </button>
             </>

@@ -67,14 +67,14 @@ export function FicheDetail(p: {
       <div class="mavelo-actions mavelo-fiche-actions">
         {p.actions.map((a, i) => (
           <>
-          {i === p.rangOrientation && p.orientation}
-          <button
-            type="button"
-            class={`mavelo-btn${a.genre === 'danger' ? ' mavelo-btn-danger' : a.genre === 'primaire' ? ' mavelo-btn-primaire' : ''}`}
-            onClick={a.action}
-          >
-            <Icone nom={a.icone} /> {a.texte}
-          </button>
+            {i === p.rangOrientation && p.orientation}
+            <button
+              type="button"
+              class={`mavelo-btn${a.genre === 'danger' ? ' mavelo-btn-danger' : a.genre === 'primaire' ? ' mavelo-btn-primaire' : ''}`}
+              onClick={a.action}
+            >
+              <Icone nom={a.icone} /> {a.texte}
+            </button>
           </>
         ))}
         {p.rangOrientation !== undefined && p.rangOrientation >= p.actions.length && p.orientation}

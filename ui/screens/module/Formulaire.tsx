@@ -162,9 +162,7 @@ export function Formulaire(p: ProprietesFormulaire) {
   // Opened ready to type: the first field that takes input has the focus.
   const cadre = useRef<HTMLFormElement>(null);
   useLayoutEffect(() => {
-    const premier = cadre.current?.querySelector<HTMLElement>(
-      '[id^="champ-"]:is(input, select, textarea):not([readonly]):not([disabled])',
-    );
+    const premier = cadre.current?.querySelector<HTMLElement>('[id^="champ-"]:is(input, select, textarea):not([readonly]):not([disabled])');
     premier?.focus({ preventScroll: true });
   }, []);
 

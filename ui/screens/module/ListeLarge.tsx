@@ -130,7 +130,13 @@ export function ListeLarge(p: ProprietesListeLarge) {
                       onDblClick={() => p.surCible(cible, true)}
                     >
                       {i === 0 && f.est_exemple === true && <span class="mavelo-badge mavelo-badge-gris mavelo-tag-exemple">EXEMPLE</span>}
-                      {champ?.type === 'statut' && texte ? <BadgeStatut texte={texte} /> : entieres[i] ? texte : <span class="mavelo-deux-lignes">{texte}</span>}
+                      {champ?.type === 'statut' && texte ? (
+                        <BadgeStatut texte={texte} />
+                      ) : entieres[i] ? (
+                        texte
+                      ) : (
+                        <span class="mavelo-deux-lignes">{texte}</span>
+                      )}
                     </td>
                   );
                 })}
@@ -139,7 +145,13 @@ export function ListeLarge(p: ProprietesListeLarge) {
                     Ouvrir
                   </button>
                   {p.peutEcrire && (
-                    <button type="button" class="mavelo-btn mavelo-btn-icone" aria-label="Modifier" title="Modifier" onClick={() => p.surModifier(f)}>
+                    <button
+                      type="button"
+                      class="mavelo-btn mavelo-btn-icone"
+                      aria-label="Modifier"
+                      title="Modifier"
+                      onClick={() => p.surModifier(f)}
+                    >
                       <Icone nom="crayon" />
                     </button>
                   )}

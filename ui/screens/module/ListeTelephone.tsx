@@ -46,7 +46,9 @@ export function ListeTelephone(p: ProprietesListeTelephone) {
   const largeurs = useMemo(
     () =>
       colonnes.map((c, i) =>
-        entieres[i] ? `${largeurContenuEm(c.libelleCourt, [...p.fiches.map((f) => texteCellule(champs[i], f[c.cle], p.devise)), totaux[i]], 0, MARGE_COMPACTE_EM)}em` : undefined,
+        entieres[i]
+          ? `${largeurContenuEm(c.libelleCourt, [...p.fiches.map((f) => texteCellule(champs[i], f[c.cle], p.devise)), totaux[i]], 0, MARGE_COMPACTE_EM)}em`
+          : undefined,
       ),
     [p.fiches, p.module, p.devise],
   );
@@ -69,7 +71,10 @@ export function ListeTelephone(p: ProprietesListeTelephone) {
             {colonnes.map((c) => {
               const actif = p.tri?.colonne === c.cle;
               return (
-                <th style={{ textAlign: c.alignement }} aria-sort={actif ? (p.tri?.sens === 'asc' ? 'ascending' : 'descending') : undefined}>
+                <th
+                  style={{ textAlign: c.alignement }}
+                  aria-sort={actif ? (p.tri?.sens === 'asc' ? 'ascending' : 'descending') : undefined}
+                >
                   <button type="button" class="mavelo-entete-tri" onClick={() => p.surTri(c.cle)}>
                     {c.libelleCourt}
                     {actif ? (p.tri?.sens === 'asc' ? ' ▲' : ' ▼') : ''}
@@ -86,7 +91,11 @@ export function ListeTelephone(p: ProprietesListeTelephone) {
           <LigneEspace hauteur={fenetre.hauteurAvant} colonnes={colonnes.length + 2} />
           {p.fiches.slice(fenetre.debut, fenetre.fin).map((f, k) => (
             // Keyed by place, like the wide list: a search changes the drawn rows' content.
-            <tr key={fenetre.debut + k} ref={k === 0 ? mesurerLigne : undefined} class={p.selection.has(f.id) ? 'mavelo-ligne-choisie' : undefined}>
+            <tr
+              key={fenetre.debut + k}
+              ref={k === 0 ? mesurerLigne : undefined}
+              class={p.selection.has(f.id) ? 'mavelo-ligne-choisie' : undefined}
+            >
               <td class="mavelo-col-case">
                 <input
                   type="checkbox"
@@ -109,7 +118,13 @@ export function ListeTelephone(p: ProprietesListeTelephone) {
                         EX
                       </span>
                     )}
-                    {c.estStatut && texte ? <BadgeStatut texte={texte} court /> : entieres[i] ? texte : <span class="mavelo-deux-lignes">{texte}</span>}
+                    {c.estStatut && texte ? (
+                      <BadgeStatut texte={texte} court />
+                    ) : entieres[i] ? (
+                      texte
+                    ) : (
+                      <span class="mavelo-deux-lignes">{texte}</span>
+                    )}
                   </td>
                 );
               })}

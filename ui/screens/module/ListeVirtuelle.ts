@@ -12,13 +12,7 @@ export interface Fenetre {
 }
 
 /** Range of rows to draw for a list whose first row starts `haut` px below the page top. */
-export function calculerFenetre(
-  nombre: number,
-  hauteurLigne: number,
-  haut: number,
-  defilement: number,
-  hauteurVue: number,
-): Fenetre {
+export function calculerFenetre(nombre: number, hauteurLigne: number, haut: number, defilement: number, hauteurVue: number): Fenetre {
   if (nombre <= SEUIL_VIRTUALISATION) return { debut: 0, fin: nombre, hauteurAvant: 0, hauteurApres: 0 };
   const h = Math.max(1, hauteurLigne);
   const debut = Math.max(0, Math.floor((defilement - haut) / h) - MARGE_LIGNES);

@@ -55,7 +55,11 @@ export function TiroirOutils(p: {
           >
             <Icone nom="apercu" /> PDF / Imprimer la liste
           </button>
-          <button type="button" class="mavelo-btn" onClick={() => (p.fermer(), docs.apercu(ctxDoc, 'vierge', [], `Fiche de saisie vierge — ${module.nom}`))}>
+          <button
+            type="button"
+            class="mavelo-btn"
+            onClick={() => (p.fermer(), docs.apercu(ctxDoc, 'vierge', [], `Fiche de saisie vierge — ${module.nom}`))}
+          >
             <Icone nom="document" /> Fiche vierge papier
           </button>
         </>

@@ -68,7 +68,10 @@ describe('edit drafts', () => {
     const gardes = lireBrouillonsEdition('module2', false);
     expect(gardes).toHaveLength(MAX_EDITIONS_GARDEES);
     expect(gardes[0].fiche.id).toBe(`f${MAX_EDITIONS_GARDEES}`);
-    localStorage.setItem(cleBrouillonEdition('module3', false), JSON.stringify([{ fiche: { id: 7 }, valeurs: {} }, { fiche: fiche('ok'), valeurs: {} }, 'x']));
+    localStorage.setItem(
+      cleBrouillonEdition('module3', false),
+      JSON.stringify([{ fiche: { id: 7 }, valeurs: {} }, { fiche: fiche('ok'), valeurs: {} }, 'x']),
+    );
     expect(lireBrouillonsEdition('module3', false).map((b) => b.fiche.id)).toEqual(['ok']);
     localStorage.setItem(cleBrouillonEdition('module3', false), '{cassé');
     expect(lireBrouillonsEdition('module3', false)).toEqual([]);

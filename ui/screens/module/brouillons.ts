@@ -2,8 +2,7 @@
 // for a new record, one for an edit (with the record as it was opened).
 import type { Fiche, ValeursFiche } from '../../core/fiche';
 
-export const cleBrouillon = (moduleId: string, formation: boolean): string =>
-  `mavelo-draft-${moduleId}-${formation ? 'form' : 'op'}`;
+export const cleBrouillon = (moduleId: string, formation: boolean): string => `mavelo-draft-${moduleId}-${formation ? 'form' : 'op'}`;
 
 export function lireBrouillon(moduleId: string, formation: boolean): ValeursFiche | null {
   try {
@@ -63,7 +62,9 @@ export const MAX_EDITIONS_GARDEES = 20;
 const objet = (o: unknown): o is Record<string, unknown> => Boolean(o) && typeof o === 'object' && !Array.isArray(o);
 
 const brouillonLu = (o: unknown): BrouillonEdition | null =>
-  objet(o) && objet(o.fiche) && objet(o.valeurs) && typeof o.fiche.id === 'string' ? { fiche: o.fiche as unknown as Fiche, valeurs: o.valeurs } : null;
+  objet(o) && objet(o.fiche) && objet(o.valeurs) && typeof o.fiche.id === 'string'
+    ? { fiche: o.fiche as unknown as Fiche, valeurs: o.valeurs }
+    : null;
 
 /** The module's interrupted edits, newest first. */
 export function lireBrouillonsEdition(moduleId: string, formation: boolean): BrouillonEdition[] {

@@ -26,7 +26,10 @@ export function libelleCourtColonne(libelle: string, estColonneStatut: boolean):
   if (t.startsWith('Coût')) return 'Coût';
   if (t.startsWith('Montant') || t.startsWith('Total')) return 'Montant';
   if (t.startsWith('Prix') || t.startsWith('Valeur')) return 'Prix';
-  const sansParentheses = t.replace(/\([^)]*\)/g, ' ').replace(/\s+/g, ' ').trim();
+  const sansParentheses = t
+    .replace(/\([^)]*\)/g, ' ')
+    .replace(/\s+/g, ' ')
+    .trim();
   if ([...sansParentheses].length <= 12) return sansParentheses;
   const premier = sansParentheses.split(' ')[0];
   const n = [...premier].length;
@@ -64,8 +67,7 @@ export function colonnesCompactes(module: DescripteurModule): ColonneCompacte[] 
     const type = c?.type ?? 'texte';
     const montant = c !== undefined && estMontant(cle, type);
     const statut = type === 'statut';
-    const alignement: Alignement =
-      montant || type === 'entier' ? 'right' : statut || type === 'date' ? 'center' : 'left';
+    const alignement: Alignement = montant || type === 'entier' ? 'right' : statut || type === 'date' ? 'center' : 'left';
     return {
       cle,
       libelleCourt: libelleCourtColonne(c?.libelle ?? cle, statut),

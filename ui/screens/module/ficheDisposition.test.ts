@@ -5,9 +5,18 @@ describe('record sheet rows', () => {
   const L = { long: true };
   const C = { long: false };
   it.each([
-    [[C, C, C, L, C], [[0, 1], [2], [3], [4]]],
-    [[L, C, C], [[0], [1, 2]]],
-    [[C, L, L, C, C, C], [[0], [1], [2], [3, 4], [5]]],
+    [
+      [C, C, C, L, C],
+      [[0, 1], [2], [3], [4]],
+    ],
+    [
+      [L, C, C],
+      [[0], [1, 2]],
+    ],
+    [
+      [C, L, L, C, C, C],
+      [[0], [1], [2], [3, 4], [5]],
+    ],
   ])('pairs short items around long ones', (elements, rangees) => {
     expect(rangeesFiche(elements)).toEqual(rangees);
   });

@@ -24,7 +24,12 @@ describe('saving a CSV row from the module screen', () => {
     });
     expect((await operations.enregistrer(m5, ligne)).ok).toBe(true);
     expect(envoyees).toHaveLength(1);
-    expect(envoyees[0]).toMatchObject({ type: 'upsert', table: m5.table, base_version: 0, record: { ...ligne, version_enregistrement: 1 } });
+    expect(envoyees[0]).toMatchObject({
+      type: 'upsert',
+      table: m5.table,
+      base_version: 0,
+      record: { ...ligne, version_enregistrement: 1 },
+    });
     expect(await chargerListe(m5, false)).toEqual([]);
   });
 

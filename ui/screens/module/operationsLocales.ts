@@ -22,6 +22,7 @@ export function operationsLocales(ctx: ContexteOperations): OperationsModule {
       enregistrerFormulaire({ module, valeurs, ficheEditee: ficheEditee ?? undefined, acteur: ctx.acteur, ...distant }),
     enregistrer: (module, valeurs) => enregistrerAvecConflit({ table: module.table, fiche: valeurs, acteur: ctx.acteur, ...distant }),
     enregistrerLot: (module, fiches) => enregistrerNouvellesFiches({ table: module.table, fiches, acteur: ctx.acteur, ...distant }),
-    supprimer: (module, fiches) => supprimerAvecConflit({ table: module.table, fiches: fiches.map(ficheVue), acteur: ctx.acteur, ...distant }),
+    supprimer: (module, fiches) =>
+      supprimerAvecConflit({ table: module.table, fiches: fiches.map(ficheVue), acteur: ctx.acteur, ...distant }),
   };
 }

@@ -12,11 +12,14 @@ function selecteurs(css: string): string[] {
 }
 
 describe('module screen stylesheets', () => {
-  it.each(['module.css', 'progressionCsv.css'])('%s keeps every rule inside the module screen, which the stylesheet outlives', (fichier) => {
-    const css = readFileSync(join(__dirname, fichier), 'utf8');
-    const liste = selecteurs(css);
-    expect(liste.length).toBeGreaterThan(0);
-    const hors = liste.filter((s) => !/^(:where\(\.mavelo-ecran-module\)|\.mavelo-ecran-module)([\s.:[]|$)/.test(s));
-    expect(hors).toEqual([]);
-  });
+  it.each(['module.css', 'progressionCsv.css'])(
+    '%s keeps every rule inside the module screen, which the stylesheet outlives',
+    (fichier) => {
+      const css = readFileSync(join(__dirname, fichier), 'utf8');
+      const liste = selecteurs(css);
+      expect(liste.length).toBeGreaterThan(0);
+      const hors = liste.filter((s) => !/^(:where\(\.mavelo-ecran-module\)|\.mavelo-ecran-module)([\s.:[]|$)/.test(s));
+      expect(hors).toEqual([]);
+    },
+  );
 });

@@ -44,7 +44,7 @@ export function useAlignementModule(module: DescripteurModule, remiseAZero: unkn
     reglages,
     actif,
     cible,
-    typeCible: cible ? module.champs.find((c) => c.cle === cible.cle)?.type ?? 'texte' : 'texte',
+    typeCible: cible ? (module.champs.find((c) => c.cle === cible.cle)?.type ?? 'texte') : 'texte',
     personnalisations: nombrePersonnalisations(reglages),
     viserCellule,
     basculer,
@@ -53,7 +53,12 @@ export function useAlignementModule(module: DescripteurModule, remiseAZero: unkn
       setReglages(
         enregistrerReglagesTableau(
           module.id,
-          appliquerChoixAlignement(reglages, cible ? { idFiche: cible.portee === 'colonne' ? ID_ENTETE : cible.idFiche, cle: cible.cle } : null, cible?.portee ?? 'cellule', choix),
+          appliquerChoixAlignement(
+            reglages,
+            cible ? { idFiche: cible.portee === 'colonne' ? ID_ENTETE : cible.idFiche, cle: cible.cle } : null,
+            cible?.portee ?? 'cellule',
+            choix,
+          ),
         ),
       ),
     reinitialiser: () => setReglages(reinitialiserReglagesTableau(module.id)),

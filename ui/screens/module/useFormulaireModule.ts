@@ -71,7 +71,12 @@ export function useFormulaireModule(e: EntreesFormulaire) {
   /** A new record: defaults and fresh codes, under what a draft kept. */
   const preparerNouveau = (fiches: Fiche[]) => {
     const codes = new CodesAutomatiques(module, fiches);
-    setValeurs(valeursNouveauFormulaire(valeursParDefaut(module, new Date(), (p, t) => codes.nouveau(p, t)), lireBrouillon(module.id, formation)));
+    setValeurs(
+      valeursNouveauFormulaire(
+        valeursParDefaut(module, new Date(), (p, t) => codes.nouveau(p, t)),
+        lireBrouillon(module.id, formation),
+      ),
+    );
     setEdition(null);
     setErreurs({});
     setNonEnregistre(false);
@@ -108,7 +113,13 @@ export function useFormulaireModule(e: EntreesFormulaire) {
   // One save at a time: a second click or Enter while the first runs writes nothing.
   const enregistrer = () =>
     unEnregistrement(async () => {
-      const issue = await demanderEnregistrement({ module, valeurs, ficheEditee: edition, peutEcrire: e.peutEcrire, operations: e.operations });
+      const issue = await demanderEnregistrement({
+        module,
+        valeurs,
+        ficheEditee: edition,
+        peutEcrire: e.peutEcrire,
+        operations: e.operations,
+      });
       e.apresReponse();
       switch (issue.genre) {
         case 'refus':

@@ -67,7 +67,10 @@ export function useListeModule(e: EntreesListe) {
   };
 
   const vueDefaut = (v: { recherche: string; filtreStatut: string; triColonne?: string; triSens?: string }) =>
-    v.recherche === '' && v.filtreStatut === FILTRE_TOUS && v.triColonne === module.triDefaut.colonne && v.triSens === module.triDefaut.sens;
+    v.recherche === '' &&
+    v.filtreStatut === FILTRE_TOUS &&
+    v.triColonne === module.triDefaut.colonne &&
+    v.triSens === module.triDefaut.sens;
 
   // Showing a module (also when training mode flips): its list as it was left.
   useEffect(() => {
@@ -150,10 +153,7 @@ export function useListeModule(e: EntreesListe) {
     if (!chargement && apercuPossible && enVueDefaut) retenirApercuListe(module, formation, listees);
   }, [listees, chargement]);
   const apercuVisible = chargement && apercu.length > 0 && !e.etroit && enVueDefaut;
-  const indicateurs = useMemo(
-    () => preparee.indicateurs({ recherche, filtreStatut: filtre }),
-    [preparee, recherche, filtre],
-  );
+  const indicateurs = useMemo(() => preparee.indicateurs({ recherche, filtreStatut: filtre }), [preparee, recherche, filtre]);
   // The selection's actions act on the selected records the list shows, never on ones a
   // search or filter has hidden since.
   const selectionnees = useMemo(() => selectionVisible(selection, listees), [selection, listees]);

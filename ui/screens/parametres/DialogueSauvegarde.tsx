@@ -34,7 +34,8 @@ interface Props {
  * device's, not the file's (which show once it is decrypted, before the confirmation).
  */
 export function texteRemplacement(actuelles: readonly { nombre: number }[] | null): string {
-  if (!actuelles) return "La restauration remplace les fiches actuelles des 5 modules et l'identité de vos documents par le contenu du fichier ; une copie des données actuelles est gardée pour pouvoir l'annuler.";
+  if (!actuelles)
+    return "La restauration remplace les fiches actuelles des 5 modules et l'identité de vos documents par le contenu du fichier ; une copie des données actuelles est gardée pour pouvoir l'annuler.";
   const total = actuelles.reduce((n, m) => n + m.nombre, 0);
   return `Les données actuelles de cet appareil (${formaterNombreFrancais(total, 0)} fiche(s) en tout) et l'identité de vos documents seront remplacées par le contenu du fichier ; une copie en est gardée pour pouvoir annuler la restauration. Fiches actuelles :`;
 }
@@ -221,7 +222,13 @@ export function DialogueSauvegarde({ demande, structure, identifiant, surFermer,
           </div>
         )}
         <p class="mavelo-travail-en-cours" aria-live="polite">
-          {enCours ? (exporter ? 'Chiffrement en cours… (quelques secondes)' : dechiffre ? 'Restauration en cours…' : 'Déchiffrement en cours… (quelques secondes)') : ''}
+          {enCours
+            ? exporter
+              ? 'Chiffrement en cours… (quelques secondes)'
+              : dechiffre
+                ? 'Restauration en cours…'
+                : 'Déchiffrement en cours… (quelques secondes)'
+            : ''}
         </p>
         <div class="mavelo-dialogue-actions">
           <button type="button" class="mavelo-btn" disabled={enCours} onClick={surFermer}>

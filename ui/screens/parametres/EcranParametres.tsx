@@ -42,7 +42,8 @@ export function EcranParametres({ shell, session }: ProprietesEcran) {
 
   const { compte } = session;
   const acteur = { identifiant: compte.identifiant, role: compte.role };
-  const enregistrer = async (identite: Structure, texte?: string) => setMessage((await enregistrerStructure(identite, compte.identifiant, texte)).message);
+  const enregistrer = async (identite: Structure, texte?: string) =>
+    setMessage((await enregistrerStructure(identite, compte.identifiant, texte)).message);
   const visible = (r: Rubrique) => rubrique === null || rubrique === r;
 
   const importer = async (champ: ChampVisuel, interrupteur: InterrupteurVisuel, fichier: File) => {
@@ -106,7 +107,9 @@ export function EcranParametres({ shell, session }: ProprietesEcran) {
           surImporter={(c, i, f) => void lanceurVisuels(() => importer(c, i, f))}
           surBasculer={(i, actif) => void lanceurVisuels(() => enregistrer({ ...structureCourante(), [i]: actif }))}
           surManuscrit={() =>
-            void lanceurVisuels(() => enregistrer({ ...structureCourante(), apposerSignature: false, apposerCachet: false }, MSG_RETOUR_MANUSCRIT))
+            void lanceurVisuels(() =>
+              enregistrer({ ...structureCourante(), apposerSignature: false, apposerCachet: false }, MSG_RETOUR_MANUSCRIT),
+            )
           }
         />
       )}

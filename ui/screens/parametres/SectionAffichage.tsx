@@ -53,7 +53,9 @@ export function SectionAffichage(p: Props) {
             id="mavelo-param-exemple"
             type="text"
             readOnly
-            value={p.telephone ? 'Saisie 40 dp / 2 dp — compacte et confortable' : 'Saisie confortable 16 px — hauteur et espacement appliqués'}
+            value={
+              p.telephone ? 'Saisie 40 dp / 2 dp — compacte et confortable' : 'Saisie confortable 16 px — hauteur et espacement appliqués'
+            }
           />
         </div>
       </div>
@@ -65,8 +67,7 @@ export function SectionAffichage(p: Props) {
       <div class="mavelo-param-actions mavelo-param-entrees">
         {p.shell.ecranAccessible('mises_a_jour') && (
           <button type="button" class="mavelo-btn" onClick={() => p.shell.allerA('mises_a_jour')}>
-            <Icone nom="rafraichir" /> Mises à jour &amp; Nouveautés{' '}
-            {p.rappelMiseAJour && <Pastille />}
+            <Icone nom="rafraichir" /> Mises à jour &amp; Nouveautés {p.rappelMiseAJour && <Pastille />}
           </button>
         )}
         <button type="button" class="mavelo-btn" onClick={p.surExporter}>
@@ -91,7 +92,13 @@ export function SectionAffichage(p: Props) {
         <button type="button" class="mavelo-btn" disabled={p.exemplesEnCours} aria-busy={p.exemplesEnCours} onClick={p.surGenererExemples}>
           <Icone nom="ajouter" /> Générer des exemples
         </button>
-        <button type="button" class="mavelo-btn mavelo-btn-danger" disabled={p.exemplesEnCours} aria-busy={p.exemplesEnCours} onClick={p.surEffacerExemples}>
+        <button
+          type="button"
+          class="mavelo-btn mavelo-btn-danger"
+          disabled={p.exemplesEnCours}
+          aria-busy={p.exemplesEnCours}
+          onClick={p.surEffacerExemples}
+        >
           <Icone nom="corbeille" /> Effacer les exemples
         </button>
       </div>

@@ -62,7 +62,13 @@ export function SectionIdentite({ structure, surEnregistrer }: { structure: Stru
         </div>
       </div>
       <div class="mavelo-param-actions">
-        <button type="button" class="mavelo-btn mavelo-btn-primaire" disabled={enCours} aria-busy={enCours} onClick={() => void lanceur(surEnregistrer)}>
+        <button
+          type="button"
+          class="mavelo-btn mavelo-btn-primaire"
+          disabled={enCours}
+          aria-busy={enCours}
+          onClick={() => void lanceur(surEnregistrer)}
+        >
           Enregistrer l'identité
         </button>
       </div>

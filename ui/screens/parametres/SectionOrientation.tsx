@@ -23,8 +23,8 @@ export function SectionOrientation({ surMessage }: { surMessage(message: string)
     <section class="mavelo-carte mavelo-param-section" aria-labelledby="mavelo-param-orientation">
       <h2 id="mavelo-param-orientation">Orientation par défaut des impressions et exports PDF</h2>
       <p class="mavelo-param-note">
-        Choisissez l'orientation mémorisée (Portrait ou Paysage) pour vos impressions directes et fichiers PDF. Vous pouvez
-        aussi la modifier à tout moment juste avant d'imprimer ou d'exporter.
+        Choisissez l'orientation mémorisée (Portrait ou Paysage) pour vos impressions directes et fichiers PDF. Vous pouvez aussi la
+        modifier à tout moment juste avant d'imprimer ou d'exporter.
       </p>
       {LIGNES.map((l) => (
         <div key={l.genre} class="mavelo-param-orientation" role="group" aria-label={l.libelle}>

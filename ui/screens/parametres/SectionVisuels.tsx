@@ -17,9 +17,30 @@ interface LigneVisuel {
 }
 
 const LIGNES: readonly LigneVisuel[] = [
-  { bouton: ' Importer mon logo', image: 'logoDataUrl', interrupteur: 'afficherLogo', libelle: 'Afficher mon logo sur les PDF', apercu: 'Logo importé', classe: 'large' },
-  { bouton: ' Importer ma signature', image: 'signatureDataUrl', interrupteur: 'apposerSignature', libelle: 'Apposer ma signature', apercu: 'Signature importée', classe: 'large' },
-  { bouton: ' Importer mon cachet', image: 'cachetDataUrl', interrupteur: 'apposerCachet', libelle: 'Apposer mon cachet', apercu: 'Cachet importé', classe: 'etroit' },
+  {
+    bouton: ' Importer mon logo',
+    image: 'logoDataUrl',
+    interrupteur: 'afficherLogo',
+    libelle: 'Afficher mon logo sur les PDF',
+    apercu: 'Logo importé',
+    classe: 'large',
+  },
+  {
+    bouton: ' Importer ma signature',
+    image: 'signatureDataUrl',
+    interrupteur: 'apposerSignature',
+    libelle: 'Apposer ma signature',
+    apercu: 'Signature importée',
+    classe: 'large',
+  },
+  {
+    bouton: ' Importer mon cachet',
+    image: 'cachetDataUrl',
+    interrupteur: 'apposerCachet',
+    libelle: 'Apposer mon cachet',
+    apercu: 'Cachet importé',
+    classe: 'etroit',
+  },
 ];
 
 interface Props {
@@ -54,7 +75,12 @@ function Ligne({ l, structure, surImporter, surBasculer }: { l: LigneVisuel } & 
         }}
       />
       <label class="mavelo-param-interrupteur" for={id}>
-        <input id={id} type="checkbox" checked={structure[l.interrupteur] === true} onChange={(e) => surBasculer(l.interrupteur, e.currentTarget.checked)} />
+        <input
+          id={id}
+          type="checkbox"
+          checked={structure[l.interrupteur] === true}
+          onChange={(e) => surBasculer(l.interrupteur, e.currentTarget.checked)}
+        />
         {l.libelle}
       </label>
       {typeof image === 'string' && image !== '' && <img class={`mavelo-param-vignette ${l.classe}`} src={image} alt={l.apercu} />}

@@ -29,7 +29,6 @@ export interface ProprietesEcranRejoindre {
   surConnecte(issue: Extract<IssueConnexion, { ok: true }>): Promise<void>;
 }
 
-
 /** The lines telling who has changes waiting (refused, or in conflict) in this browser. */
 export function lignesAttente(attentes: readonly ResumeAuteur[]): string[] {
   const lignes: string[] = [];
@@ -250,10 +249,42 @@ export function EcranRejoindre(p: ProprietesEcranRejoindre) {
             {c.premierAcces && (
               <fieldset class="mavelo-premier-acces">
                 <legend>{T.blocPremierAcces}</legend>
-                <Champ key="mavelo-rejoindre-nouveau-mdp" id="mavelo-rejoindre-nouveau-mdp" libelle={T.champNouveauMdp} valeur={saisie.nouveauMdp} surSaisie={modifier('nouveauMdp')} type="password" autocomplete="new-password" />
-                <Champ key="mavelo-rejoindre-confirmation-mdp" id="mavelo-rejoindre-confirmation-mdp" libelle={T.champConfirmationMdp} valeur={saisie.confirmationMdp} surSaisie={modifier('confirmationMdp')} type="password" autocomplete="new-password" />
-                <Champ key="mavelo-rejoindre-nouveau-pin" id="mavelo-rejoindre-nouveau-pin" libelle={T.champNouveauPin} valeur={saisie.nouveauPin} surSaisie={modifier('nouveauPin')} type="password" pin />
-                <Champ key="mavelo-rejoindre-confirmation-pin" id="mavelo-rejoindre-confirmation-pin" libelle={T.champConfirmationPin} valeur={saisie.confirmationPin} surSaisie={modifier('confirmationPin')} type="password" pin />
+                <Champ
+                  key="mavelo-rejoindre-nouveau-mdp"
+                  id="mavelo-rejoindre-nouveau-mdp"
+                  libelle={T.champNouveauMdp}
+                  valeur={saisie.nouveauMdp}
+                  surSaisie={modifier('nouveauMdp')}
+                  type="password"
+                  autocomplete="new-password"
+                />
+                <Champ
+                  key="mavelo-rejoindre-confirmation-mdp"
+                  id="mavelo-rejoindre-confirmation-mdp"
+                  libelle={T.champConfirmationMdp}
+                  valeur={saisie.confirmationMdp}
+                  surSaisie={modifier('confirmationMdp')}
+                  type="password"
+                  autocomplete="new-password"
+                />
+                <Champ
+                  key="mavelo-rejoindre-nouveau-pin"
+                  id="mavelo-rejoindre-nouveau-pin"
+                  libelle={T.champNouveauPin}
+                  valeur={saisie.nouveauPin}
+                  surSaisie={modifier('nouveauPin')}
+                  type="password"
+                  pin
+                />
+                <Champ
+                  key="mavelo-rejoindre-confirmation-pin"
+                  id="mavelo-rejoindre-confirmation-pin"
+                  libelle={T.champConfirmationPin}
+                  valeur={saisie.confirmationPin}
+                  surSaisie={modifier('confirmationPin')}
+                  type="password"
+                  pin
+                />
               </fieldset>
             )}
             <button type="submit" class="mavelo-btn mavelo-btn-primaire mavelo-btn-large" disabled={occupe}>

@@ -48,6 +48,10 @@ export function ongletInitial(invite: string, passee: ConnexionPassee | null): O
 }
 
 /** The endings the collaborator asked for or expected: told as news, not as errors. */
-const FINS_ORDINAIRES: readonly string[] = [TEXTES_COLLABORATEUR.deconnecte, TEXTES_COLLABORATEUR.inactivite, TEXTES_COLLABORATEUR.arrierePlan];
+const FINS_ORDINAIRES: readonly string[] = [
+  TEXTES_COLLABORATEUR.deconnecte,
+  TEXTES_COLLABORATEUR.inactivite,
+  TEXTES_COLLABORATEUR.arrierePlan,
+];
 
 export const finOrdinaire = (message: string): boolean => FINS_ORDINAIRES.includes(message);

@@ -146,7 +146,8 @@ export function Application() {
     let arreter: (() => void) | null = null;
     let actif = true;
     void import('../../team/partageProprietaire').then((m) => {
-      if (actif) arreter = m.lancerPartageProprietaire({ surFichesAppliquees: () => void recompter(), surEquipeModifiee: signalerEquipeModifiee });
+      if (actif)
+        arreter = m.lancerPartageProprietaire({ surFichesAppliquees: () => void recompter(), surEquipeModifiee: signalerEquipeModifiee });
     });
     return () => {
       actif = false;

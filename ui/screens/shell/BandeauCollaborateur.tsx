@@ -56,8 +56,7 @@ export function BandeauCollaborateur(p: {
         <span>
           {p.connecte ? 'Connecté au Wi-Fi équipe' : 'Hors ligne (brouillons locaux actifs)'}
           {' · '}
-          {p.nomComplet} ({libelleRole(p.role)})
-          {p.enAttente > 0 && <strong> · {p.enAttente} opération(s) en attente</strong>}
+          {p.nomComplet} ({libelleRole(p.role)}){p.enAttente > 0 && <strong> · {p.enAttente} opération(s) en attente</strong>}
         </span>
         <span class="mavelo-bandeau-collab-actions">
           {p.refusees.length > 0 && (

@@ -37,7 +37,14 @@ export function BarreLaterale(p: {
     <nav class="mavelo-laterale" aria-label="Navigation latérale">
       {bouton('accueil', 'accueil', 'Accueil', p.ecranCourant === 'accueil', p.surAccueil)}
       {p.modules.map((m) =>
-        bouton(m.id, m.icone, p.disposition === 'bureau' ? m.nom : m.nomCourt, p.ecranCourant === 'module' && p.moduleCourant === m.id, () => p.surModule(m.id), m.nom),
+        bouton(
+          m.id,
+          m.icone,
+          p.disposition === 'bureau' ? m.nom : m.nomCourt,
+          p.ecranCourant === 'module' && p.moduleCourant === m.id,
+          () => p.surModule(m.id),
+          m.nom,
+        ),
       )}
       {p.entrees.map((e) => bouton(e.ecran, e.icone, e.libelle, p.ecranCourant === e.ecran, () => p.surEcran(e), undefined, e.pastille))}
     </nav>
@@ -57,7 +64,13 @@ export function BarreInferieure(p: {
       {p.modules.slice(0, 3).map((m) => {
         const actif = p.ecranCourant === 'module' && p.moduleCourant === m.id;
         return (
-          <button key={m.id} type="button" class={actif ? 'mavelo-actif' : ''} aria-current={actif ? 'page' : undefined} onClick={() => p.surModule(m.id)}>
+          <button
+            key={m.id}
+            type="button"
+            class={actif ? 'mavelo-actif' : ''}
+            aria-current={actif ? 'page' : undefined}
+            onClick={() => p.surModule(m.id)}
+          >
             <Icone nom={m.icone} taille={20} />
             <span>{m.nomCourt}</span>
           </button>

@@ -4,13 +4,7 @@
 import type { ComponentChildren, RefObject } from 'preact';
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { useDialogueModal } from '../../widgets/dialogueModal';
-import {
-  abonnerConflits,
-  conflitsEnAttente,
-  retirerPremierConflit,
-  viderConflits,
-  type Conflit,
-} from '../../core/conflitsEnAttente';
+import { abonnerConflits, conflitsEnAttente, retirerPremierConflit, viderConflits, type Conflit } from '../../core/conflitsEnAttente';
 import { RefusDroit } from '../../core/droits';
 import type { Acteur } from '../../core/fiche';
 import { MESSAGE_NON_APPLIQUE } from '../../core/mutations';
@@ -169,7 +163,13 @@ function CadreConflit(p: { titre: RefObject<HTMLHeadingElement>; children: Compo
   const racine = useRef<HTMLDivElement>(null);
   useDialogueModal(racine, { premier: p.titre, fermer: viderConflits });
   return (
-    <div ref={racine} class="mavelo-dialogue mavelo-carte mavelo-dialogue-conflits" role="dialog" aria-modal="true" aria-label={LIBELLE_DIALOGUE_CONFLITS}>
+    <div
+      ref={racine}
+      class="mavelo-dialogue mavelo-carte mavelo-dialogue-conflits"
+      role="dialog"
+      aria-modal="true"
+      aria-label={LIBELLE_DIALOGUE_CONFLITS}
+    >
       {p.children}
     </div>
   );

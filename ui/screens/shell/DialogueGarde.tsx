@@ -11,8 +11,8 @@ export function DialogueGarde({ surRester, surQuitter }: { surRester: () => void
       <div ref={racine} class="mavelo-dialogue mavelo-carte" role="dialog" aria-modal="true" aria-label="Quitter le formulaire en cours">
         <h2>Modifications non enregistrées</h2>
         <p>
-          Un formulaire en cours comporte des modifications non enregistrées. Voulez-vous rester sur ce formulaire ou
-          quitter sans enregistrer ?
+          Un formulaire en cours comporte des modifications non enregistrées. Voulez-vous rester sur ce formulaire ou quitter sans
+          enregistrer ?
         </p>
         <div class="mavelo-dialogue-actions">
           <button ref={premier} type="button" class="mavelo-btn" onClick={surRester}>

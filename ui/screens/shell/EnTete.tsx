@@ -79,7 +79,13 @@ export function EnTete(p: ProprietesEnTete) {
           </button>
         )}
         {p.disposition !== 'bureau' && (
-          <button type="button" class="mavelo-btn-entete mavelo-btn-menu" aria-label="Menu principal — Modules" title="Menu principal" onClick={p.surMenu}>
+          <button
+            type="button"
+            class="mavelo-btn-entete mavelo-btn-menu"
+            aria-label="Menu principal — Modules"
+            title="Menu principal"
+            onClick={p.surMenu}
+          >
             <Icone nom="menu" taille={18} />
             <span>Modules</span>
           </button>

@@ -223,8 +223,7 @@ export function Shell(p: ProprietesShell) {
   const surEntree = (e: EntreeMenu) => allerA(e.ecran, e.reinitialiser === true);
   const registre = REGISTRE_ECRANS[nav.ecran];
   const { disposition, telephone } = session;
-  const barreInferieureVisible =
-    disposition === 'telephone' && registre.afficherBarreInferieure && nav.sousVue === 'liste';
+  const barreInferieureVisible = disposition === 'telephone' && registre.afficherBarreInferieure && nav.sousVue === 'liste';
   const communs = {
     modules: modulesVisibles,
     ecranCourant: nav.ecran,
@@ -309,9 +308,7 @@ export function Shell(p: ProprietesShell) {
         surParametres={() => allerA('parametres')}
         surVerrou={operations.verrouiller}
       />
-      {tiroirModules && (
-        <TiroirModules {...communs} entrees={entreesOutils('modules', accessible, p.rappelMiseAJour)} />
-      )}
+      {tiroirModules && <TiroirModules {...communs} entrees={entreesOutils('modules', accessible, p.rappelMiseAJour)} />}
       <div class="mavelo-corps">
         {disposition !== 'telephone' && !(disposition === 'bureau' && barreRepliee) && (
           <BarreLaterale

@@ -35,7 +35,6 @@ export interface OperationsShell {
   ouvrirVisionneuseDocument?: (demande: DemandeVisionneuse) => void;
 }
 
-
 export interface FileCollaborateur {
   enAttente: number;
   refusees: readonly EntreeFile[];

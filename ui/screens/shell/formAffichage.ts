@@ -48,8 +48,7 @@ function ecrire(telephone: boolean, compteId: string | null | undefined, r: Regl
 
 export function lireReglagesFormulaire(telephone: boolean, compteId?: string | null): ReglagesFormulaire {
   try {
-    const brut =
-      (compteId ? lireCle('local', cleCompte(telephone, compteId)) : null) ?? lireCle('local', cleGlobale(telephone));
+    const brut = (compteId ? lireCle('local', cleCompte(telephone, compteId)) : null) ?? lireCle('local', cleGlobale(telephone));
     if (brut === null) return reglagesParDefaut(telephone);
     const stocke: unknown = JSON.parse(brut);
     if (!stocke || typeof stocke !== 'object') return reglagesParDefaut(telephone);
@@ -69,8 +68,7 @@ export function lireReglagesFormulaire(telephone: boolean, compteId?: string | n
 
 function personnalisationStockee(telephone: boolean, compteId?: string | null): boolean {
   try {
-    const brut =
-      (compteId ? lireCle('local', cleCompte(telephone, compteId)) : null) ?? lireCle('local', cleGlobale(telephone));
+    const brut = (compteId ? lireCle('local', cleCompte(telephone, compteId)) : null) ?? lireCle('local', cleGlobale(telephone));
     if (brut === null) return false;
     const v: unknown = JSON.parse(brut);
     return !!v && typeof v === 'object' && (v as { personnaliseParUtilisateur?: unknown }).personnaliseParUtilisateur === true;
@@ -86,10 +84,7 @@ export function appliquerReglagesFormulaire(
   compteId?: string | null,
   racine?: HTMLElement,
 ): ReglagesFormulaire {
-  const r = bornerReglages(
-    { ...reglages, personnaliseParUtilisateur: personnalisationStockee(telephone, compteId) },
-    telephone,
-  );
+  const r = bornerReglages({ ...reglages, personnaliseParUtilisateur: personnalisationStockee(telephone, compteId) }, telephone);
   const el = racine ?? globalThis.document?.documentElement;
   el?.style.setProperty('--mavelo-field-height', `${r.hauteurChampPx}px`);
   el?.style.setProperty('--mavelo-label-gap', `${r.espacementLibellePx}px`);

@@ -62,11 +62,7 @@ const ICONES: Partial<Record<CleEcran, string>> = {
 };
 
 /** Screen entries of a surface, in its order, keeping only the reachable ones. */
-export function entreesOutils(
-  surface: Surface,
-  accessible: (ecran: CleEcran) => boolean,
-  rappelMiseAJour: boolean,
-): EntreeMenu[] {
+export function entreesOutils(surface: Surface, accessible: (ecran: CleEcran) => boolean, rappelMiseAJour: boolean): EntreeMenu[] {
   const ordre: CleEcran[] =
     surface === 'modules' || surface === 'plus'
       ? ['accueil', 'parametres', 'mises_a_jour', 'equipe', 'journal', 'formation', 'aide', 'apropos']

@@ -47,13 +47,22 @@ describe('screens an account may reach', () => {
 
 describe('back resolution', () => {
   const rien: EtatRetour = {
-    visionneuseShell: false, visionneuseAutre: false, calendrierOuvert: false, gardeOuverte: false,
-    dialogueSauvegarde: false, conflitsEnAttente: false, tiroirOuvert: false,
+    visionneuseShell: false,
+    visionneuseAutre: false,
+    calendrierOuvert: false,
+    gardeOuverte: false,
+    dialogueSauvegarde: false,
+    conflitsEnAttente: false,
+    tiroirOuvert: false,
   };
   function actions(annule: Record<string, boolean> = {}) {
     return {
-      fermerVisionneuseShell: vi.fn(), fermerGarde: vi.fn(), fermerSauvegarde: vi.fn(),
-      abandonnerConflits: vi.fn(), fermerTiroirs: vi.fn(), depiler: vi.fn(),
+      fermerVisionneuseShell: vi.fn(),
+      fermerGarde: vi.fn(),
+      fermerSauvegarde: vi.fn(),
+      abandonnerConflits: vi.fn(),
+      fermerTiroirs: vi.fn(),
+      depiler: vi.fn(),
       lever: vi.fn((nom: string) => annule[nom] ?? false),
     };
   }

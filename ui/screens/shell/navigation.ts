@@ -4,16 +4,7 @@
 import { EVENEMENT_RETOUR_VISIONNEUSE } from '../../documents/retourVisionneuse';
 import type { Permissions } from '../../core/droits';
 
-export type CleEcran =
-  | 'accueil'
-  | 'module'
-  | 'parametres'
-  | 'mises_a_jour'
-  | 'equipe'
-  | 'journal'
-  | 'formation'
-  | 'aide'
-  | 'apropos';
+export type CleEcran = 'accueil' | 'module' | 'parametres' | 'mises_a_jour' | 'equipe' | 'journal' | 'formation' | 'aide' | 'apropos';
 
 export interface EntreeNavigation {
   ecran: CleEcran;
@@ -32,11 +23,7 @@ export function entreeCourante(ecran: CleEcran, moduleId: string): EntreeNavigat
 }
 
 /** Pushes `courante` on the way to `cible`; nothing changes when both are the same place. */
-export function empiler(
-  historique: readonly EntreeNavigation[],
-  courante: EntreeNavigation,
-  cible: EntreeNavigation,
-): EntreeNavigation[] {
+export function empiler(historique: readonly EntreeNavigation[], courante: EntreeNavigation, cible: EntreeNavigation): EntreeNavigation[] {
   if (entreesEgales(courante, cible)) return [...historique];
   const suite = [...historique, courante];
   return suite.length > TAILLE_MAX_HISTORIQUE ? suite.slice(suite.length - TAILLE_MAX_HISTORIQUE) : suite;
@@ -93,15 +80,7 @@ export interface ActionsRetour {
 }
 
 export type EtapeRetour =
-  | 'visionneuse-shell'
-  | 'visionneuse'
-  | 'calendrier'
-  | 'garde'
-  | 'sauvegarde'
-  | 'conflits'
-  | 'tiroirs'
-  | 'module'
-  | 'historique';
+  'visionneuse-shell' | 'visionneuse' | 'calendrier' | 'garde' | 'sauvegarde' | 'conflits' | 'tiroirs' | 'module' | 'historique';
 
 /** Takes the first applicable step of "back" and says which one it was. */
 export function resoudreRetour(e: EtatRetour, a: ActionsRetour): EtapeRetour {

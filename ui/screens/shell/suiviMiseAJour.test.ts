@@ -16,9 +16,19 @@ function attente<T>() {
 function operations(modif: Partial<OperationsMiseAJour> = {}): OperationsMiseAJour {
   return {
     verifier: vi.fn(async (): Promise<ResultatVerificationMaj> => ({
-      ok: true, miseAJourDisponible: true, versionActuelle: '2.1.0', derniereVersion: '2.2.0', manifeste, message: 'disponible',
+      ok: true,
+      miseAJourDisponible: true,
+      versionActuelle: '2.1.0',
+      derniereVersion: '2.2.0',
+      manifeste,
+      message: 'disponible',
     })),
-    installer: vi.fn(async (): Promise<ResultatInstallationMaj> => ({ ok: true, permissionRequise: false, cheminLocal: '/maj.deb', message: 'ouvert' })),
+    installer: vi.fn(async (): Promise<ResultatInstallationMaj> => ({
+      ok: true,
+      permissionRequise: false,
+      cheminLocal: '/maj.deb',
+      message: 'ouvert',
+    })),
     lancerPaquet: vi.fn(async () => ({ ok: true, permissionRequise: false, message: 'lancé' })),
     derniereVerification: () => null,
     installationManuellePossible: () => true,
@@ -41,7 +51,13 @@ describe('the application-wide update flow', () => {
     const arreter = suivi.ecouter(() => {});
     const premiere = suivi.installer(manifeste, 'awa');
     arreter();
-    signaler({ pct: 40, recusMo: 0.08, attenduMo: 0.19, octetsRecus: 80_000, etape: msgEtapeEnCours({ pct: 40, attenduMo: 0.19, octetsRecus: 80_000 }) });
+    signaler({
+      pct: 40,
+      recusMo: 0.08,
+      attenduMo: 0.19,
+      octetsRecus: 80_000,
+      etape: msgEtapeEnCours({ pct: 40, attenduMo: 0.19, octetsRecus: 80_000 }),
+    });
 
     // Coming back: the install is still running, with its progress.
     const vus: boolean[] = [];
@@ -70,17 +86,28 @@ describe('the application-wide update flow', () => {
   ])('after %s, shows the failure and whether a manual install is offered', async (_cas, possible, manuelle) => {
     const suivi = creerSuiviMiseAJour(
       operations({
-        installer: async () => ({ ok: false, permissionRequise: false, cheminLocal: '/home/awa/maj.deb', message: "Ouverture de l'installeur impossible : x" }),
+        installer: async () => ({
+          ok: false,
+          permissionRequise: false,
+          cheminLocal: '/home/awa/maj.deb',
+          message: "Ouverture de l'installeur impossible : x",
+        }),
         installationManuellePossible: () => possible,
       }),
     );
     await suivi.installer(manifeste, 'awa');
-    expect(suivi.etat()).toMatchObject({ erreur: "Ouverture de l'installeur impossible : x", installationManuelle: manuelle, installation: false });
+    expect(suivi.etat()).toMatchObject({
+      erreur: "Ouverture de l'installeur impossible : x",
+      installationManuelle: manuelle,
+      installation: false,
+    });
   });
 
   it('a failed transfer offers no manual install', async () => {
     const suivi = creerSuiviMiseAJour(
-      operations({ installer: async () => ({ ok: false, permissionRequise: false, cheminLocal: '', message: 'Échec de la mise à jour : coupé' }) }),
+      operations({
+        installer: async () => ({ ok: false, permissionRequise: false, cheminLocal: '', message: 'Échec de la mise à jour : coupé' }),
+      }),
     );
     await suivi.installer(manifeste, 'awa');
     expect(suivi.etat().installationManuelle).toBeNull();
@@ -89,7 +116,10 @@ describe('the application-wide update flow', () => {
 
 describe('update texts', () => {
   it.each([
-    ['/home/awa/.local/share/com.mavelo.civora/updates/maj v2.deb', "sudo apt install '/home/awa/.local/share/com.mavelo.civora/updates/maj v2.deb'"],
+    [
+      '/home/awa/.local/share/com.mavelo.civora/updates/maj v2.deb',
+      "sudo apt install '/home/awa/.local/share/com.mavelo.civora/updates/maj v2.deb'",
+    ],
     ["/tmp/l'été;$(rm -rf ~).deb", "sudo apt install '/tmp/l'\\''été;$(rm -rf ~).deb'"],
     ['maj.deb', "sudo apt install './maj.deb'"],
   ])('the manual install command for %s quotes the path', (chemin, commande) => {
@@ -97,9 +127,27 @@ describe('update texts', () => {
   });
 
   it.each([
-    ['known size', { etape: 'Téléchargement en cours (5 %)…', pct: 5, recusMo: 0.01, attenduMo: 0.19, octetsRecus: 10_000 }, 'Téléchargement en cours (5 %)… 5 % (0,01 Mo / 0,19 Mo)'],
-    ['unknown size', { etape: msgEtapeEnCours({ pct: 0, attenduMo: null, octetsRecus: 1_234_567 }), pct: 0, recusMo: 1.18, attenduMo: null, octetsRecus: 1_234_567 }, 'Téléchargement en cours (1 234 567 octets reçus)… (1,18 Mo)'],
-    ['nothing received yet', { etape: 'Téléchargement sécurisé de la mise à jour…', pct: 5, recusMo: 0, attenduMo: null, octetsRecus: 0 }, 'Téléchargement sécurisé de la mise à jour… 5 %'],
+    [
+      'known size',
+      { etape: 'Téléchargement en cours (5 %)…', pct: 5, recusMo: 0.01, attenduMo: 0.19, octetsRecus: 10_000 },
+      'Téléchargement en cours (5 %)… 5 % (0,01 Mo / 0,19 Mo)',
+    ],
+    [
+      'unknown size',
+      {
+        etape: msgEtapeEnCours({ pct: 0, attenduMo: null, octetsRecus: 1_234_567 }),
+        pct: 0,
+        recusMo: 1.18,
+        attenduMo: null,
+        octetsRecus: 1_234_567,
+      },
+      'Téléchargement en cours (1 234 567 octets reçus)… (1,18 Mo)',
+    ],
+    [
+      'nothing received yet',
+      { etape: 'Téléchargement sécurisé de la mise à jour…', pct: 5, recusMo: 0, attenduMo: null, octetsRecus: 0 },
+      'Téléchargement sécurisé de la mise à jour… 5 %',
+    ],
   ])('the progress line with a %s uses decimal commas', (_cas, p, texte) => {
     expect(texteProgres(p)).toBe(texte);
   });

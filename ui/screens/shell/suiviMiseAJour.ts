@@ -111,7 +111,8 @@ export function creerSuiviMiseAJour(ops: OperationsMiseAJour): SuiviMiseAJour {
             return;
           }
           changer({ info: r.message });
-          if (r.permissionRequise && r.cheminLocal) changer({ paquetAndroid: { chemin: r.cheminLocal, empreinte: empreinteNormalisee(m) } });
+          if (r.permissionRequise && r.cheminLocal)
+            changer({ paquetAndroid: { chemin: r.cheminLocal, empreinte: empreinteNormalisee(m) } });
         } catch {
           changer({ erreur: MSG_COUPE });
         } finally {

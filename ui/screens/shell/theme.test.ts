@@ -3,14 +3,26 @@ import { lireTheme, appliquerTheme } from './theme';
 
 class StockageMemoire {
   m = new Map<string, string>();
-  getItem(k: string) { return this.m.get(k) ?? null; }
-  setItem(k: string, v: string) { this.m.set(k, String(v)); }
-  removeItem(k: string) { this.m.delete(k); }
+  getItem(k: string) {
+    return this.m.get(k) ?? null;
+  }
+  setItem(k: string, v: string) {
+    this.m.set(k, String(v));
+  }
+  removeItem(k: string) {
+    this.m.delete(k);
+  }
 }
 class StockageCasse {
-  getItem(): string { throw new Error('SecurityError'); }
-  setItem(): void { throw new Error('QuotaExceeded'); }
-  removeItem(): void { throw new Error('SecurityError'); }
+  getItem(): string {
+    throw new Error('SecurityError');
+  }
+  setItem(): void {
+    throw new Error('QuotaExceeded');
+  }
+  removeItem(): void {
+    throw new Error('SecurityError');
+  }
 }
 
 let local: StockageMemoire;

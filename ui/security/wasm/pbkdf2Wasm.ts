@@ -30,7 +30,37 @@ const DUREE_TRANCHE_MS = 20;
 // A function returning i8x16.popcnt(i8x16.splat(0)): only a browser with WebAssembly SIMD
 // (as finally adopted) accepts it.
 const SONDE_SIMD = Uint8Array.of(
-  0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0, 65, 0, 253, 15, 253, 98, 11,
+  0,
+  97,
+  115,
+  109,
+  1,
+  0,
+  0,
+  0,
+  1,
+  5,
+  1,
+  96,
+  0,
+  1,
+  123,
+  3,
+  2,
+  1,
+  0,
+  10,
+  10,
+  1,
+  8,
+  0,
+  65,
+  0,
+  253,
+  15,
+  253,
+  98,
+  11,
 );
 
 export function simdDisponible(): boolean {
@@ -46,9 +76,7 @@ let instance: Promise<ExportsPbkdf2 | null> | undefined;
 async function charger(): Promise<ExportsPbkdf2 | null> {
   if (typeof WebAssembly !== 'object') return null;
   try {
-    const { default: base64 } = simdDisponible()
-      ? await import('./pbkdf2_sha256.c?wasm-simd')
-      : await import('./pbkdf2_sha256.c?wasm');
+    const { default: base64 } = simdDisponible() ? await import('./pbkdf2_sha256.c?wasm-simd') : await import('./pbkdf2_sha256.c?wasm');
     const binaire = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
     // Asynchronous on purpose: a page's main thread may refuse to compile synchronously.
     const r = await WebAssembly.instantiate(binaire);
@@ -80,7 +108,12 @@ interface Bloc {
   numero: number;
 }
 
-async function deriverGroupe(e: ExportsPbkdf2, demandes: readonly DemandeDerivation[], groupe: readonly Bloc[], cles: Uint8Array[]): Promise<void> {
+async function deriverGroupe(
+  e: ExportsPbkdf2,
+  demandes: readonly DemandeDerivation[],
+  groupe: readonly Bloc[],
+  cles: Uint8Array[],
+): Promise<void> {
   const zone = e.zone_echange();
   groupe.forEach((b, voie) => {
     const { secret, sel } = demandes[b.demande];
