@@ -43,7 +43,7 @@ MUTATIONS=(
   # A conflict met on replay leaves the queue and lives in memory only.
   "conflit-rejoue-hors-de-la-file|ui/team/sessionCollaborateur.ts|s/^          await this.file.marquerEnConflit(e.seq!, .*$/          await this.file.retirer([e.seq!]);/"
   # A packet's record replaces the local one whenever its version number is higher.
-  "paquet-version-plus-haute|ui/team/comparerTable.ts|s/if (lignee !== undefined \&\& distant.op_uuid !== op) {/if (false \&\& lignee !== undefined \&\& distant.op_uuid !== op) {/"
+  "paquet-version-plus-haute|ui/team/comparerTable.ts|s/^  if (opDistant === op) return classerParNumero(local, distant);/  return classerParNumero(local, distant);/"
   # A packet's deletion marker deletes the local record whatever the deleter had seen.
   "marque-supprime-toute-version|ui/core/ecrituresRecues.ts|s/if (vus === undefined || vus.includes(String(stocke.op_uuid ?? ''))) return null;/return null;/"
   # A change older than what the server forgot is taken as new (410 never answered).
