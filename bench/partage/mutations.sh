@@ -62,6 +62,10 @@ MUTATIONS=(
 
 preparer_copie() {
   mkdir -p "$COPIE"
+  # A file removed or moved since the last run must not linger (an old header would shadow
+  # the new one); the build folder stays, for its cache.
+  find "$COPIE" -mindepth 1 -maxdepth 1 ! -name build-mutation ! -name node_modules ! -name dist \
+    -exec rm -rf {} +
   git archive HEAD | tar -x -C "$COPIE"
   [ -e "$COPIE/node_modules" ] || ln -s "$RACINE/node_modules" "$COPIE/node_modules"
   # The host harness embeds the UI build; an empty page is enough for the sharing half.
